@@ -1,0 +1,10 @@
+#include "Design.h"
+
+#include "global.h"
+
+Design::Design() : m_alpha(ALPHA) {}
+
+Design::~Design() {
+  for (myShape* wire : m_Metals) delete wire;
+  m_Metals.clear();
+}

@@ -1,0 +1,4 @@
+#include "Design.h"
+
+void Design::iterVertexRemoval(std::vector<WireList>&) {}
+void Design::lgSimplification() {}

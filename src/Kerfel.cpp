@@ -1,0 +1,123 @@
+#include "Kerfel.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "global.h"
+#include "messages.h"
+
+// Computed from the compiled default, so "-mindp" leaves them unchanged.
+int Kerfel::MINECWIDTH = DEFAULT_MINDPLDIST / 8;
+int Kerfel::MAXECWIDTH = DEFAULT_MINDPLDIST;
+int Kerfel::MINEDGEWIDTH = DEFAULT_MINDPLDIST / 8;
+
+namespace {
+
+// A whole decimal integer that fits an int, optionally signed; nothing else.
+bool parseInt(const char* text, int& value) {
+  if (text == nullptr || *text == '\0') return false;
+  char* end = nullptr;
+  errno = 0;
+  const long v = std::strtol(text, &end, 10);
+  if (errno != 0 || *end != '\0' || v < INT_MIN || v > INT_MAX) return false;
+  if (!(text[0] == '-' || text[0] == '+' || (text[0] >= '0' && text[0] <= '9'))) return false;
+  value = (int)v;
+  return true;
+}
+
+// "true" and "false", or an integer kept as it is for the option's own rule.
+bool parseBoolValue(const char* text, int& value) {
+  if (std::strcmp(text, "true") == 0) {
+    value = 1;
+    return true;
+  }
+  if (std::strcmp(text, "false") == 0) {
+    value = 0;
+    return true;
+  }
+  return parseInt(text, value);
+}
+
+bool rejectArgument(const char* arg) {
+  std::printf("%s%s\n", msg::kCannotParse, arg);
+  return false;
+}
+
+}  // namespace
+
+bool Kerfel::parseParameters(int argc, char** argv) {
+  std::printf("%s", msg::kParameters);
+  for (int i = 1; i < argc; ++i) std::printf("%s ", argv[i]);
+  std::printf("\n");
+
+  for (int i = 1; i < argc; ++i) {
+    const std::string option = argv[i];
+    if (option == "-help") {
+      m_bHelpAsked = true;
+      return false;
+    }
+    const bool known = option == "-inlib" || option == "-layer" || option == "-mindp" || option == "-usestitch" ||
+                       option == "-algo" || option == "-simlg" || option == "-simdg" || option == "-prslct" ||
+                       option == "-readsmall";
+    if (!known) return rejectArgument(argv[i]);
+    if (i + 1 >= argc) return rejectArgument(argv[i]);
+    const char* value = argv[++i];
+    int number = 0;
+    if (option == "-inlib") {
+      m_libFileName = value;
+    } else if (option == "-usestitch" || option == "-prslct" || option == "-readsmall") {
+      if (!parseBoolValue(value, number)) return rejectArgument(value);
+      if (option == "-usestitch") m_bUseStitch = number > 0;
+      if (option == "-prslct") m_bPreSelect = number != 0;
+      if (option == "-readsmall") m_bReadSmall = number > 0;
+    } else {
+      if (!parseInt(value, number)) return rejectArgument(value);
+      if (option == "-layer") {
+        if (number < 0) return rejectArgument(value);
+        m_layer = number;
+      } else if (option == "-mindp") {
+        if (number < 1) return rejectArgument(value);
+        MINDPLDIST = number;
+      } else if (option == "-algo") {
+        m_algo = number;
+      } else if (option == "-simlg") {
+        m_simLg = number;
+      } else if (option == "-simdg") {
+        m_simDg = number;
+      }
+    }
+  }
+  return true;
+}
+
+void Kerfel::genGraphs() {
+  generateLGs();
+  std::printf(msg::kInputWires, (int)m_Metals.size());
+  std::printf(msg::kInitialComponents, (int)m_LGs.size());
+  lgSimplification();
+  projection();
+  generateDGs();
+  relationDGs(m_DGs);
+  generateConflictSets();
+  generateStitchSets();
+  generateEndCuts_new();
+}
+
+void Kerfel::generateDGs() {
+  Design::generateDGs();
+  for (DGraph& dg : m_DGs) {
+    for (mySuperShape* superShape : dg) {
+      superShape->setPoints();
+      superShape->setEdges();
+    }
+  }
+}
+
+void Kerfel::relationDGs(std::vector<DGraph>& dgs) {
+  Design::relationDGs(dgs);
+  for (DGraph& dg : dgs) initDgIds(dg);
+}

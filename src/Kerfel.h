@@ -1,0 +1,53 @@
+#pragma once
+// Graph construction pipeline, pair sets and end-cut stages. Definitions are split by stage:
+//   Kerfel.cpp                  command line and the order of graph construction
+//   KerfelPairSets.cpp          conflict and stitch pair sets
+//   KerfelEndCuts.cpp           end-cut candidate generation
+//   KerfelEndCutCompat.cpp      end-cut compatibility
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "Design.h"
+#include "Endcut.h"
+
+class shapeEdge;
+
+// The second- and third-smallest of four values.
+std::pair<int, int> getNum2Num3(int a, int b, int c, int d);
+
+class Kerfel : public Design {
+ public:
+  static int MINECWIDTH;
+  static int MAXECWIDTH;
+  static int MINEDGEWIDTH;
+
+  bool parseParameters(int argc, char** argv);
+  void genGraphs();
+
+  using Design::generateDGs;
+  void generateDGs();
+  using Design::relationDGs;
+  void relationDGs(std::vector<DGraph>& dgs);
+  void generateConflictSets();
+  void generateStitchSets();
+
+  void generateEndCuts_new();
+  bool findEndCut(shapeEdge* a, shapeEdge* b, int& xl, int& xh, int& yl, int& yh);
+  bool isEndCutOK(int xl, int yl, int xh, int yh);
+  Endcut* getEndcut(int component, int id1, int id2);
+
+  void genEndCutsRelationships();
+  bool isCmpt(Endcut* a, Endcut* b);
+  bool isCmpt(myBox* a, myBox* b);
+  bool isCmpt_E2E(myBox* a, myBox* b);
+  int genEndCut_E2E(myBox* a, myBox* b, int& xl, int& yl, int& xh, int& yh);
+
+  std::vector<PairSet> m_stitchSets;
+  std::vector<PairSet> m_conflictSets;
+  std::vector<std::vector<Endcut*>> m_endCuts;
+  std::vector<std::map<std::pair<int, int>, Endcut*>> m_endCutMaps;
+  vLib::vLibRTree<Endcut> m_endCutTree;
+  bool m_bPreSelect = false;
+  bool m_bHelpAsked = false;  // "-help" was given: the usage is wanted, not an error
+};

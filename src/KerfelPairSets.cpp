@@ -1,0 +1,4 @@
+#include "Kerfel.h"
+
+void Kerfel::generateConflictSets() {}
+void Kerfel::generateStitchSets() {}

@@ -1,0 +1,79 @@
+#include "Kerfel_Orvane13.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "messages.h"
+#include "vLib/vLibGurobi.h"
+#include "vLib/vLibTimer.h"
+
+namespace {
+constexpr int kBannerWidth = 69;
+
+void printCentred(const std::string& text) {
+  const int pad = kBannerWidth - (int)text.size();
+  const int left = pad / 2;
+  std::printf("%*s%s%*s\n", left, "", text.c_str(), pad - left, "");
+}
+}  // namespace
+
+void Kerfel_Orvane13::printWelcome() {
+  const std::string frame(kBannerWidth + 2, '=');
+  std::printf("\n\n%s\n", frame.c_str());
+  printCentred("Kerfel_Orvane13 - Version 1.0");
+  printCentred("Layout decomposition for triple patterning with end-cuts");
+  printCentred("Conflict graphs, stitch candidates and super-shapes");
+  printCentred("End-cut candidates between conflicting super-shapes");
+  printCentred("One 0-1 integer program per independent component");
+  printCentred("Built on Boost.Graph and Boost.Polygon");
+  std::printf("%s\n", frame.c_str());
+}
+
+void Kerfel_Orvane13::printUsage() {
+  std::printf("\n");
+  std::printf("===========        Kerfel_Orvane13 Usage        ==========\n");
+  std::printf("\"-help\"          : showing the command help. \n");
+  std::printf("\"-inlib\"         : followed by input ascii layout name (default: \"c1sim_merged.ascii\"). \n");
+  std::printf("\"-mindp\"         : followed by an integer, indicate the number of coloring space. \n");
+  std::printf("\"-usestitch\"     : followed by a bool, whether allow stitch candidates (default: true)\n");
+  std::printf("\n");
+}
+
+void Kerfel_Orvane13::solve() {
+  const double graphStart = vLib::timer();
+  genGraphs();
+  std::printf(msg::kRuntimeGraph, vLib::timer() - graphStart);
+
+  if (m_bPreSelect) preSelection();
+
+  const double colorStart = vLib::timer();
+  colorAssignment();
+  std::printf(msg::kRuntimeColor, vLib::timer() - colorStart);
+}
+
+void Kerfel_Orvane13::preSelection() {
+  const double start = vLib::timer();
+  for (std::vector<Endcut*>& cuts : m_endCuts) {
+    for (Endcut* cut : cuts) {
+      if (cut->getCfltIterBegin() == cut->getCfltIterEnd()) cut->setUse(true);
+    }
+  }
+  std::printf(msg::kRuntimePreselect, vLib::timer() - start);
+}
+
+void Kerfel_Orvane13::colorAssignment() {
+  vLib::prepareGurobi();
+  std::printf(msg::kComponentsAfter, (int)m_DGs.size());
+  for (int c = 0; c < (int)m_DGs.size(); ++c) groupILP(c);
+  vLib::cleanupGurobi();
+}
+
+void Kerfel_Orvane13::groupILP(int component) {
+  writeIlpFile(component);
+  if (!vLib::solveGurobi(true)) {
+    std::printf(msg::kSolveIlpFailed, vLib::inIlpName.c_str());
+    std::exit(1);
+  }
+  parseIlpSolution(component);
+}

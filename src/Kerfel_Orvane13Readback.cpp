@@ -1,0 +1,3 @@
+#include "Kerfel_Orvane13.h"
+
+void Kerfel_Orvane13::parseIlpSolution(int) {}

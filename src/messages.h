@@ -1,0 +1,42 @@
+#pragma once
+// Every text the program shows a user, in one place. Lines on standard output start with
+// "STAT | " (statistics), "ERROR| " (a fatal error; the run ends with status 1) or
+// "Warning| " (the run goes on). The README lists them; a test keeps the two in step.
+
+namespace msg {
+
+// Run control
+constexpr const char* kParameters = "STAT | Parameters: ";
+constexpr const char* kCannotParse = "ERROR| can NOT parse: ";
+constexpr const char* kInputWires = "STAT | # of input wires = %d\n";
+constexpr const char* kInitialComponents = "STAT | # of ininitial components = %d\n";
+constexpr const char* kRuntimeGraph = "STAT | runtime of graph construction = %.2fs\n";
+constexpr const char* kRuntimePreselect = "STAT | runtime of end-cut pre-selection = %.2fs\n";
+constexpr const char* kComponentsAfter = "STAT | # of components after simplification = %d\n";
+constexpr const char* kRuntimeColor = "STAT | runtime of color assignment = %.2fs\n";
+constexpr const char* kSolveIlpFailed = "ERROR| in solve ILP (please check the ILP input file '%s' )\n";
+
+// Layout reader
+constexpr const char* kNotAscii = "ERROR| is not a ascii file\n";
+constexpr const char* kCannotOpen = "ERROR| cannot open file: %s\n";
+constexpr const char* kReadingError = "ERROR| in reading\n";
+constexpr const char* kBadLayerLine = "ERROR| line %d: expected a number after %s, found \"%s\"\n";
+constexpr const char* kBadUnitsLine = "ERROR| line %d: expected \"UNITS: <user units>, <metres>\" with positive numbers, found \"%s\"\n";
+constexpr const char* kNoUnitsLine = "ERROR| no UNITS line (\"UNITS: <user units>, <metres>\") in %s\n";
+constexpr const char* kCoordinateRange = "ERROR| line %d: coordinate %s does not fit within +-1073741822 after scaling\n";
+constexpr const char* kStoppedAtEmptyLine = "Warning| empty coordinate line %d: reading stopped after %d wires\n";
+constexpr const char* kPolygonNotConverted = "Warning| wire %d: polygon could not be cut into rectangles; the wire has no boxes\n";
+
+// Geometry
+constexpr const char* kCollinear = "ERROR| PTR::polygon(), find three continuous points are on a line\n";
+
+// Layout records and graphs
+constexpr const char* kColorOutOfRange = "Warning| In mySuperShape::setMultiColorFinal(), color = %d\n";
+constexpr const char* kAddConflictEdge = "Error in addConflictEdge(%d, %d), m_nodes.size() = %d\n";
+
+// Solver run and read-back
+constexpr const char* kCannotOpenSolution = "ERROR| cannot open ILP solution file %s\n";
+constexpr const char* kBadSolutionValue = "ERROR| %s line %d: value \"%s\" of %s is not an integer\n";
+constexpr const char* kSolutionIndexOutOfRange = "Warning| %s line %d: %s is not a variable of component %d; ignored\n";
+
+}  // namespace msg

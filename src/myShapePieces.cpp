@@ -1,0 +1,4 @@
+#include "myShape.h"
+
+void myShape::connectTouchBoxes() {}
+void myShape::connectDPLBoxes() {}

@@ -1,0 +1,1 @@
+#include "vLib/vLibPtr.h"
