@@ -39,4 +39,13 @@ constexpr const char* kCannotOpenSolution = "ERROR| cannot open ILP solution fil
 constexpr const char* kBadSolutionValue = "ERROR| %s line %d: value \"%s\" of %s is not an integer\n";
 constexpr const char* kSolutionIndexOutOfRange = "Warning| %s line %d: %s is not a variable of component %d; ignored\n";
 
+// Result files
+constexpr const char* kCannotWriteOutput = "ERROR| cannot write output file: %s\n";
+constexpr const char* kConflicts = "STAT | # of conflicts = %d\n";
+constexpr const char* kStitches = "STAT | # of stitches = %d\n";
+constexpr const char* kEndCuts = "STAT | # of end-cuts = %d\n";
+constexpr const char* kCheckFailed = "Warning| component %d: %s\n";
+constexpr const char* kPictureTooLarge =
+    "Warning| %d pieces are too many to draw (at most %d); no picture written, give -svgwin x1,y1,x2,y2\n";
+
 }  // namespace msg
