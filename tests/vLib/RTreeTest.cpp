@@ -21,7 +21,7 @@ struct Item {
 using ItemTree = vLib::vLibRTree<Item>;
 
 // The raw tree with its root opened up, to look at the shape a split leaves behind.
-class InspectableTree : public RTree<Item*, int, 2, float, 8, 4> {
+class ExposedTree : public RTree<Item*, int, 2, float, 8, 4> {
  public:
   void insert(Item* item) {
     const int lo[2] = {item->m_x1, item->m_y1};
@@ -92,7 +92,7 @@ TEST(vLibRTree, SearchesShareOneResultBufferPerItemType) {
 
 TEST(RTree, CallbackReturningFalseStopsTheSearch) {
   std::vector<Item> items(20, Item{0, 0, 10, 10});
-  InspectableTree tree;
+  ExposedTree tree;
   for (Item& item : items) tree.insert(&item);
   int calls = 0;
   const int lo[2] = {0, 0}, hi[2] = {10, 10};
@@ -107,7 +107,7 @@ TEST(RTree, NinthItemSplitsRootIntoTwoLeavesByCluster) {
   std::vector<Item> items;
   for (int i = 0; i < 4; ++i) items.push_back({i * 20, 0, i * 20 + 10, 10});
   for (int i = 0; i < 5; ++i) items.push_back({5000 + i * 20, 0, 5000 + i * 20 + 10, 10});
-  InspectableTree tree;
+  ExposedTree tree;
   for (int i = 0; i < 8; ++i) tree.insert(&items[i]);
   ASSERT_EQ(tree.root().m_level, 0);
   tree.insert(&items[8]);
@@ -120,7 +120,7 @@ TEST(RTree, NinthItemSplitsRootIntoTwoLeavesByCluster) {
     EXPECT_GE(tree.child(slot).m_count, 4);
   }
   EXPECT_EQ(tree.child(0).m_count + tree.child(1).m_count, 9);
-  EXPECT_FALSE(InspectableTree::rectsOverlap(root.m_branch[0].m_rect, root.m_branch[1].m_rect));
+  EXPECT_FALSE(ExposedTree::rectsOverlap(root.m_branch[0].m_rect, root.m_branch[1].m_rect));
 
   std::vector<Item*> hits;
   const int lo[2] = {0, 0}, hi[2] = {6000, 10};
