@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <ostream>
 #include <set>
 #include <utility>
 #include <vector>
@@ -23,6 +24,8 @@ struct OutlineCase {
   std::set<Corner> corners;  // the outline's corners, in any order
   int perimeter;
 };
+
+void PrintTo(const OutlineCase& c, std::ostream* os) { *os << c.name; }
 
 class OutlineTest : public ::testing::TestWithParam<OutlineCase> {
  protected:
