@@ -118,6 +118,9 @@ float Design::readAsciiHeader(std::istream& in) {
     std::printf(msg::kBadUnitsLine, m_readLineNo, line.c_str());
     std::exit(1);
   }
+  // Kept as written, for result files in the same database units.
+  std::sscanf(line.c_str(), "UNITS: %lf, %lf", &m_unitsUser, &m_unitsMetres);
+  m_dbScale = scale;
   readSearchUntil(in, "BGNSTR", "");
   readSearchUntil(in, "STRNAME", "");
   return scale;
