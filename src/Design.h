@@ -114,4 +114,9 @@ class Design {
 
   // Reader state: number of the last line read, for messages.
   int m_readLineNo = 0;
+  // The input's UNITS line: user units and metres per database unit; coordinates were
+  // multiplied by m_dbScale (metres per unit / 1e-9) when read.
+  double m_unitsUser = 0.001;
+  double m_unitsMetres = 1e-9;
+  double m_dbScale = 1.0;
 };

@@ -1,12 +1,152 @@
-#include "Design.h"
+// Decomposition-graph relations: wire links of the super-shapes, their conflict and touch
+// neighbours read from the pieces' neighbour sets, node numbers and the pair sets of a graph.
+#include <algorithm>
+#include <unordered_map>
 
-void Design::relationDGs(std::vector<DGraph>&) {}
-void Design::relationLgDg(std::vector<DGraph>&) {}
-void Design::relationDg(std::vector<DGraph>&) {}
-bool Design::bIsConflict(const mySuperShape*, const mySuperShape*) const { return false; }
-bool Design::bIsConflict(const myBox*, const myBox*) const { return false; }
-bool Design::bIsTouch(mySuperShape*, mySuperShape*) const { return false; }
-bool Design::bIsTouch(myBox*, myBox*) const { return false; }
-void Design::initDgIds(DGraph&) {}
-void Design::initConflictSet(const DGraph&, PairSet&, bool) const {}
-void Design::initStitchSet(const DGraph&, PairSet&, bool) const {}
+#include "Design.h"
+#include "global.h"
+
+namespace {
+
+using PieceOwners = std::unordered_map<const myBox*, mySuperShape*>;
+
+PieceOwners ownersOfPieces(const std::vector<DGraph>& dgs) {
+  PieceOwners owners;
+  for (const DGraph& dg : dgs) {
+    for (mySuperShape* superShape : dg) {
+      for (const myBox* piece : superShape->m_boxes) owners.emplace(piece, superShape);
+    }
+  }
+  return owners;
+}
+
+mySuperShape* ownerOf(const PieceOwners& owners, const myBox* box) {
+  const auto found = owners.find(box);
+  return found == owners.end() ? nullptr : found->second;
+}
+
+// t is built from a wire that conflicts with one of s's wires.
+bool onConflictingWires(const mySuperShape* s, const mySuperShape* t) {
+  for (const myShape* wire : s->m_myShapes) {
+    for (myShape* other : t->m_myShapes) {
+      if (wire->m_conflictShapes.count(other)) return true;
+    }
+  }
+  return false;
+}
+
+// s and t are built from a common wire.
+bool onCommonWire(const mySuperShape* s, const mySuperShape* t) {
+  for (myShape* wire : s->m_myShapes) {
+    if (t->m_myShapes.count(wire)) return true;
+  }
+  return false;
+}
+
+using Neighbours = std::set<mySuperShape*> mySuperShape::*;
+
+// Neighbour relations are kept on both sides.
+void linkBothWays(Neighbours relation, mySuperShape* s, mySuperShape* t) {
+  (s->*relation).insert(t);
+  (t->*relation).insert(s);
+}
+
+void insertPairs(const DGraph& dg, Neighbours neighbours, PairSet& pairs, bool byUniqueId) {
+  pairs.clear();
+  auto number = [byUniqueId](const mySuperShape* s) { return byUniqueId ? s->getUniqueId() : s->getDgId(); };
+  for (const mySuperShape* s : dg) {
+    const int i = number(s);
+    if (i < 0) continue;
+    for (const mySuperShape* t : s->*neighbours) {
+      const int j = number(t);
+      if (j < 0 || j == i) continue;
+      pairs.emplace(std::min(i, j), std::max(i, j));
+    }
+  }
+}
+
+}  // namespace
+
+void Design::relationDGs(std::vector<DGraph>& dgs) {
+  relationLgDg(dgs);
+  relationDg(dgs);
+}
+
+void Design::relationLgDg(std::vector<DGraph>& dgs) {
+  for (DGraph& dg : dgs) {
+    for (mySuperShape* superShape : dg) superShape->m_myShapes.clear();
+  }
+  for (DGraph& dg : dgs) {
+    for (mySuperShape* superShape : dg) {
+      for (myBox* piece : superShape->m_boxes) {
+        myShape* wire = piece->getMyShape();
+        if (wire == nullptr) continue;
+        wire->m_sushapes.insert(superShape);
+        superShape->m_myShapes.insert(wire);
+      }
+    }
+  }
+}
+
+// Neighbours are found from the pieces' own conflict and touch sets through a piece-to-node
+// index, which gives the same links as testing every super-shape of every conflicting (or the
+// same) wire, without the work growing with the product of the two wires' piece counts.
+void Design::relationDg(std::vector<DGraph>& dgs) {
+  for (DGraph& dg : dgs) {
+    for (mySuperShape* superShape : dg) {
+      superShape->m_conflictSushapes.clear();
+      superShape->m_touchSushapes.clear();
+    }
+  }
+  const PieceOwners owners = ownersOfPieces(dgs);
+  for (DGraph& dg : dgs) {
+    for (mySuperShape* s : dg) {
+      for (const myBox* piece : s->m_boxes) {
+        for (const myBox* other : piece->m_conflictBoxes) {
+          mySuperShape* t = ownerOf(owners, other);
+          if (t != nullptr && onConflictingWires(s, t)) linkBothWays(&mySuperShape::m_conflictSushapes, s, t);
+        }
+        for (const myBox* other : piece->m_touchBoxes) {
+          mySuperShape* t = ownerOf(owners, other);
+          if (t != nullptr && t != s && onCommonWire(s, t)) linkBothWays(&mySuperShape::m_touchSushapes, s, t);
+        }
+      }
+    }
+  }
+}
+
+bool Design::bIsConflict(const mySuperShape* s, const mySuperShape* t) const {
+  for (const myBox* a : s->m_boxes) {
+    for (const myBox* b : t->m_boxes) {
+      if (bIsConflict(a, b)) return true;
+    }
+  }
+  return false;
+}
+
+bool Design::bIsConflict(const myBox* a, const myBox* b) const {
+  return a->m_conflictBoxes.count(const_cast<myBox*>(b)) > 0;
+}
+
+bool Design::bIsTouch(mySuperShape* s, mySuperShape* t) const {
+  for (myBox* a : s->m_boxes) {
+    for (myBox* b : t->m_boxes) {
+      if (bIsTouch(a, b)) return true;
+    }
+  }
+  return false;
+}
+
+bool Design::bIsTouch(myBox* a, myBox* b) const { return a->m_touchBoxes.count(b) > 0; }
+
+void Design::initDgIds(DGraph& dg) {
+  for (size_t i = 0; i < dg.size(); ++i) dg[i]->setDgId((int)i);
+}
+
+void Design::initConflictSet(const DGraph& dg, PairSet& pairs, bool byUniqueId) const {
+  insertPairs(dg, &mySuperShape::m_conflictSushapes, pairs, byUniqueId);
+}
+
+void Design::initStitchSet(const DGraph& dg, PairSet& pairs, bool byUniqueId) const {
+  insertPairs(dg, &mySuperShape::m_touchSushapes, pairs, byUniqueId);
+}

@@ -42,6 +42,30 @@ bool parseBoolValue(const char* text, int& value) {
   return parseInt(text, value);
 }
 
+bool isValueOption(const std::string& option) {
+  static const char* const kOptions[] = {"-inlib",   "-layer",  "-mindp",     "-usestitch",   "-algo",
+                                         "-simlg",   "-simdg",  "-prslct",    "-readsmall",   "-outlib",
+                                         "-report",  "-svg",    "-svgwin",    "-cutlayer",    "-markerlayer"};
+  for (const char* known : kOptions) {
+    if (option == known) return true;
+  }
+  return false;
+}
+
+// "x1,y1,x2,y2": a window of positive width and height.
+bool parseWindow(const char* text, vLib::vBox& window) {
+  int v[4];
+  const std::string s = text;
+  size_t start = 0;
+  for (int k = 0; k < 4; ++k) {
+    const size_t comma = k < 3 ? s.find(',', start) : s.size();
+    if (comma == std::string::npos || !parseInt(s.substr(start, comma - start).c_str(), v[k])) return false;
+    start = comma + 1;
+  }
+  window.set(v[0], v[1], v[2], v[3]);
+  return window.dx() > 0 && window.dy() > 0;
+}
+
 bool rejectArgument(const char* arg) {
   std::printf("%s%s\n", msg::kCannotParse, arg);
   return false;
@@ -60,15 +84,17 @@ bool Kerfel::parseParameters(int argc, char** argv) {
       m_bHelpAsked = true;
       return false;
     }
-    const bool known = option == "-inlib" || option == "-layer" || option == "-mindp" || option == "-usestitch" ||
-                       option == "-algo" || option == "-simlg" || option == "-simdg" || option == "-prslct" ||
-                       option == "-readsmall";
-    if (!known) return rejectArgument(argv[i]);
+    if (!isValueOption(option)) return rejectArgument(argv[i]);
     if (i + 1 >= argc) return rejectArgument(argv[i]);
     const char* value = argv[++i];
     int number = 0;
     if (option == "-inlib") {
       m_libFileName = value;
+    } else if (option == "-outlib" || option == "-report" || option == "-svg") {
+      (option == "-outlib" ? m_outLibName : option == "-report" ? m_reportName : m_svgName) = value;
+    } else if (option == "-svgwin") {
+      if (!parseWindow(value, m_svgWindow)) return rejectArgument(value);
+      m_bSvgWindow = true;
     } else if (option == "-usestitch" || option == "-prslct" || option == "-readsmall") {
       if (!parseBoolValue(value, number)) return rejectArgument(value);
       if (option == "-usestitch") m_bUseStitch = number > 0;
@@ -76,9 +102,9 @@ bool Kerfel::parseParameters(int argc, char** argv) {
       if (option == "-readsmall") m_bReadSmall = number > 0;
     } else {
       if (!parseInt(value, number)) return rejectArgument(value);
-      if (option == "-layer") {
+      if (option == "-layer" || option == "-cutlayer" || option == "-markerlayer") {
         if (number < 0) return rejectArgument(value);
-        m_layer = number;
+        (option == "-layer" ? m_layer : option == "-cutlayer" ? m_cutLayer : m_markerLayer) = number;
       } else if (option == "-mindp") {
         if (number < 1) return rejectArgument(value);
         MINDPLDIST = number;

@@ -5,6 +5,7 @@
 //   KerfelEndCuts.cpp           end-cut candidate generation
 //   KerfelEndCutCompat.cpp      end-cut compatibility
 #include <map>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -50,4 +51,13 @@ class Kerfel : public Design {
   vLib::vLibRTree<Endcut> m_endCutTree;
   bool m_bPreSelect = false;
   bool m_bHelpAsked = false;  // "-help" was given: the usage is wanted, not an error
+
+  // Result files, each written only when its option is given.
+  std::string m_outLibName;  // "-outlib": the decomposed layer as a text layout
+  std::string m_reportName;  // "-report": JSON figures per component
+  std::string m_svgName;     // "-svg": a picture of the decomposition
+  int m_cutLayer = -1;       // "-cutlayer": layer of placed end-cuts; -1 is the layer + 100
+  int m_markerLayer = -1;    // "-markerlayer": layer of markers; -1 is the layer + 101
+  bool m_bSvgWindow = false; // "-svgwin" given: draw only m_svgWindow
+  vLib::vBox m_svgWindow;
 };

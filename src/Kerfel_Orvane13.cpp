@@ -43,13 +43,17 @@ void Kerfel_Orvane13::printUsage() {
 void Kerfel_Orvane13::solve() {
   const double graphStart = vLib::timer();
   genGraphs();
-  std::printf(msg::kRuntimeGraph, vLib::timer() - graphStart);
+  m_graphSeconds = vLib::timer() - graphStart;
+  std::printf(msg::kRuntimeGraph, m_graphSeconds);
 
   if (m_bPreSelect) preSelection();
 
   const double colorStart = vLib::timer();
   colorAssignment();
-  std::printf(msg::kRuntimeColor, vLib::timer() - colorStart);
+  m_colorSeconds = vLib::timer() - colorStart;
+  std::printf(msg::kRuntimeColor, m_colorSeconds);
+
+  writeResults();
 }
 
 void Kerfel_Orvane13::preSelection() {
@@ -65,6 +69,7 @@ void Kerfel_Orvane13::preSelection() {
 void Kerfel_Orvane13::colorAssignment() {
   vLib::prepareGurobi();
   std::printf(msg::kComponentsAfter, (int)m_DGs.size());
+  m_solverFigures.assign(m_DGs.size(), SolverFigures());
   for (int c = 0; c < (int)m_DGs.size(); ++c) groupILP(c);
   vLib::cleanupGurobi();
 }

@@ -4,8 +4,12 @@
 //   Kerfel_Orvane13.cpp          banner, usage, solve, pre-selection, the component loop
 //   Kerfel_Orvane13IlpWriter.cpp writing the LP model of a component
 //   Kerfel_Orvane13Readback.cpp  reading the solution back
+//   Kerfel_Orvane13Check.cpp     judging a component's result against its model
+//   Kerfel_Orvane13Results.cpp   the result files: decomposed layout and report
+//   Kerfel_Orvane13Picture.cpp   the result picture
 #include <vector>
 
+#include "ComponentCheck.h"
 #include "Kerfel.h"
 
 class Kerfel_Orvane13 : public Kerfel {
@@ -21,4 +25,18 @@ class Kerfel_Orvane13 : public Kerfel {
   bool searchShortEndCutCycle(int component, int id1, int id2, std::vector<int>& thirds, std::vector<int>& cuts1,
                               std::vector<int>& cuts2);
   void parseIlpSolution(int component);
+
+  bool isPreSelected(Endcut* cut);
+  ComponentCheck checkComponent(int component);
+
+  void checkOutputPaths();
+  void writeResults();
+  void writeResultLayout();
+  void writeReport();
+  void writePicture();
+
+  std::vector<SolverFigures> m_solverFigures;  // per component, from its solution file
+  std::vector<ComponentCheck> m_checks;        // per component, filled by writeResults
+  double m_graphSeconds = 0.0;
+  double m_colorSeconds = 0.0;
 };

@@ -10,6 +10,7 @@ int main(int argc, char** argv) {
     kerfel->printUsage();
     std::exit(kerfel->m_bHelpAsked ? 0 : 1);
   }
+  kerfel->checkOutputPaths();
   kerfel->readAll();
   kerfel->solve();
   return 0;

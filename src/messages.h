@@ -21,10 +21,11 @@ constexpr const char* kNotAscii = "ERROR| is not a ascii file\n";
 constexpr const char* kCannotOpen = "ERROR| cannot open file: %s\n";
 constexpr const char* kReadingError = "ERROR| in reading\n";
 constexpr const char* kBadLayerLine = "ERROR| line %d: expected a number after %s, found \"%s\"\n";
-constexpr const char* kBadUnitsLine = "ERROR| line %d: expected \"UNITS: <user units>, <metres>\" with positive numbers, found \"%s\"\n";
-constexpr const char* kNoUnitsLine = "ERROR| no UNITS line (\"UNITS: <user units>, <metres>\") in %s\n";
+constexpr const char* kBadUnitsLine = "ERROR| line %d: expected \"UNITS: <user units>, <metres per unit>\" with a positive number of metres per unit, found \"%s\"\n";
+constexpr const char* kNoUnitsLine = "ERROR| %s: no \"UNITS: <user units>, <metres per unit>\" line after the HEADER, BGNLIB and LIBNAME lines\n";
 constexpr const char* kCoordinateRange = "ERROR| line %d: coordinate %s does not fit within +-1073741822 after scaling\n";
 constexpr const char* kStoppedAtEmptyLine = "Warning| empty coordinate line %d: reading stopped after %d wires\n";
+constexpr const char* kNoCoordinates = "Warning| line %d: no coordinates on the line after DATATYPE or BOXTYPE; element skipped\n";
 constexpr const char* kPolygonNotConverted = "Warning| wire %d: polygon could not be cut into rectangles; the wire has no boxes\n";
 
 // Geometry
@@ -38,5 +39,14 @@ constexpr const char* kAddConflictEdge = "Error in addConflictEdge(%d, %d), m_no
 constexpr const char* kCannotOpenSolution = "ERROR| cannot open ILP solution file %s\n";
 constexpr const char* kBadSolutionValue = "ERROR| %s line %d: value \"%s\" of %s is not an integer\n";
 constexpr const char* kSolutionIndexOutOfRange = "Warning| %s line %d: %s is not a variable of component %d; ignored\n";
+
+// Result files
+constexpr const char* kCannotWriteOutput = "ERROR| cannot write output file: %s\n";
+constexpr const char* kConflicts = "STAT | # of conflicts = %d\n";
+constexpr const char* kStitches = "STAT | # of stitches = %d\n";
+constexpr const char* kEndCuts = "STAT | # of end-cuts = %d\n";
+constexpr const char* kCheckFailed = "Warning| component %d: %s\n";
+constexpr const char* kPictureTooLarge =
+    "Warning| %d pieces are too many to draw (at most %d); no picture written, give -svgwin x1,y1,x2,y2\n";
 
 }  // namespace msg

@@ -17,8 +17,12 @@ void vBox::set(int x1, int y1, int x2, int y2) {
   if (m_y1 > m_y2) std::swap(m_y1, m_y2);
 }
 
+bool vBox::isHor() const { return (long long)m_x2 - m_x1 >= (long long)m_y2 - m_y1; }
+
+bool vBox::isDegenerate() const { return m_x1 == m_x2 || m_y1 == m_y2; }
+
 bool vBox::overlaps(const vBox& b, bool touch) const {
-  if (dx() <= 0 || dy() <= 0 || b.dx() <= 0 || b.dy() <= 0) return false;
+  if (isDegenerate() || b.isDegenerate()) return false;
   if (touch) return m_x1 <= b.m_x2 && m_y1 <= b.m_y2 && m_x2 >= b.m_x1 && m_y2 >= b.m_y1;
   return m_x1 < b.m_x2 && m_y1 < b.m_y2 && m_x2 > b.m_x1 && m_y2 > b.m_y1;
 }

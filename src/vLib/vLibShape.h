@@ -41,7 +41,10 @@ class vBox {
   int dx() const { return m_x2 - m_x1; }
   int dy() const { return m_y2 - m_y1; }
   int getArea() const { return dx() * dy(); }
-  bool isHor() const { return dx() >= dy(); }  // a square counts as horizontal
+  bool isHor() const;  // a square counts as horizontal
+  // Width or height 0. Normalised boxes make this the dx() <= 0 || dy() <= 0 test, without
+  // the subtraction that overflows for boxes spanning more than half the coordinate range.
+  bool isDegenerate() const;
 
   bool overlaps(const vBox& other, bool touch) const;
   // Writes the componentwise intersection; the result may be empty (x1 > x2 or y1 > y2).
