@@ -20,15 +20,15 @@ UNITS_LINE = re.compile(r"^UNITS:\s*(\S+),\s*(\S+)\s*$")
 NUMBER = re.compile(r"-?\d+")
 ELEMENT_KEYWORDS = ("BOUNDARY", "BOX")
 
-# Layers and datatypes of a decomposed layout, relative to the decomposed layer L:
-# (layer offset, datatype, name, fill and frame colour, dither pattern index).
+# Layers and datatypes of a decomposed layout: (layer role, datatype, name, fill and frame
+# colour, dither pattern index). The roles are kerfel's -layer, -cutlayer and -markerlayer.
 DECOMPOSITION_LAYERS = (
-    (0, 0, "mask 0", "#3c78d8", 2),
-    (0, 1, "mask 1", "#e06666", 3),
-    (0, 2, "wires set aside", "#999999", 9),
-    (100, 0, "placed end-cuts", "#f1c232", 1),
-    (101, 0, "unresolved conflicts", "#ff00ff", 0),
-    (101, 1, "stitches", "#00d000", 0),
+    ("layer", 0, "mask 0", "#3c78d8", 6),
+    ("layer", 1, "mask 1", "#cc0000", 10),
+    ("layer", 2, "wires set aside", "#999999", 1),
+    ("cutlayer", 0, "placed end-cuts", "#f1c232", 0),
+    ("markerlayer", 0, "unresolved conflicts", "#ff00ff", 0),
+    ("markerlayer", 1, "stitches", "#00d000", 0),
 )
 
 
@@ -38,6 +38,7 @@ class Element:
         self.layer = None
         self.datatype = None
         self.coordinates = None
+        self.polygon = None
 
 
 class TextLayout:
@@ -61,7 +62,15 @@ def parse_options(arguments):
                              "of a decomposed layer")
     parser.add_argument("-layer", type=int, default=1,
                         help="the decomposed layer L the -lyp file is for (default 1)")
+    parser.add_argument("-cutlayer", type=int,
+                        help="layer of the placed end-cuts, as given to kerfel (default L + 100)")
+    parser.add_argument("-markerlayer", type=int,
+                        help="layer of the markers, as given to kerfel (default L + 101)")
     options = parser.parse_args(arguments)
+    if options.cutlayer is None:
+        options.cutlayer = options.layer + 100
+    if options.markerlayer is None:
+        options.markerlayer = options.layer + 101
     if not options.output.lower().endswith(OUTPUT_SUFFIXES):
         raise ToolError("output %s: the name must end in one of %s"
                         % (options.output, ", ".join(OUTPUT_SUFFIXES)))
@@ -165,10 +174,11 @@ def write_layout(layout, path):
         raise ToolError("cannot write %s: %s" % (path, error))
 
 
-def layer_properties(layer):
-    """A KLayout .lyp document naming and colouring the layers of a decomposed layer."""
+def layer_properties(layers):
+    """A KLayout .lyp document naming and colouring the layers of a decomposed layer;
+    layers maps each layer role to its number."""
     entries = []
-    for offset, datatype, name, colour, pattern in DECOMPOSITION_LAYERS:
+    for role, datatype, name, colour, pattern in DECOMPOSITION_LAYERS:
         entries.append(
             " <properties>\n"
             "  <frame-color>%s</frame-color>\n"
@@ -178,15 +188,15 @@ def layer_properties(layer):
             "  <width>1</width>\n"
             "  <name>%s</name>\n"
             "  <source>%d/%d@1</source>\n"
-            " </properties>\n" % (colour, colour, pattern, name, layer + offset, datatype))
+            " </properties>\n" % (colour, colour, pattern, name, layers[role], datatype))
     return ('<?xml version="1.0" encoding="utf-8"?>\n<layer-properties>\n%s</layer-properties>\n'
             % "".join(entries))
 
 
-def write_layer_properties(path, layer):
+def write_layer_properties(path, layers):
     try:
         with open(path, "w") as out:
-            out.write(layer_properties(layer))
+            out.write(layer_properties(layers))
     except OSError as error:
         raise ToolError("cannot write %s: %s" % (path, error.strerror))
 
@@ -200,8 +210,10 @@ def main(arguments):
     for (layer, datatype), count in sorted(counts.items()):
         print("STAT | layer %d/%d: %d shapes" % (layer, datatype, count))
     if options.lyp:
-        write_layer_properties(options.lyp, options.layer)
-        print("STAT | wrote %s: layer properties for layer %d" % (options.lyp, options.layer))
+        layers = {role: getattr(options, role) for role in ("layer", "cutlayer", "markerlayer")}
+        write_layer_properties(options.lyp, layers)
+        print("STAT | wrote %s: layer properties for layers %d, %d and %d"
+              % (options.lyp, options.layer, options.cutlayer, options.markerlayer))
 
 
 run(main, globals())
