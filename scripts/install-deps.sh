@@ -4,6 +4,10 @@
 set -euo pipefail
 
 packages=(g++ cmake make libboost-dev libboost-graph-dev libgtest-dev csh python3-scipy)
+# Only the layout import/export tools (tools/kerfel-import, tools/kerfel-export) and their
+# tests need KLayout; kerfel itself does not.
+klayout_packages=(klayout)
+packages+=("${klayout_packages[@]}")
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,0 +1,338 @@
+"""Tests of kerfel-import and kerfel-export. They run inside KLayout (through
+tools/klayout-batch, which hands over the arguments: the test case class to run and the
+path of the kerfel binary), because building fixtures and reference results needs pya."""
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+import pya
+
+SOURCE_DIR = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+TOOLS_DIR = os.path.join(SOURCE_DIR, "tools")
+sys.path.insert(0, TOOLS_DIR)
+from kerfel_tool import command_line  # noqa: E402
+
+ARGUMENTS = command_line(globals())
+KERFEL_BINARY = ARGUMENTS[1] if len(ARGUMENTS) > 1 else None
+
+
+def run_tool(name, *arguments):
+    result = subprocess.run([os.path.join(TOOLS_DIR, name)] + [str(a) for a in arguments],
+                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    return result.returncode, result.stdout
+
+
+def parse_text_layout(path):
+    """(layer, datatype, points without the closing point) of every element, and the
+    metres per database unit, read the way kerfel's reader reads them."""
+    elements, metres = [], None
+    with open(path) as text:
+        lines = [line.rstrip("\n") for line in text]
+    for i, line in enumerate(lines):
+        if line.startswith("UNITS: "):
+            metres = float(line.split(",")[1])
+        if line in ("BOUNDARY", "BOX"):
+            layer = int(lines[i + 1].split(":")[1])
+            datatype = int(lines[i + 2].split(":")[1])
+            assert lines[i + 3].startswith("XY: ") and lines[i + 4] == "ENDEL", lines[i:i + 5]
+            values = [int(v) for v in lines[i + 3][4:].replace(":", ",").split(",")]
+            points = list(zip(values[0::2], values[1::2]))
+            assert points[0] == points[-1], "not closed: %s" % lines[i + 3]
+            elements.append((layer, datatype, points[:-1]))
+    return elements, metres
+
+
+def outline_faults(points):
+    """What keeps a vertex list from being a simple rectilinear polygon without three
+    collinear vertices in a row (checked pairwise: the fixtures are small)."""
+    n = len(points)
+    edges = [(points[i], points[(i + 1) % n]) for i in range(n)]
+    faults = []
+    if n < 4 or len(set(points)) != n:
+        faults.append("fewer than four or repeated vertices")
+    if any(a[0] != b[0] and a[1] != b[1] for a, b in edges):
+        faults.append("edge not horizontal or vertical")
+    for i in range(n):
+        a, b, c = points[i - 1], points[i], points[(i + 1) % n]
+        if (a[0] == b[0] == c[0]) or (a[1] == b[1] == c[1]):
+            faults.append("collinear vertices at %s" % (b,))
+    for point in points:
+        for a, b in edges:
+            if point not in (a, b) and on_segment(point, a, b):
+                faults.append("vertex %s touches edge %s-%s" % (point, a, b))
+    return faults
+
+
+def on_segment(p, a, b):
+    return (min(a[0], b[0]) <= p[0] <= max(a[0], b[0])
+            and min(a[1], b[1]) <= p[1] <= max(a[1], b[1])
+            and (b[0] - a[0]) * (p[1] - a[1]) == (b[1] - a[1]) * (p[0] - a[0]))
+
+
+def region_of(elements):
+    region = pya.Region()
+    for _, _, points in elements:
+        region.insert(pya.Polygon([pya.Point(x, y) for x, y in points]))
+    return region
+
+
+def shoelace_area(points):
+    return abs(sum(x1 * y2 - x2 * y1 for (x1, y1), (x2, y2)
+                   in zip(points, points[1:] + points[:1]))) // 2
+
+
+def points(*coordinates):
+    return [pya.Point(x, y) for x, y in coordinates]
+
+
+def build_fixture(path):
+    """A hierarchical layout. Layer 1/0: boxes, a polygon with jogs, a path, a cell placed
+    twice (rotated and mirrored), two overlapping boxes that form one wire, two boxes that
+    touch only at a corner (two wires), a ring (one hole), a polygon given with a repeated
+    and a collinear vertex. Layer 3/0: a box and a triangle. Distractors on 1/1 and 2/0."""
+    layout = pya.Layout()
+    layout.dbu = 0.001
+    top = layout.create_cell("TOP")
+    child = layout.create_cell("CHILD")
+    wires = layout.layer(1, 0)
+    jog = points((0, 0), (300, 0), (300, 100), (200, 100), (200, 400), (0, 400))
+    child.shapes(wires).insert(pya.Polygon(jog))
+    child.shapes(wires).insert(pya.Box(500, 0, 600, 1000))
+    top.insert(pya.CellInstArray(child.cell_index(), pya.Trans(pya.Trans.R90, 6000, 0)))
+    top.insert(pya.CellInstArray(child.cell_index(), pya.Trans(pya.Trans.M45, 8000, 0)))
+    shapes = top.shapes(wires)
+    shapes.insert(pya.Box(0, 0, 1000, 100))
+    shapes.insert(pya.Box(900, 50, 2000, 150))
+    shapes.insert(pya.Box(0, 500, 400, 600))
+    shapes.insert(pya.Box(400, 600, 800, 700))
+    shapes.insert(pya.Polygon(points((0, 1000), (1000, 1000), (1000, 1100), (600, 1100),
+                                     (600, 1300), (0, 1300))))
+    shapes.insert(pya.Path(points((0, 2000), (3000, 2000), (3000, 4000)), 100))
+    ring = pya.Polygon(pya.Box(4000, 3000, 5000, 4000))
+    ring.insert_hole(pya.Box(4200, 3200, 4800, 3800))
+    shapes.insert(ring)
+    shapes.insert(pya.Polygon(points((0, 5000), (0, 5000), (500, 5000), (1000, 5000),
+                                     (1000, 5200), (0, 5200)), True))
+    top.shapes(layout.layer(3, 0)).insert(pya.Box(0, 0, 100, 100))
+    top.shapes(layout.layer(3, 0)).insert(pya.Polygon(points((1000, 0), (1500, 0), (1000, 500))))
+    top.shapes(layout.layer(1, 1)).insert(pya.Box(-5000, -5000, 5000, 5000))
+    top.shapes(layout.layer(2, 0)).insert(pya.Box(-5000, -5000, 5000, 5000))
+    layout.create_cell("UNUSED_TOP")  # second top cell: -cell is then required
+    layout.write(path)
+
+
+def flat_merged_reference(path, layer, scale):
+    """What KLayout itself makes of the layer: TOP flattened, scaled, merged."""
+    layout = pya.Layout()
+    layout.read(path)
+    top = layout.cell("TOP")
+    region = pya.Region(top.begin_shapes_rec(layout.find_layer(layer, 0)))
+    region = region.transformed(pya.ICplxTrans(scale, 0, False, 0, 0))
+    region.min_coherence = True
+    return region.merged()
+
+
+class ImportTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.directory = tempfile.TemporaryDirectory()
+        cls.gds = os.path.join(cls.directory.name, "fixture.gds")
+        build_fixture(cls.gds)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.directory.cleanup()
+
+    # (layer read, -scale, written polygons beyond the merged count, expected warning)
+    CASES = (
+        (1, 1, 1, "1 wires with holes or self-contact were cut into 2 simple pieces"),
+        (1, 2, 1, "1 wires with holes or self-contact were cut into 2 simple pieces"),
+        (3, 1, -1, "1 wires with edges that are not horizontal or vertical were skipped"),
+    )
+
+    def test_written_polygons_cover_the_merged_layer(self):
+        for layer, scale, extra, warning in self.CASES:
+            with self.subTest(layer=layer, scale=scale):
+                output = os.path.join(self.directory.name, "l%d_s%d.ascii" % (layer, scale))
+                status, log = run_tool("kerfel-import", self.gds, output, "-cell", "TOP",
+                                       "-layer", layer, "-outlayer", 7, "-scale", scale)
+                self.assertEqual(status, 0, log)
+                self.assertIn("Warning| " + warning, log)
+                elements, metres = parse_text_layout(output)
+                self.assertEqual(metres, 1e-9)
+                for element_layer, datatype, outline in elements:
+                    self.assertEqual((element_layer, datatype), (7, 0))
+                    self.assertEqual(outline_faults(outline), [], outline)
+                reference = flat_merged_reference(self.gds, layer, scale)
+                written = region_of(elements)
+                self.assertEqual(len(elements), reference.count() + extra)
+                self.assertEqual(sum(shoelace_area(e[2]) for e in elements),
+                                 reference.rectilinear().area())
+                self.assertTrue((written ^ reference.rectilinear()).is_empty())
+                self.assertIn("STAT | wrote %s: %d polygons" % (output, len(elements)), log)
+                self.assert_kerfel_reads(output, len(elements))
+
+    def test_coarse_database_unit_is_written_in_nanometres(self):
+        layout = pya.Layout()
+        layout.dbu = 0.005
+        layout.create_cell("TOP").shapes(layout.layer(1, 0)).insert(pya.Box(-10, 0, 20, 4))
+        source = os.path.join(self.directory.name, "coarse.oas")
+        layout.write(source)
+        output = os.path.join(self.directory.name, "coarse.ascii")
+        status, log = run_tool("kerfel-import", source, output)
+        self.assertEqual(status, 0, log)
+        elements, _ = parse_text_layout(output)
+        self.assertEqual(sorted(elements[0][2]), [(-50, 0), (-50, 20), (100, 0), (100, 20)])
+        self.assertIn("STAT | bounding box = (-50, 0) - (100, 20)", log)
+
+    def assert_kerfel_reads(self, layout_file, wires):
+        if not KERFEL_BINARY:
+            return
+        result = subprocess.run([KERFEL_BINARY, "-inlib", layout_file, "-layer", "7"],
+                                stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
+                                cwd=self.directory.name, timeout=300)
+        self.assertIn("STAT | # of input wires = %d\n" % wires, result.stdout)
+
+
+class ExportTest(unittest.TestCase):
+    TEXT_LAYOUT = """HEADER 5
+BGNLIB
+LIBNAME decomposed
+UNITS: 0.001, 5e-09
+BGNSTR
+STRNAME top
+BOUNDARY
+LAYER: 1
+DATATYPE: 0
+XY: 0: 0, 100: 0, 100: 10, 0: 10, 0: 0
+ENDEL
+BOUNDARY
+LAYER: 1
+DATATYPE: 1
+XY: 0: 20, 50: 20, 50: 30, 0: 30, 0: 20
+ENDEL
+BOUNDARY
+LAYER: 1
+DATATYPE: 1
+XY: 60: 20, 100: 20, 100: 40, 90: 40, 90: 30, 60: 30, 60: 20
+ENDEL
+BOUNDARY
+LAYER: 1
+DATATYPE: 2
+XY: 0: -40, 100: -40, 100: -30, 0: -30, 0: -40
+ENDEL
+BOX
+LAYER: 101
+BOXTYPE: 0
+XY: 50: 20, 60: 20, 60: 30, 50: 30, 50: 20
+ENDEL
+BOUNDARY
+LAYER: 102
+DATATYPE: 0
+XY: -5: -5, 5: -5, 5: 5, -5: 5, -5: -5
+ENDEL
+BOUNDARY
+LAYER: 102
+DATATYPE: 1
+XY: 48: 18, 52: 18, 52: 22, 48: 22, 48: 18
+ENDEL
+ENDSTR
+ENDLIB
+"""
+    EXPECTED_COUNTS = {(1, 0): 1, (1, 1): 2, (1, 2): 1, (101, 0): 1, (102, 0): 1, (102, 1): 1}
+
+    def setUp(self):
+        self.directory = tempfile.TemporaryDirectory()
+        self.text = os.path.join(self.directory.name, "decomposed.ascii")
+        with open(self.text, "w") as out:
+            out.write(self.TEXT_LAYOUT)
+
+    def tearDown(self):
+        self.directory.cleanup()
+
+    def test_round_trip_keeps_shapes_per_layer_and_datatype(self):
+        for suffix in (".gds", ".oas"):
+            with self.subTest(suffix=suffix):
+                output = os.path.join(self.directory.name, "decomposed" + suffix)
+                status, log = run_tool("kerfel-export", self.text, output)
+                self.assertEqual(status, 0, log)
+                layout = pya.Layout()
+                layout.read(output)
+                top = layout.cell("top")
+                counts = {(info.layer, info.datatype): top.shapes(index).size()
+                          for index, info in zip(layout.layer_indexes(), layout.layer_infos())}
+                self.assertEqual(counts, self.EXPECTED_COUNTS)
+                self.assertAlmostEqual(layout.dbu, 0.005)
+                self.assertEqual(top.bbox(), pya.Box(-5, -40, 100, 40))
+
+    def test_layer_properties_name_every_layer_of_the_map(self):
+        generated = os.path.join(self.directory.name, "generated.lyp")
+        output = os.path.join(self.directory.name, "decomposed.gds")
+        status, log = run_tool("kerfel-export", self.text, output, "-lyp", generated)
+        self.assertEqual(status, 0, log)
+        shipped = os.path.join(TOOLS_DIR, "kerfel.lyp")
+        with open(generated) as new, open(shipped) as old:
+            self.assertEqual(new.read(), old.read(), "tools/kerfel.lyp is out of date")
+        view = pya.LayoutView()
+        view.load_layout(output, True)
+        view.load_layer_props(shipped)
+        names = {(node.source_layer, node.source_datatype): node.name
+                 for node in view.each_layer()}
+        self.assertEqual(set(names), set(self.EXPECTED_COUNTS))
+        self.assertEqual(len(set(names.values())), len(names))
+
+
+class ErrorTest(unittest.TestCase):
+    def setUp(self):
+        self.directory = tempfile.TemporaryDirectory()
+        self.gds = os.path.join(self.directory.name, "fixture.gds")
+        build_fixture(self.gds)
+        self.garbage = os.path.join(self.directory.name, "garbage.gds")
+        with open(self.garbage, "w") as out:
+            out.write("this is not a layout\n")
+        self.odd = os.path.join(self.directory.name, "odd.ascii")
+        with open(self.odd, "w") as out:
+            out.write("HEADER 5\nBGNLIB\nLIBNAME x\nUNITS: 0.001, 1e-09\nBGNSTR\nSTRNAME top\n"
+                      "BOUNDARY\nLAYER: 1\nDATATYPE: 0\nXY: 0: 0, 10: 0, 10\nENDEL\n")
+
+    def tearDown(self):
+        self.directory.cleanup()
+
+    def test_errors_give_one_error_line_and_a_failure_status(self):
+        out = os.path.join(self.directory.name, "out.ascii")
+        gds_out = os.path.join(self.directory.name, "out.gds")
+        cases = (
+            ("kerfel-import", [self.garbage, out], "cannot read layout"),
+            ("kerfel-import", ["missing.gds", out], "cannot open layout"),
+            ("kerfel-import", [self.gds, out], "2 top cells (TOP, UNUSED_TOP)"),
+            ("kerfel-import", [self.gds, out, "-cell", "NOPE"], "no cell named NOPE"),
+            ("kerfel-import", [self.gds, out, "-cell", "TOP", "-layer", 9], "layer 9/0 is not"),
+            ("kerfel-import", [self.gds, out, "-cell", "CHILD", "-layer", 2], "is empty"),
+            ("kerfel-import", [self.gds, out, "-scale", "-1"], "must be positive"),
+            ("kerfel-export", ["missing.ascii", gds_out], "cannot open file"),
+            ("kerfel-export", [self.odd, gds_out], "odd number of coordinates"),
+            ("kerfel-export", [self.odd, out], "the name must end in"),
+        )
+        for tool, arguments, message in cases:
+            with self.subTest(tool=tool, message=message):
+                status, log = run_tool(tool, *arguments)
+                self.assertNotEqual(status, 0, log)
+                errors = [line for line in log.splitlines() if line.startswith("ERROR| ")]
+                self.assertEqual(len(errors), 1, log)
+                self.assertIn(message, errors[0])
+                self.assertFalse(os.path.exists(out) or os.path.exists(gds_out))
+
+
+def run_test_case(name):
+    suite = unittest.defaultTestLoader.loadTestsFromTestCase(globals()[name])
+    return unittest.TextTestRunner(stream=sys.stdout, verbosity=2).run(suite).wasSuccessful()
+
+
+if not ARGUMENTS:
+    print("usage: klayout-batch test_kerfel_tools.py <test case class> [kerfel binary]")
+    sys.exit(2)
+passed = run_test_case(ARGUMENTS[0])
+sys.stdout.flush()
+sys.exit(0 if passed else 1)
