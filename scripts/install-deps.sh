@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # Installs, with apt-get, whatever is missing for building, testing and running kerfel.
+# Usage: scripts/install-deps.sh [--tools]   (--tools: also what the layout tools need)
 # Idempotent: packages already present are left alone and nothing is fetched for them.
 set -euo pipefail
 
 packages=(g++ cmake make libboost-dev libboost-graph-dev libgtest-dev csh python3-scipy)
 # Only the layout import/export tools (tools/kerfel-import, tools/kerfel-export) and their
-# tests need KLayout; kerfel itself does not.
+# tests need KLayout; kerfel itself does not. "--tools" adds them.
 klayout_packages=(klayout)
-packages+=("${klayout_packages[@]}")
+if [ "${1:-}" = "--tools" ]; then
+  packages+=("${klayout_packages[@]}")
+fi
 
 missing=()
 for p in "${packages[@]}"; do
