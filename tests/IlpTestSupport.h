@@ -72,7 +72,7 @@ inline std::vector<std::string> readLines(const std::string& name) {
 inline bool exists(const std::string& name) { return std::filesystem::exists(name); }
 
 // A component described by its pairs and end-cut candidates (in local-id order).
-struct ComponentSpec {
+struct ComponentPlan {
   struct Cut {
     int w1, w2;
     bool used;
@@ -88,25 +88,25 @@ struct ComponentSpec {
 // component lie in one array, so sets of node pointers iterate in DG-id order.
 class ComponentBuilder {
  public:
-  int add(Kerfel_Orvane13& driver, const ComponentSpec& spec) {
+  int add(Kerfel_Orvane13& driver, const ComponentPlan& plan) {
     const int component = (int)driver.m_DGs.size();
-    m_nodes.push_back(std::make_unique<mySuperShape[]>(spec.nodes));
+    m_nodes.push_back(std::make_unique<mySuperShape[]>(plan.nodes));
     mySuperShape* nodes = m_nodes.back().get();
     DGraph dg;
-    for (int k = 0; k < spec.nodes; ++k) {
+    for (int k = 0; k < plan.nodes; ++k) {
       nodes[k].setDgId(k);
       dg.push_back(&nodes[k]);
     }
-    for (const auto& [i, j] : spec.conflicts) {
+    for (const auto& [i, j] : plan.conflicts) {
       nodes[i].m_conflictSushapes.insert(&nodes[j]);
       nodes[j].m_conflictSushapes.insert(&nodes[i]);
     }
     driver.m_DGs.push_back(dg);
-    driver.m_conflictSets.emplace_back(spec.conflicts.begin(), spec.conflicts.end());
-    driver.m_stitchSets.emplace_back(spec.stitches.begin(), spec.stitches.end());
+    driver.m_conflictSets.emplace_back(plan.conflicts.begin(), plan.conflicts.end());
+    driver.m_stitchSets.emplace_back(plan.stitches.begin(), plan.stitches.end());
     driver.m_endCuts.emplace_back();
     driver.m_endCutMaps.emplace_back();
-    for (const ComponentSpec::Cut& cut : spec.cuts) {
+    for (const ComponentPlan::Cut& cut : plan.cuts) {
       m_cuts.push_back(std::make_unique<Endcut>());
       Endcut* e = m_cuts.back().get();
       e->setLocalId((int)driver.m_endCuts[component].size());
@@ -117,8 +117,8 @@ class ComponentBuilder {
       driver.m_endCuts[component].push_back(e);
       driver.m_endCutMaps[component][{cut.w1, cut.w2}] = e;
     }
-    for (std::size_t l = 0; l < spec.cuts.size(); ++l) {
-      for (int other : spec.cuts[l].excluded) driver.m_endCuts[component][l]->addCfltCut(driver.m_endCuts[component][other]);
+    for (std::size_t l = 0; l < plan.cuts.size(); ++l) {
+      for (int other : plan.cuts[l].excluded) driver.m_endCuts[component][l]->addCfltCut(driver.m_endCuts[component][other]);
     }
     return component;
   }

@@ -8,14 +8,16 @@
 
 namespace {
 
-using ilptest::ComponentSpec;
+using ilptest::ComponentPlan;
 using Lines = std::vector<std::string>;
 
 struct WriterCase {
   const char* name;
-  ComponentSpec spec;
+  ComponentPlan plan;
   Lines expected;
 };
+
+void PrintTo(const WriterCase& c, std::ostream* out) { *out << c.name; }
 
 const WriterCase kWriterCases[] = {
     {"ExampleComponent",
@@ -140,7 +142,7 @@ class IlpWriterTest : public ::testing::TestWithParam<WriterCase> {
 };
 
 TEST_P(IlpWriterTest, WritesTheModelLineByLine) {
-  const int component = m_builder.add(m_driver, GetParam().spec);
+  const int component = m_builder.add(m_driver, GetParam().plan);
   ilptest::writeFile("problem.lp", "stale content of an earlier component\n");
   m_driver.writeIlpFile(component);
   EXPECT_EQ(ilptest::readLines("problem.lp"), GetParam().expected);

@@ -10,7 +10,7 @@
 namespace {
 
 // Three nodes; candidate 0 still to be decided, candidate 1 pre-selected.
-const ilptest::ComponentSpec kComponent{3, {{0, 1}, {1, 2}}, {}, {{0, 1, false, {}}, {1, 2, true, {}}}};
+const ilptest::ComponentPlan kComponent{3, {{0, 1}, {1, 2}}, {}, {{0, 1, false, {}}, {1, 2, true, {}}}};
 
 class ReadbackTest : public ::testing::Test {
  protected:
@@ -49,6 +49,8 @@ struct ReadbackCase {
   std::vector<bool> uses;
   std::vector<std::string> printed;  // texts expected in the output; none means silent
 };
+
+void PrintTo(const ReadbackCase& c, std::ostream* out) { *out << c.name; }
 
 const std::string kLongHeader = "x_2 1 " + std::string(300, '#');
 

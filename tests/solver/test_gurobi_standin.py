@@ -12,6 +12,8 @@ import numpy as np
 
 SOURCE_DIR = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 GUROBI_SH = os.path.join(SOURCE_DIR, "solver", "gurobi.sh")
+sys.path.insert(0, os.path.join(SOURCE_DIR, "solver"))
+import kerfel_milp  # noqa: E402
 SCRIPT = 'from gurobipy import *\nm = read("problem.lp");\nm.optimize();\nm.write("problem.sol");\nquit\n'
 
 
@@ -224,6 +226,20 @@ class StandInTest(unittest.TestCase):
         model = WriterShapedModel(random.Random(3), nodes=2500)
         self.assertGreater(len(model.variables), 5000)
         self.solved_values(model, time_limit=1)
+
+
+class TrivialFallbackTest(unittest.TestCase):
+    """What is written when the time limit passes without a solution must satisfy every row."""
+
+    def test_trivial_solution_satisfies_writer_shaped_models(self):
+        rng = random.Random(11)
+        for round_number in range(40):
+            model = WriterShapedModel(rng, nodes=rng.randint(2, 30))
+            parsed = kerfel_milp.read_lp(model.lp_text())
+            values = dict(zip(parsed.names, kerfel_milp.trivial_values(parsed)))
+            with self.subTest(round_number=round_number):
+                self.assertEqual(sorted(values), sorted(model.variables))
+                self.assertEqual(model.violated_rows(values), [])
 
 
 if __name__ == "__main__":
