@@ -37,7 +37,7 @@ constexpr const char* kAddConflictEdge = "Error in addConflictEdge(%d, %d), m_no
 
 // Solver run and read-back
 constexpr const char* kCannotOpenSolution = "ERROR| cannot open ILP solution file %s\n";
-constexpr const char* kBadSolutionValue = "ERROR| %s line %d: value \"%s\" of %s is not an integer\n";
+constexpr const char* kBadSolutionValue = "ERROR| %s line %d: %s has no integer value (found \"%s\")\n";
 constexpr const char* kSolutionIndexOutOfRange = "Warning| %s line %d: %s is not a variable of component %d; ignored\n";
 
 // Result files
