@@ -62,6 +62,9 @@ void Kerfel_Orvane13::parseIlpSolution(int component) {
 
   std::string line;
   std::getline(in, line);  // the solver's header comment, whatever its length
+  SolverFigures figures;
+  figures.read = true;
+  figures.header = line;
   for (int lineNo = 2; std::getline(in, line); ++lineNo) {
     std::istringstream fields(line);
     std::string name, valueText;
@@ -70,7 +73,10 @@ void Kerfel_Orvane13::parseIlpSolution(int component) {
     int value = 0;
     if (!parseIntegralValue(valueText, value)) failOnValue(lineNo, name, valueText);
 
-    if (name[0] != 'e' && name[0] != 'x') continue;  // c_, s_ and g_ carry no result
+    // c_ and s_ only count towards the figures of the result files; g_ carries nothing.
+    if (value >= 1 && name.compare(0, 2, "c_") == 0) ++figures.unresolved;
+    if (value >= 1 && name.compare(0, 2, "s_") == 0) ++figures.stitches;
+    if (name[0] != 'e' && name[0] != 'x') continue;
     const bool isCut = name[0] == 'e';
     const int index = isCut ? variableIndex(name, "e_", (int)cuts.size()) : variableIndex(name, "x_", (int)nodes.size());
     if (index < 0) {
@@ -82,6 +88,8 @@ void Kerfel_Orvane13::parseIlpSolution(int component) {
       nodes[index]->setMultiColorFinal(value);
     }
   }
+
+  if (component < (int)m_solverFigures.size()) m_solverFigures[component] = figures;
 
   // Nodes the solution did not mention, or gave an impossible colour, take colour 0.
   for (mySuperShape* node : nodes) {
