@@ -1,0 +1,123 @@
+// Whole runs on small layouts with a test double of the solver that keeps every model it is
+// given and answers with every variable at 0.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <regex>
+#include <string>
+
+#include "e2e/RunKerfel.h"
+
+namespace {
+
+const std::string kSample = std::string(KERFEL_SOURCE_DIR) + "/data/sample.ascii";
+
+// A directory holding a gurobi.sh that copies problem.lp to models/model_<n>.lp and answers
+// with the binaries of the model at 0.
+class SolverDouble {
+ public:
+  SolverDouble() {
+    mkdir(m_dir.file("models").c_str(), 0755);
+    const std::string script = m_dir.file("gurobi.sh");
+    writeFile(script,
+              "#!/bin/sh\n"
+              "n=$(ls '" + m_dir.file("models") + "' | wc -l)\n"
+              "cp problem.lp '" + m_dir.file("models") + "'/model_$n.lp\n"
+              "{ echo '# test double'; awk '/^Binaries/{b=1;next} /^End/{b=0} b{print $1, 0}' problem.lp; }"
+              " > problem.sol\n");
+    chmod(script.c_str(), 0755);
+  }
+  const std::string& dir() const { return m_dir.path(); }
+  std::string model(int n) const { return readFile(m_dir.file("models/model_" + std::to_string(n) + ".lp")); }
+  int modelCount() const {
+    int n = 0;
+    while (fileExists(m_dir.file("models/model_" + std::to_string(n) + ".lp"))) ++n;
+    return n;
+  }
+
+ private:
+  TempDir m_dir;
+};
+
+int statValue(const std::string& output, const std::string& name) {
+  std::smatch m;
+  const std::regex line("STAT \\| # of " + name + " = (\\d+)");
+  return std::regex_search(output, m, line) ? std::stoi(m[1]) : -1;
+}
+
+// The output with run times masked.
+std::string stableOutput(const std::string& output) {
+  return std::regex_replace(output, std::regex("= [0-9]+\\.[0-9]{2}s"), "= X.XXs");
+}
+
+TEST(Pipeline, SampleLayoutWholeOutput) {
+  SolverDouble solver;
+  TempDir work;
+  const RunResult run = runKerfel({"-inlib", kSample}, work.path(), solver.dir());
+  ASSERT_EQ(run.status, 0) << run.output;
+  const std::string expected = readFile(std::string(KERFEL_TEST_DATA) + "/sample_stdout.txt");
+  EXPECT_EQ(std::regex_replace(stableOutput(run.output), std::regex(kSample), "data/sample.ascii"), expected);
+}
+
+TEST(Pipeline, OneModelPerComponentAndNoFilesLeft) {
+  SolverDouble solver;
+  TempDir work;
+  const RunResult run = runKerfel({"-inlib", kSample}, work.path(), solver.dir());
+  ASSERT_EQ(run.status, 0) << run.output;
+  const int components = statValue(run.output, "components after simplification");
+  ASSERT_GT(components, 1);
+  EXPECT_EQ(solver.modelCount(), components);
+  for (int n = 0; n < components; ++n) {
+    const std::string model = solver.model(n);
+    EXPECT_EQ(model.rfind("Minimize\nobj: ", 0), 0u);
+    EXPECT_NE(model.find("\nEnd\n"), std::string::npos);
+  }
+  EXPECT_NE(solver.model(0), solver.model(1));
+  for (const char* name : {"rungrb.csh", "rungrb.grb", "problem.lp", "problem.sol", "gurobi.log"})
+    EXPECT_FALSE(fileExists(work.file(name))) << name;
+}
+
+TEST(Pipeline, ExistingScriptsAreUsedAsTheyAreAndRemoved) {
+  SolverDouble solver;
+  TempDir work;
+  // A script of the user's that runs the double under another name.
+  writeFile(work.file("rungrb.csh"), "#!/bin/csh -f\n" + solver.dir() + "/gurobi.sh\necho ran >> used.txt\n");
+  writeFile(work.file("rungrb.grb"), "user's own script\n");
+  const RunResult run = runKerfel({"-inlib", kSample}, work.path());
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(readFile(work.file("used.txt")), "ran\nran\n");
+  EXPECT_FALSE(fileExists(work.file("rungrb.csh")));
+  EXPECT_FALSE(fileExists(work.file("rungrb.grb")));
+}
+
+// Every variable at 0 leaves conflict pairs with both nodes on mask 0 and c_ at 0, which the
+// model forbids: the check must catch a solver that returns an infeasible answer.
+TEST(Pipeline, InfeasibleAnswerIsFlagged) {
+  SolverDouble solver;
+  TempDir work;
+  const RunResult run = runKerfel({"-inlib", kSample, "-report", "r.json"}, work.path(), solver.dir());
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("Warning| component 0: violates "), std::string::npos) << run.output;
+  const std::string report = readFile(work.file("r.json"));
+  EXPECT_NE(report.find("\"flagged\": true"), std::string::npos);
+  EXPECT_EQ(report.find("\"flagged_components\": 0"), std::string::npos);
+}
+
+TEST(Pipeline, LayoutWithoutConflictsSolvesNothing) {
+  TempDir work;
+  writeFile(work.file("two.ascii"),
+            "HEADER 5\nBGNLIB\nLIBNAME t\nUNITS: 0.001, 1e-09\nBGNSTR\nSTRNAME top\n"
+            "BOUNDARY\nLAYER: 1\nDATATYPE: 0\nXY: 0: 0, 1000: 0, 1000: 40, 0: 40, 0: 0\nENDEL\n"
+            "BOUNDARY\nLAYER: 1\nDATATYPE: 0\nXY: 0: 500, 1000: 500, 1000: 540, 0: 540, 0: 500\nENDEL\n"
+            "ENDSTR\nENDLIB\n");
+  SolverDouble solver;
+  const RunResult run = runKerfel({"-inlib", "two.ascii"}, work.path(), solver.dir());
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(statValue(run.output, "input wires"), 2);
+  EXPECT_EQ(statValue(run.output, "ininitial components"), 2);
+  EXPECT_EQ(statValue(run.output, "components after simplification"), 0);
+  EXPECT_EQ(solver.modelCount(), 0);
+}
+
+}  // namespace
