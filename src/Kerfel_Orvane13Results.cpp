@@ -13,6 +13,7 @@
 namespace {
 
 constexpr int kMarkerSize = 10;  // smallest side of a marker rectangle, in layout units
+constexpr double kObjectiveTolerance = 1e-6;
 
 // Opens an output file without truncating it, so that a file that cannot be written is
 // reported before any work is done; a file created by the check is removed again.
@@ -115,6 +116,16 @@ std::string jsonString(const std::string& s) {
 
 }  // namespace
 
+// The objective of a component's solution as the solver gave it: its unresolved conflicts
+// and stitches (the checker's own figures when the solution file gave none).
+double Kerfel_Orvane13::solverObjectiveOf(int component) {
+  const ComponentCheck& check = m_checks[component];
+  const bool read = component < (int)m_solverFigures.size() && m_solverFigures[component].read;
+  const int unresolved = read ? m_solverFigures[component].unresolved : (int)check.unresolvedPairs.size();
+  const int stitches = read ? m_solverFigures[component].stitches : (int)check.usedStitches.size();
+  return unresolved + m_alpha * stitches;
+}
+
 void Kerfel_Orvane13::checkOutputPaths() {
   for (const std::string* name : {&m_outLibName, &m_reportName, &m_svgName}) {
     if (!name->empty() && !canWrite(*name)) failOutput(*name);
@@ -126,7 +137,15 @@ void Kerfel_Orvane13::writeResults() {
   m_checks.clear();
   for (int c = 0; c < (int)m_DGs.size(); ++c) {
     m_checks.push_back(checkComponent(c));
-    if (!m_checks.back().feasible) std::printf(msg::kCheckFailed, c, ("violates " + m_checks.back().violation).c_str());
+    const ComponentCheck& check = m_checks.back();
+    if (!check.feasible) std::printf(msg::kCheckFailed, c, ("violates " + check.violation).c_str());
+    const double solverObjective = solverObjectiveOf(c);
+    if (check.feasible && std::fabs(solverObjective - check.objective) >= kObjectiveTolerance) {
+      char text[160];
+      std::snprintf(text, sizeof text, "the solution's objective %g differs from %g, the one its masks and end-cuts give",
+                    solverObjective, check.objective);
+      std::printf(msg::kCheckFailed, c, text);
+    }
   }
   if (!m_outLibName.empty()) writeResultLayout();
   if (!m_reportName.empty()) writeReport();
@@ -183,8 +202,8 @@ void Kerfel_Orvane13::writeReport() {
     for (int l = 0; l < candidates; ++l) placed += m_endCuts[c][l]->getUse() ? 1 : 0;
     const int unresolved = solver.read ? solver.unresolved : (int)check.unresolvedPairs.size();
     const int stitches = solver.read ? solver.stitches : (int)check.usedStitches.size();
-    const double objective = unresolved + m_alpha * stitches;
-    const bool agrees = std::fabs(objective - check.objective) < 1e-6;
+    const double objective = solverObjectiveOf(c);
+    const bool agrees = std::fabs(objective - check.objective) < kObjectiveTolerance;
     const bool ok = check.feasible && agrees;
     flagged += ok ? 0 : 1;
 

@@ -92,13 +92,14 @@ TEST(Pipeline, ExistingScriptsAreUsedAsTheyAreAndRemoved) {
 }
 
 // Every variable at 0 leaves conflict pairs with both nodes on mask 0 and c_ at 0, which the
-// model forbids: the check must catch a solver that returns an infeasible answer.
+// model forbids: the check must catch a solver whose answer does not add up.
 TEST(Pipeline, InfeasibleAnswerIsFlagged) {
   SolverDouble solver;
   TempDir work;
   const RunResult run = runKerfel({"-inlib", kSample, "-report", "r.json"}, work.path(), solver.dir());
   ASSERT_EQ(run.status, 0) << run.output;
-  EXPECT_NE(run.output.find("Warning| component 0: violates "), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("Warning| component 0: the solution's objective 0 differs from "), std::string::npos)
+      << run.output;
   const std::string report = readFile(work.file("r.json"));
   EXPECT_NE(report.find("\"flagged\": true"), std::string::npos);
   EXPECT_EQ(report.find("\"flagged_components\": 0"), std::string::npos);
