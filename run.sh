@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds in Release mode and decomposes the bundled sample layout.
-# Extra arguments are passed on to kerfel.
+# Installs what is missing, builds in Release mode and decomposes the bundled sample layout,
+# writing the decomposed layout, a report and a picture to out/. Arguments, when given, are
+# passed to kerfel instead of those defaults (the sample stays the input).
 set -euo pipefail
 root="$(cd "$(dirname "$0")" && pwd)"
 cd "$root"
@@ -14,4 +15,9 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$root/out"
 cd "$work"
+if [ $# -eq 0 ]; then
+  set -- -outlib "$root/out/sample_decomposed.ascii" -report "$root/out/sample_report.json" \
+    -svg "$root/out/sample.svg"
+fi
 PATH="$PATH:$root/solver" "$root/build/kerfel" -inlib "$root/data/sample.ascii" "$@"
+echo "Result files, if asked for, are in $root/out/"
