@@ -131,3 +131,21 @@ INSTANTIATE_TEST_SUITE_P(
                       BadOutputCase{"ReadOnlyLocation", "-outlib", "/proc/kerfel_out.ascii"}));
 
 }  // namespace
+
+namespace {
+
+// A file name may hold any byte; the report must stay valid JSON all the same.
+TEST(ResultReport, InputNameIsEscaped) {
+  TempDir dir;
+  const std::string name = "we\"ird\\na\xff" "me\xc3\xa9.ascii";
+  writeFile(dir.file(name),
+            "HEADER 5\nBGNLIB\nLIBNAME t\nUNITS: 0.001, 1e-09\nBGNSTR\nSTRNAME top\nBOUNDARY\nLAYER: 1\nDATATYPE: 0\n"
+            "XY: 0: 0, 100: 0, 100: 40, 0: 40, 0: 0\nENDEL\nENDSTR\nENDLIB\n");
+  const RunResult run = runKerfel({"-inlib", name, "-report", "report.json"}, dir.path(), kSolverDir);
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(readFile(dir.file("report.json")).find("\"input\": \"we\\\"ird\\\\na\\ufffdme\xc3\xa9.ascii\","),
+            std::string::npos)
+      << readFile(dir.file("report.json"));
+}
+
+}  // namespace
