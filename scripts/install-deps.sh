@@ -6,10 +6,11 @@ set -euo pipefail
 
 packages=(g++ cmake make libboost-dev libboost-graph-dev libgtest-dev csh python3-scipy)
 # Only the layout import/export tools (tools/kerfel-import, tools/kerfel-export) and their
-# tests need KLayout; kerfel itself does not. "--tools" adds them.
-klayout_packages=(klayout)
+# tests need KLayout, and only the test of the result picture needs Chromium (it renders the
+# SVG headless); kerfel itself needs neither. "--tools" adds them.
+tool_packages=(klayout chromium)
 if [ "${1:-}" = "--tools" ]; then
-  packages+=("${klayout_packages[@]}")
+  packages+=("${tool_packages[@]}")
 fi
 
 missing=()

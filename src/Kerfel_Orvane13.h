@@ -34,7 +34,6 @@ class Kerfel_Orvane13 : public Kerfel {
   void writeResultLayout();
   void writeReport();
   void writePicture();
-  double solverObjectiveOf(int component);
 
   std::vector<SolverFigures> m_solverFigures;  // per component, from its solution file
   std::vector<ComponentCheck> m_checks;        // per component, filled by writeResults

@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -9,33 +11,47 @@
 namespace {
 
 constexpr int kMaxPieces = 200000;  // larger layouts are drawn only through a window
-constexpr double kPictureWidth = 1600.0;
-constexpr int kLegendHeight = 40;
-constexpr int kMarkerSize = 10;
+constexpr int kPictureWidth = 1600;  // pixels
+constexpr int kMaxPictureHeight = 4000;
+constexpr int kLegendHeight = 56;
+constexpr int kMarkerPixels = 9;  // smallest side of a marker, so that it shows at any scale
 
 struct Style {
   const char* fill;
   const char* stroke;
+  const char* strokeWidth;  // pixels, whatever the scale
   const char* label;
 };
-const Style kMask0{"#2166ac", "none", "mask 0"};
-const Style kMask1{"#f4a020", "none", "mask 1"};
-const Style kSetAside{"#b4b4b4", "none", "set aside (no mask)"};
-const Style kEndCut{"#1a9641", "#0b4d20", "placed end-cut"};
-const Style kConflict{"none", "#d7191c", "unresolved conflict"};
-const Style kStitch{"#9c27b0", "#9c27b0", "used stitch"};
+const Style kMask0{"#2166ac", "none", "0", "mask 0"};
+const Style kMask1{"#f4a020", "none", "0", "mask 1"};
+const Style kSetAside{"#bdbdbd", "none", "0", "set aside (no mask)"};
+const Style kEndCut{"#1a9641", "#0b4d20", "1", "placed end-cut"};
+const Style kConflict{"none", "#e31a1c", "2.5", "unresolved conflict"};
+const Style kStitch{"#c51bd6", "#4a0a52", "1", "used stitch"};
 
-// Draws rectangles in layout coordinates; the picture's y axis points down, so y is negated.
+std::string xmlText(const std::string& s) {
+  std::string out;
+  for (char c : s) {
+    if (c == '&') out += "&amp;";
+    else if (c == '<') out += "&lt;";
+    else if (c == '>') out += "&gt;";
+    else if ((unsigned char)c >= 0x20 || c == '\t') out += c;
+  }
+  return out;
+}
+
+// Draws rectangles in layout coordinates. The picture's y axis points down, so y is negated
+// to keep the layout's y axis pointing up.
 class SvgCanvas {
  public:
   SvgCanvas(FILE* out, const vLib::vBox& window) : m_out(out), m_window(window) {}
 
   void rect(const vLib::vBox& r, const Style& style) {
-    if (!r.overlaps(m_window, true) && !(r.dx() == 0 || r.dy() == 0)) return;
+    if (!r.overlaps(m_window, true)) return;
     std::fprintf(m_out,
-                 "<rect x=\"%d\" y=\"%d\" width=\"%d\" height=\"%d\" fill=\"%s\" stroke=\"%s\" "
+                 "<rect x=\"%d\" y=\"%d\" width=\"%d\" height=\"%d\" fill=\"%s\" stroke=\"%s\" stroke-width=\"%s\" "
                  "vector-effect=\"non-scaling-stroke\"/>\n",
-                 r.x1(), -r.y2(), r.dx(), r.dy(), style.fill, style.stroke);
+                 r.x1(), -r.y2(), r.dx(), r.dy(), style.fill, style.stroke, style.strokeWidth);
   }
 
  private:
@@ -43,46 +59,53 @@ class SvgCanvas {
   vLib::vBox m_window;
 };
 
-void legend(FILE* out, int top) {
+void legend(FILE* out, const std::string& title) {
+  std::fprintf(out, "<text x=\"10\" y=\"18\" font-family=\"sans-serif\" font-size=\"14\" fill=\"#222\">%s</text>\n",
+               xmlText(title).c_str());
   const Style* styles[] = {&kMask0, &kMask1, &kSetAside, &kEndCut, &kConflict, &kStitch};
   int x = 10;
   for (const Style* s : styles) {
     std::fprintf(out,
-                 "<rect x=\"%d\" y=\"%d\" width=\"18\" height=\"14\" fill=\"%s\" stroke=\"%s\" stroke-width=\"2\"/>"
-                 "<text x=\"%d\" y=\"%d\" font-family=\"sans-serif\" font-size=\"14\">%s</text>\n",
-                 x, top + 12, std::string(s->fill) == "none" ? "white" : s->fill,
-                 std::string(s->stroke) == "none" ? s->fill : s->stroke, x + 24, top + 25, s->label);
-    x += 40 + 8 * (int)std::string(s->label).size();
+                 "<rect x=\"%d\" y=\"29\" width=\"22\" height=\"16\" fill=\"%s\" stroke=\"%s\" stroke-width=\"%s\"/>"
+                 "<text x=\"%d\" y=\"42\" font-family=\"sans-serif\" font-size=\"15\" fill=\"#222\">%s</text>\n",
+                 x, std::string(s->fill) == "none" ? "white" : s->fill, s->stroke, s->strokeWidth, x + 30, s->label);
+    x += 48 + 8 * (int)std::string(s->label).size();
   }
+  std::fprintf(out, "<line x1=\"0\" y1=\"%d\" x2=\"%d\" y2=\"%d\" stroke=\"#999\" stroke-width=\"1\"/>\n",
+               kLegendHeight - 1, kPictureWidth, kLegendHeight - 1);
 }
 
 }  // namespace
 
 void Kerfel_Orvane13::writePicture() {
-  int pieces = 0;
-  for (myShape* wire : m_Metals) pieces += (int)std::max(wire->m_myBoxes.size(), wire->m_realBoxes.size());
+  long long pieces = 0;
+  for (myShape* wire : m_Metals) pieces += (long long)std::max(wire->m_myBoxes.size(), wire->m_realBoxes.size());
   if (!m_bSvgWindow && pieces > kMaxPieces) {
-    std::printf(msg::kPictureTooLarge, pieces, kMaxPieces);
+    std::printf(msg::kPictureTooLarge, (int)std::min<long long>(pieces, INT_MAX), kMaxPieces);
     return;
   }
   const vLib::vBox window = m_bSvgWindow ? m_svgWindow
                             : m_Metals.empty() ? vLib::vBox(0, 0, 1, 1)
                                                : vLib::vBox(m_minX, m_minY, m_maxX, m_maxY);
-  const double ratio = (double)std::max(1, window.dy()) / std::max(1, window.dx());
-  const int width = (int)kPictureWidth;
-  const int height = std::max(100, std::min(4000, (int)(kPictureWidth * ratio)));
+  const int margin = std::max(window.dx(), window.dy()) / 50 + 1;
+  const double viewWidth = (double)window.dx() + 2.0 * margin, viewHeight = (double)window.dy() + 2.0 * margin;
+  const int height = std::max(100, std::min(kMaxPictureHeight, (int)std::lround(kPictureWidth * viewHeight / viewWidth)));
+  // Layout units per pixel of the drawing, whichever side limits it.
+  const double unitsPerPixel = std::max(viewWidth / kPictureWidth, viewHeight / height);
+  const int markerSize = std::max(1, (int)std::ceil(kMarkerPixels * unitsPerPixel));
 
   FILE* out = std::fopen(m_svgName.c_str(), "w");
   if (out == nullptr) {
     std::printf(msg::kCannotWriteOutput, m_svgName.c_str());
     std::exit(1);
   }
-  std::fprintf(out, "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%d\" height=\"%d\">\n", width,
+  std::fprintf(out, "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%d\" height=\"%d\">\n", kPictureWidth,
                height + kLegendHeight);
   std::fprintf(out, "<rect width=\"100%%\" height=\"100%%\" fill=\"white\"/>\n");
-  const int margin = std::max(window.dx(), window.dy()) / 50 + 1;
-  std::fprintf(out, "<svg x=\"0\" y=\"0\" width=\"%d\" height=\"%d\" viewBox=\"%d %d %d %d\">\n", width, height,
-               window.x1() - margin, -window.y2() - margin, window.dx() + 2 * margin, window.dy() + 2 * margin);
+  legend(out, "kerfel: " + m_libFileName + ", layer " + std::to_string(m_layer));
+  std::fprintf(out, "<svg x=\"0\" y=\"%d\" width=\"%d\" height=\"%d\" shape-rendering=\"crispEdges\" viewBox=\"%lld %lld %.0f %.0f\">\n", kLegendHeight,
+               kPictureWidth, height, (long long)window.x1() - margin, -(long long)window.y2() - margin, viewWidth,
+               viewHeight);
 
   SvgCanvas canvas(out, window);
   for (myShape* wire : m_Metals) {
@@ -101,27 +124,15 @@ void Kerfel_Orvane13::writePicture() {
     }
   }
   for (int c = 0; c < (int)m_checks.size(); ++c) {
-    for (const std::pair<int, int>& p : m_checks[c].unresolvedPairs) {
-      const vLib::vBox a(m_DGs[c][p.first]->x1(), m_DGs[c][p.first]->y1(), m_DGs[c][p.first]->x2(),
-                         m_DGs[c][p.first]->y2());
-      const vLib::vBox b(m_DGs[c][p.second]->x1(), m_DGs[c][p.second]->y1(), m_DGs[c][p.second]->x2(),
-                         m_DGs[c][p.second]->y2());
-      canvas.rect(markerBetween(a, b, kMarkerSize), kConflict);
+    for (const auto& pieces : closestLinkedPieces(m_DGs[c], m_checks[c].unresolvedPairs, &myBox::m_conflictBoxes)) {
+      if (pieces.first) canvas.rect(markerBetween(*pieces.first, *pieces.second, markerSize), kConflict);
     }
-    for (const std::pair<int, int>& p : m_checks[c].usedStitches) {
-      for (myBox* a : m_DGs[c][p.first]->m_boxes) {
-        for (myBox* b : a->m_touchBoxes) {
-          if (std::find(m_DGs[c][p.second]->m_boxes.begin(), m_DGs[c][p.second]->m_boxes.end(), b) !=
-              m_DGs[c][p.second]->m_boxes.end())
-            canvas.rect(markerBetween(*a, *b, kMarkerSize), kStitch);
-        }
-      }
+    for (const auto& pieces : closestLinkedPieces(m_DGs[c], m_checks[c].usedStitches, &myBox::m_touchBoxes)) {
+      if (pieces.first) canvas.rect(markerBetween(*pieces.first, *pieces.second, markerSize), kStitch);
     }
   }
-  std::fprintf(out, "</svg>\n");
-  legend(out, height + 5);
-  std::fprintf(out, "</svg>\n");
-  if (std::fclose(out) != 0) {
+  std::fprintf(out, "</svg>\n</svg>\n");
+  if (std::ferror(out) != 0 || std::fclose(out) != 0) {
     std::printf(msg::kCannotWriteOutput, m_svgName.c_str());
     std::exit(1);
   }

@@ -45,7 +45,7 @@ void closeOutput(FILE* f, const std::string& name) {
 // Writes the elements of a text layout in the format the reader accepts.
 class TextLayoutWriter {
  public:
-  TextLayoutWriter(FILE* out, double dbScale) : m_out(out), m_dbScale(dbScale) {}
+  TextLayoutWriter(FILE* out, const DatabaseUnits& units) : m_out(out), m_units(units) {}
 
   void header(double unitsUser, double unitsMetres) {
     std::fprintf(m_out, "HEADER 5\nBGNLIB\nLIBNAME kerfel\nUNITS: %.10g, %.10g\nBGNSTR\nSTRNAME kerfel_result\n",
@@ -53,78 +53,75 @@ class TextLayoutWriter {
   }
   void footer() { std::fputs("ENDSTR\nENDLIB\n", m_out); }
 
-  // An open vertex list, written closed.
-  void boundary(int layer, int datatype, const std::vector<vLib::vPoint>& polygon) {
+  // An open vertex list in database units, written closed.
+  void boundary(int layer, int datatype, const DbPolygon& polygon) {
     if (polygon.size() < 3) return;
     std::fprintf(m_out, "BOUNDARY\nLAYER: %d\nDATATYPE: %d\nXY:", layer, datatype);
-    for (const vLib::vPoint& p : polygon) std::fprintf(m_out, " %lld: %lld,", toDb(p.x()), toDb(p.y()));
-    std::fprintf(m_out, " %lld: %lld\nENDEL\n", toDb(polygon[0].x()), toDb(polygon[0].y()));
-    ++m_count;
+    for (const DbPoint& p : polygon) std::fprintf(m_out, " %lld: %lld,", p.x, p.y);
+    std::fprintf(m_out, " %lld: %lld\nENDEL\n", polygon[0].x, polygon[0].y);
+  }
+  // A vertex list in layout units, as the reader made it.
+  void boundary(int layer, int datatype, const std::vector<vLib::vPoint>& polygon) {
+    DbPolygon converted;
+    for (const vLib::vPoint& p : polygon) converted.push_back({m_units(p.x()), m_units(p.y())});
+    boundary(layer, datatype, converted);
   }
   void rectangle(int layer, int datatype, const vLib::vBox& r) {
-    boundary(layer, datatype, {{r.x1(), r.y1()}, {r.x2(), r.y1()}, {r.x2(), r.y2()}, {r.x1(), r.y2()}});
+    for (const DbPolygon& polygon : regionPolygons({m_units(r)})) boundary(layer, datatype, polygon);
   }
-  int count() const { return m_count; }
+  void region(int layer, int datatype, const std::vector<myBox*>& boxes) {
+    std::vector<DbBox> converted;
+    converted.reserve(boxes.size());
+    for (const myBox* b : boxes) converted.push_back(m_units(*b));
+    for (const DbPolygon& polygon : regionPolygons(converted)) boundary(layer, datatype, polygon);
+  }
 
  private:
-  long long toDb(int v) const { return std::llround((double)v / m_dbScale); }
-
   FILE* m_out;
-  double m_dbScale;
-  int m_count = 0;
+  DatabaseUnits m_units;
 };
 
-// The two closest boxes of two super-shapes.
-std::pair<myBox*, myBox*> closestPieces(mySuperShape* s, mySuperShape* t) {
-  std::pair<myBox*, myBox*> best{nullptr, nullptr};
-  int bestDist = INT_MAX;
-  for (myBox* a : s->m_boxes) {
-    for (myBox* b : t->m_boxes) {
-      const int d = vLib::box2BoxDist(*a, *b, INT_MAX);
-      if (d < bestDist) best = {a, b}, bestDist = d;
-    }
-  }
-  return best;
-}
-
-// Where two super-shapes of a stitch pair touch.
-std::pair<myBox*, myBox*> touchingPieces(mySuperShape* s, mySuperShape* t) {
-  for (myBox* a : s->m_boxes) {
-    for (myBox* b : t->m_boxes) {
-      if (a->m_touchBoxes.count(b)) return {a, b};
-    }
-  }
-  return closestPieces(s, t);
-}
-
+// A JSON string literal. Bytes that are not UTF-8 (a file name may hold any) become U+FFFD,
+// so that the report stays valid JSON.
 std::string jsonString(const std::string& s) {
   std::string out = "\"";
-  for (char c : s) {
+  for (size_t k = 0; k < s.size(); ++k) {
+    const unsigned char c = (unsigned char)s[k];
     if (c == '"' || c == '\\') {
       out += '\\';
-      out += c;
-    } else if ((unsigned char)c < 0x20) {
+      out += (char)c;
+    } else if (c < 0x20) {
       char buf[8];
       std::snprintf(buf, sizeof buf, "\\u%04x", c);
       out += buf;
+    } else if (c < 0x80) {
+      out += (char)c;
     } else {
-      out += c;
+      const size_t length = c >= 0xc2 && c <= 0xdf ? 2 : c >= 0xe0 && c <= 0xef ? 3 : c >= 0xf0 && c <= 0xf4 ? 4 : 0;
+      size_t end = k + 1;
+      while (end < s.size() && end < k + length && ((unsigned char)s[end] & 0xc0) == 0x80) ++end;
+      if (length == 0 || end != k + length) {
+        out += "\\ufffd";
+        continue;
+      }
+      out.append(s, k, length);
+      k = end - 1;
     }
   }
   return out + "\"";
 }
 
-}  // namespace
-
-// The objective of a component's solution as the solver gave it: its unresolved conflicts
-// and stitches (the checker's own figures when the solution file gave none).
-double Kerfel_Orvane13::solverObjectiveOf(int component) {
-  const ComponentCheck& check = m_checks[component];
-  const bool read = component < (int)m_solverFigures.size() && m_solverFigures[component].read;
-  const int unresolved = read ? m_solverFigures[component].unresolved : (int)check.unresolvedPairs.size();
-  const int stitches = read ? m_solverFigures[component].stitches : (int)check.usedStitches.size();
-  return unresolved + m_alpha * stitches;
+// The objective the solver's own values give, or the checker's where none were read.
+double solutionObjective(const SolverFigures& solver, const ComponentCheck& check, double alpha) {
+  if (!solver.read) return check.objective;
+  return solver.unresolved + alpha * solver.stitches;
 }
+
+bool objectiveAgrees(double solution, const ComponentCheck& check) {
+  return std::fabs(solution - check.objective) < kObjectiveTolerance;
+}
+
+}  // namespace
 
 void Kerfel_Orvane13::checkOutputPaths() {
   for (const std::string* name : {&m_outLibName, &m_reportName, &m_svgName}) {
@@ -138,12 +135,14 @@ void Kerfel_Orvane13::writeResults() {
   for (int c = 0; c < (int)m_DGs.size(); ++c) {
     m_checks.push_back(checkComponent(c));
     const ComponentCheck& check = m_checks.back();
-    if (!check.feasible) std::printf(msg::kCheckFailed, c, ("violates " + check.violation).c_str());
-    const double solverObjective = solverObjectiveOf(c);
-    if (check.feasible && std::fabs(solverObjective - check.objective) >= kObjectiveTolerance) {
-      char text[160];
-      std::snprintf(text, sizeof text, "the solution's objective %g differs from %g, the one its masks and end-cuts give",
-                    solverObjective, check.objective);
+    const double solution = solutionObjective(c < (int)m_solverFigures.size() ? m_solverFigures[c] : SolverFigures(),
+                                              check, m_alpha);
+    if (!check.feasible) {
+      std::printf(msg::kCheckFailed, c, ("violates " + check.violation).c_str());
+    } else if (!objectiveAgrees(solution, check)) {
+      char text[128];
+      std::snprintf(text, sizeof text, "objective %.10g of the solution, %.10g of its masks and end-cuts", solution,
+                    check.objective);
       std::printf(msg::kCheckFailed, c, text);
     }
   }
@@ -154,16 +153,13 @@ void Kerfel_Orvane13::writeResults() {
 
 void Kerfel_Orvane13::writeResultLayout() {
   FILE* out = openOutput(m_outLibName);
-  TextLayoutWriter writer(out, m_dbScale);
+  TextLayoutWriter writer(out, DatabaseUnits(m_dbScale));
   writer.header(m_unitsUser, m_unitsMetres);
   const int cutLayer = m_cutLayer >= 0 ? m_cutLayer : m_layer + 100;
   const int markerLayer = m_markerLayer >= 0 ? m_markerLayer : m_layer + 101;
 
   for (const DGraph& dg : m_DGs) {
-    for (mySuperShape* node : dg) {
-      const int mask = node->getMultiColorFinal() == 1 ? 1 : 0;
-      for (const auto& polygon : regionPolygons(node->m_boxes)) writer.boundary(m_layer, mask, polygon);
-    }
+    for (mySuperShape* node : dg) writer.region(m_layer, node->getMultiColorFinal() == 1 ? 1 : 0, node->m_boxes);
   }
   for (myShape* wire : m_Metals) {
     if (wire->m_sushapes.empty()) writer.boundary(m_layer, 2, wire->m_vpoints);
@@ -175,12 +171,10 @@ void Kerfel_Orvane13::writeResultLayout() {
     }
   }
   for (int c = 0; c < (int)m_checks.size(); ++c) {
-    for (const std::pair<int, int>& p : m_checks[c].unresolvedPairs) {
-      const auto pieces = closestPieces(m_DGs[c][p.first], m_DGs[c][p.second]);
+    for (const auto& pieces : closestLinkedPieces(m_DGs[c], m_checks[c].unresolvedPairs, &myBox::m_conflictBoxes)) {
       if (pieces.first) writer.rectangle(markerLayer, 0, markerBetween(*pieces.first, *pieces.second, kMarkerSize));
     }
-    for (const std::pair<int, int>& p : m_checks[c].usedStitches) {
-      const auto pieces = touchingPieces(m_DGs[c][p.first], m_DGs[c][p.second]);
+    for (const auto& pieces : closestLinkedPieces(m_DGs[c], m_checks[c].usedStitches, &myBox::m_touchBoxes)) {
       if (pieces.first) writer.rectangle(markerLayer, 1, markerBetween(*pieces.first, *pieces.second, kMarkerSize));
     }
   }
@@ -202,8 +196,8 @@ void Kerfel_Orvane13::writeReport() {
     for (int l = 0; l < candidates; ++l) placed += m_endCuts[c][l]->getUse() ? 1 : 0;
     const int unresolved = solver.read ? solver.unresolved : (int)check.unresolvedPairs.size();
     const int stitches = solver.read ? solver.stitches : (int)check.usedStitches.size();
-    const double objective = solverObjectiveOf(c);
-    const bool agrees = std::fabs(objective - check.objective) < kObjectiveTolerance;
+    const double objective = solutionObjective(solver, check, m_alpha);
+    const bool agrees = objectiveAgrees(objective, check);
     const bool ok = check.feasible && agrees;
     flagged += ok ? 0 : 1;
 
@@ -211,7 +205,7 @@ void Kerfel_Orvane13::writeReport() {
     std::snprintf(line, sizeof line,
                   "%s    {\"component\": %d, \"nodes\": %d, \"conflict_pairs\": %d, \"stitch_pairs\": %d, "
                   "\"end_cut_candidates\": %d, \"placed_end_cuts\": %d, \"unresolved_conflicts\": %d, "
-                  "\"used_stitches\": %d, \"objective\": %.6g, \"checked_objective\": %.6g, \"feasible\": %s, "
+                  "\"used_stitches\": %d, \"objective\": %.10g, \"checked_objective\": %.10g, \"feasible\": %s, "
                   "\"objective_agrees\": %s, \"flagged\": %s, \"violation\": ",
                   c == 0 ? "" : ",\n", c, (int)m_DGs[c].size(), (int)m_conflictSets[c].size(),
                   (int)m_stitchSets[c].size(), candidates, placed, unresolved, stitches, objective, check.objective,
@@ -239,7 +233,7 @@ void Kerfel_Orvane13::writeReport() {
   std::fprintf(out,
                "  \"totals\": {\"input_wires\": %d, \"set_aside_wires\": %d, \"components\": %d, \"nodes\": %d, "
                "\"conflict_pairs\": %d, \"stitch_pairs\": %d, \"end_cut_candidates\": %d, \"placed_end_cuts\": %d, "
-               "\"unresolved_conflicts\": %d, \"used_stitches\": %d, \"objective\": %.6g, \"flagged_components\": %d},\n",
+               "\"unresolved_conflicts\": %d, \"used_stitches\": %d, \"objective\": %.10g, \"flagged_components\": %d},\n",
                (int)m_Metals.size(), setAside, (int)m_DGs.size(), totalNodes, totalConflicts, totalStitchPairs,
                totalCandidates, totalPlaced, totalUnresolved, totalStitches, totalObjective, flagged);
   std::fprintf(out, "  \"components\": [\n%s\n  ]\n}\n", components.c_str());

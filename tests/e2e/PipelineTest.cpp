@@ -98,7 +98,7 @@ TEST(Pipeline, InfeasibleAnswerIsFlagged) {
   TempDir work;
   const RunResult run = runKerfel({"-inlib", kSample, "-report", "r.json"}, work.path(), solver.dir());
   ASSERT_EQ(run.status, 0) << run.output;
-  EXPECT_NE(run.output.find("Warning| component 0: the solution's objective 0 differs from "), std::string::npos)
+  EXPECT_NE(run.output.find("Warning| component 0: objective 0 of the solution, "), std::string::npos)
       << run.output;
   const std::string report = readFile(work.file("r.json"));
   EXPECT_NE(report.find("\"flagged\": true"), std::string::npos);

@@ -1,0 +1,151 @@
+// The result files as a user meets them: the decomposed layout read back by kerfel itself,
+// and output paths that cannot be written.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+
+#include "ResultFileParsing.h"
+#include "e2e/RunKerfel.h"
+
+namespace {
+
+const std::string kSolverDir = KERFEL_SOURCE_DIR "/solver";
+
+using resultfiles::Element;
+using resultfiles::LayoutFile;
+using resultfiles::areaNm2;
+using resultfiles::parseLayout;
+
+int total(const std::string& report, const std::string& key) {
+  return (int)resultfiles::reportNumber(report, key, report.find("\"totals\""));
+}
+
+struct RoundTripCase {
+  const char* name;
+  std::string input;
+  std::vector<std::string> extraArgs;
+  int cutLayer, markerLayer;
+};
+
+void PrintTo(const RoundTripCase& c, std::ostream* os) { *os << c.name; }
+
+// The read-back run meets the layer cut at its stitches into more wires, and bigger components
+// than the first run; the stand-in's best solution within a second is good enough here.
+class ResultLayoutRoundTrip : public ::testing::TestWithParam<RoundTripCase> {
+ protected:
+  void SetUp() override { setenv("KERFEL_SOLVER_TIMELIMIT", "1", 1); }
+  void TearDown() override { unsetenv("KERFEL_SOLVER_TIMELIMIT"); }
+};
+
+TEST_P(ResultLayoutRoundTrip, ReadingTheLayerBackGivesTheInputGeometry) {
+  const RoundTripCase& c = GetParam();
+  TempDir dir;
+  std::vector<std::string> args = {"-inlib", c.input, "-outlib", "out.ascii", "-report", "report.json"};
+  args.insert(args.end(), c.extraArgs.begin(), c.extraArgs.end());
+  const RunResult run = runKerfel(args, dir.path(), kSolverDir);
+  ASSERT_EQ(run.status, 0) << run.output;
+
+  const LayoutFile input = parseLayout(c.input);
+  const LayoutFile output = parseLayout(dir.file("out.ascii"));
+  EXPECT_EQ(output.units, input.units);
+  double inputArea = 0.0, outputArea = 0.0;
+  for (const Element& e : input.elements) inputArea += e.layer == 1 ? areaNm2(e, input.nmPerUnit) : 0.0;
+  int layerPolygons = 0;
+  for (const Element& e : output.elements) {
+    ASSERT_TRUE(e.layer == 1 || e.layer == c.cutLayer || e.layer == c.markerLayer) << "layer " << e.layer;
+    if (e.layer != 1) continue;
+    ++layerPolygons;
+    outputArea += areaNm2(e, output.nmPerUnit);
+  }
+  EXPECT_DOUBLE_EQ(outputArea, inputArea);
+
+  auto count = [&output](int layer, int datatype) { return output.count(layer, datatype); };
+  EXPECT_GT(count(1, 0), 0);
+  EXPECT_GT(count(1, 1), 0);
+  EXPECT_GT(count(1, 2), 0) << "set-aside wires";
+  EXPECT_EQ(count(1, 0) + count(1, 1) + count(1, 2), layerPolygons) << "no other datatype on the layer";
+  const std::string report = readFile(dir.file("report.json"));
+  EXPECT_GE(count(c.cutLayer, 0), total(report, "placed_end_cuts"));
+  EXPECT_EQ(count(c.markerLayer, 0), total(report, "unresolved_conflicts"));
+  EXPECT_EQ(count(c.markerLayer, 1), total(report, "used_stitches"));
+
+  TempDir again;
+  const RunResult readBack = runKerfel({"-inlib", dir.file("out.ascii"), "-layer", "1"}, again.path(), kSolverDir);
+  ASSERT_EQ(readBack.status, 0) << readBack.output;
+  EXPECT_NE(readBack.output.find("STAT | # of input wires = " + std::to_string(layerPolygons) + "\n"), std::string::npos)
+      << readBack.output;
+  EXPECT_EQ(readBack.output.find("Warning|"), std::string::npos) << readBack.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, ResultLayoutRoundTrip,
+    ::testing::Values(RoundTripCase{"Sample", KERFEL_SOURCE_DIR "/data/sample.ascii", {}, 101, 102},
+                      RoundTripCase{"NegativeCoordinatesInTenNanometreUnits",
+                                    KERFEL_TEST_DATA "/synth_neg_scale10_part.ascii",
+                                    {"-cutlayer", "7", "-markerlayer", "0"},
+                                    7,
+                                    0}));
+
+// An output path that cannot be written ends the run before the input is read, so no solver
+// runs and nothing else is written.
+struct BadOutputCase {
+  const char* name;
+  std::string option;
+  std::string path;  // relative to the run's directory unless absolute
+};
+
+void PrintTo(const BadOutputCase& c, std::ostream* os) { *os << c.name; }
+
+class BadOutputPath : public ::testing::TestWithParam<BadOutputCase> {};
+
+TEST_P(BadOutputPath, OneErrorLineAndNoRun) {
+  const BadOutputCase& c = GetParam();
+  TempDir dir;
+  writeFile(dir.file("plain_file"), "x");
+  ASSERT_EQ(mkdir(dir.file("a_directory").c_str(), 0755), 0);
+  writeFile(dir.file("earlier_report.json"), "kept");
+  const RunResult run = runKerfel({"-inlib", KERFEL_SOURCE_DIR "/data/sample.ascii", "-report", "earlier_report.json",
+                                   c.option, c.path},
+                                  dir.path(), kSolverDir);
+  EXPECT_EQ(run.status, 1);
+  const std::string error = "ERROR| cannot write output file: " + c.path + "\n";
+  ASSERT_NE(run.output.find(error), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("ERROR|"), run.output.find(error)) << "one error line";
+  EXPECT_EQ(run.output.find("ERROR|", run.output.find(error) + 1), std::string::npos) << "one error line";
+  EXPECT_EQ(run.output.find("# of input wires"), std::string::npos) << "the input was read";
+  EXPECT_FALSE(fileExists(dir.file("problem.lp")));
+  EXPECT_FALSE(fileExists(dir.file("rungrb.csh")));
+  EXPECT_EQ(readFile(dir.file("earlier_report.json")), "kept") << "the check itself must not truncate a file";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, BadOutputPath,
+    ::testing::Values(BadOutputCase{"LayoutInMissingDirectory", "-outlib", "missing/out.ascii"},
+                      BadOutputCase{"ReportInMissingDirectory", "-report", "missing/report.json"},
+                      BadOutputCase{"PictureInMissingDirectory", "-svg", "missing/p.svg"},
+                      BadOutputCase{"PathIsADirectory", "-outlib", "a_directory"},
+                      BadOutputCase{"PathBelowAPlainFile", "-svg", "plain_file/p.svg"},
+                      // Not writable even for root, who passes every permission bit.
+                      BadOutputCase{"ReadOnlyLocation", "-outlib", "/proc/kerfel_out.ascii"}));
+
+}  // namespace
+
+namespace {
+
+// A file name may hold any byte; the report must stay valid JSON all the same.
+TEST(ResultReport, InputNameIsEscaped) {
+  TempDir dir;
+  const std::string name = "we\"ird\\na\xff" "me\xc3\xa9.ascii";
+  writeFile(dir.file(name),
+            "HEADER 5\nBGNLIB\nLIBNAME t\nUNITS: 0.001, 1e-09\nBGNSTR\nSTRNAME top\nBOUNDARY\nLAYER: 1\nDATATYPE: 0\n"
+            "XY: 0: 0, 100: 0, 100: 40, 0: 40, 0: 0\nENDEL\nENDSTR\nENDLIB\n");
+  const RunResult run = runKerfel({"-inlib", name, "-report", "report.json"}, dir.path(), kSolverDir);
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(readFile(dir.file("report.json")).find("\"input\": \"we\\\"ird\\\\na\\ufffdme\xc3\xa9.ascii\","),
+            std::string::npos)
+      << readFile(dir.file("report.json"));
+}
+
+}  // namespace
