@@ -43,7 +43,7 @@ bool onCommonWire(const mySuperShape* s, const mySuperShape* t) {
   return false;
 }
 
-using Neighbours = std::set<mySuperShape*> mySuperShape::*;
+using Neighbours = vLib::vFlatSet<mySuperShape*> mySuperShape::*;
 
 // Neighbour relations are kept on both sides.
 void linkBothWays(Neighbours relation, mySuperShape* s, mySuperShape* t) {

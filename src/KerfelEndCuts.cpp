@@ -179,8 +179,24 @@ std::vector<myBox*> cutOfPair(Kerfel& kerfel, mySuperShape* a, mySuperShape* b) 
 
 }  // namespace
 
+// Every piece lies inside its wire's bounding box, so a piece meets a window exactly when it is
+// a piece of a wire that the wire tree finds there: the index gives the same answers.
+Kerfel::PieceIndexScope::PieceIndexScope(Kerfel& kerfel) : m_kerfel(kerfel), m_built(!kerfel.m_pieceIndex) {
+  if (!m_built) return;
+  std::vector<vLib::vBox> pieces;
+  for (const myShape* wire : kerfel.m_Metals) {
+    for (const myBox* piece : wire->m_myBoxes) pieces.push_back(*piece);
+  }
+  kerfel.m_pieceIndex = std::make_unique<vLib::vBoxGrid>(pieces);
+}
+
+Kerfel::PieceIndexScope::~PieceIndexScope() {
+  if (m_built) m_kerfel.m_pieceIndex.reset();
+}
+
 void Kerfel::generateEndCuts_new() {
   if (m_conflictSets.empty()) return;
+  const PieceIndexScope pieceIndex(*this);
   const std::size_t components = m_conflictSets.size();
   m_endCuts.assign(components, {});
   m_endCutMaps.assign(components, {});
@@ -237,6 +253,7 @@ bool Kerfel::findEndCut(shapeEdge* a, shapeEdge* b, int& xl, int& xh, int& yl, i
 bool Kerfel::isEndCutOK(int xl, int yl, int xh, int yh) {
   // Shrunk by one on every side, so pieces that only touch the border do not block the cut.
   const vLib::vBox window(xl + 1, yl + 1, xh - 1, yh - 1);
+  if (m_pieceIndex) return !m_pieceIndex->anyTouching(window);
   for (const myShape* wire : m_metalTree.search(&window)) {
     for (const myBox* piece : wire->m_myBoxes) {
       if (piece->overlaps(window, true)) return false;
