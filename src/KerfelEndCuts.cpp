@@ -25,7 +25,7 @@ using Span = std::pair<int, int>;
 
 // One rectangle proposed between two outline edges, before the cut of the pair is chosen.
 struct Candidate {
-  std::unique_ptr<myBox> box;
+  vLib::vBox box;
   bool facing;
 };
 
@@ -93,19 +93,20 @@ std::vector<Candidate> collectCandidates(Kerfel& kerfel, mySuperShape* a, mySupe
       const bool facing = kerfel.findEndCut(*ea, *eb, xl, xh, yl, yh);
       // The size test is the cheaper one; both must pass.
       if (!withinCutLimits(xl, xh, yl, yh) || !kerfel.isEndCutOK(xl, yl, xh, yh)) continue;
-      candidates.push_back({std::make_unique<myBox>(xl, yl, xh, yh), facing});
+      candidates.push_back({vLib::vBox(xl, yl, xh, yh), facing});
     }
   }
   return candidates;
 }
 
-bool meet(const Candidate& p, const Candidate& q) { return p.box->overlaps(*q.box, true); }
-bool overlapWithArea(const Candidate& p, const Candidate& q) { return p.box->overlaps(*q.box, false); }
+bool meet(const Candidate& p, const Candidate& q) { return p.box.overlaps(q.box, true); }
+bool overlapWithArea(const Candidate& p, const Candidate& q) { return p.box.overlaps(q.box, false); }
 
 // Groups of meeting candidates, numbered by their lowest member, members ascending.
 std::vector<std::vector<int>> meetingGroups(const std::vector<Candidate>& candidates) {
   using Graph = boost::adjacency_list<boost::vecS, boost::vecS, boost::undirectedS>;
   const int n = (int)candidates.size();
+  if (n == 1) return {{0}};  // the common case needs no graph
   Graph graph(n);
   for (int p = 0; p < n; ++p) {
     for (int q = p + 1; q < n; ++q) {
@@ -159,7 +160,7 @@ std::vector<int> chooseCut(const std::vector<Candidate>& candidates) {
     if (someTouchOnly && someOverlap) return {};
     if (someOverlap) {
       const auto smallest = std::min_element(group.begin(), group.end(), [&](int p, int q) {
-        return candidates[p].box->getArea() < candidates[q].box->getArea();
+        return candidates[p].box.getArea() < candidates[q].box.getArea();
       });
       cut.push_back(*smallest);
     } else {
@@ -169,11 +170,15 @@ std::vector<int> chooseCut(const std::vector<Candidate>& candidates) {
   return cut;
 }
 
-// The rectangles of the cut between a and b; the caller owns them. Rejected rectangles are freed.
+// The rectangles of the cut between a and b; the caller owns them.
 std::vector<myBox*> cutOfPair(Kerfel& kerfel, mySuperShape* a, mySuperShape* b) {
-  std::vector<Candidate> candidates = collectCandidates(kerfel, a, b);
+  const std::vector<Candidate> candidates = collectCandidates(kerfel, a, b);
   std::vector<myBox*> boxes;
-  for (int i : chooseCut(candidates)) boxes.push_back(candidates[i].box.release());
+  if (candidates.empty()) return boxes;
+  for (int i : chooseCut(candidates)) {
+    const vLib::vBox& r = candidates[i].box;
+    boxes.push_back(new myBox(r.x1(), r.y1(), r.x2(), r.y2()));
+  }
   return boxes;
 }
 
