@@ -65,6 +65,7 @@ class Design {
   void relation4Myboxes(std::vector<WireList>& lgs);
   void relation4Myboxes(WireList& wires);
   void relation4Myboxes(myShape* wire);
+  void relation4Myboxes(myShape* wire, vLib::vBoxGridCache& grids);
 
   // Super-shapes
   void generateDGs();

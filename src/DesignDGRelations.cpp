@@ -43,7 +43,7 @@ bool onCommonWire(const mySuperShape* s, const mySuperShape* t) {
   return false;
 }
 
-using Neighbours = std::set<mySuperShape*> mySuperShape::*;
+using Neighbours = vLib::vFlatSet<mySuperShape*> mySuperShape::*;
 
 // Neighbour relations are kept on both sides.
 void linkBothWays(Neighbours relation, mySuperShape* s, mySuperShape* t) {
@@ -51,18 +51,23 @@ void linkBothWays(Neighbours relation, mySuperShape* s, mySuperShape* t) {
   (t->*relation).insert(s);
 }
 
+// The pairs are gathered and sorted first, so that the set is filled in order, each insertion at
+// its end, instead of searching the tree for every pair found.
 void insertPairs(const DGraph& dg, Neighbours neighbours, PairSet& pairs, bool byUniqueId) {
-  pairs.clear();
   auto number = [byUniqueId](const mySuperShape* s) { return byUniqueId ? s->getUniqueId() : s->getDgId(); };
+  std::vector<std::pair<int, int>> found;
   for (const mySuperShape* s : dg) {
     const int i = number(s);
     if (i < 0) continue;
     for (const mySuperShape* t : s->*neighbours) {
       const int j = number(t);
       if (j < 0 || j == i) continue;
-      pairs.emplace(std::min(i, j), std::max(i, j));
+      found.emplace_back(std::min(i, j), std::max(i, j));
     }
   }
+  std::sort(found.begin(), found.end());
+  pairs.clear();
+  for (const std::pair<int, int>& p : found) pairs.emplace_hint(pairs.end(), p);
 }
 
 }  // namespace
@@ -102,13 +107,17 @@ void Design::relationDg(std::vector<DGraph>& dgs) {
   for (DGraph& dg : dgs) {
     for (mySuperShape* s : dg) {
       for (const myBox* piece : s->m_boxes) {
+        // A pair already linked (found through another pair of pieces, or from t's side) is
+        // not tested again.
         for (const myBox* other : piece->m_conflictBoxes) {
           mySuperShape* t = ownerOf(owners, other);
-          if (t != nullptr && onConflictingWires(s, t)) linkBothWays(&mySuperShape::m_conflictSushapes, s, t);
+          if (t == nullptr || s->m_conflictSushapes.count(t)) continue;
+          if (onConflictingWires(s, t)) linkBothWays(&mySuperShape::m_conflictSushapes, s, t);
         }
         for (const myBox* other : piece->m_touchBoxes) {
           mySuperShape* t = ownerOf(owners, other);
-          if (t != nullptr && t != s && onCommonWire(s, t)) linkBothWays(&mySuperShape::m_touchSushapes, s, t);
+          if (t == nullptr || t == s || s->m_touchSushapes.count(t)) continue;
+          if (onCommonWire(s, t)) linkBothWays(&mySuperShape::m_touchSushapes, s, t);
         }
       }
     }

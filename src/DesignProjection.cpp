@@ -10,9 +10,14 @@
 
 #include "Design.h"
 #include "global.h"
+#include "vLib/vLibBoxGrid.h"
 #include "vLib/vLibCheck.h"
 
 namespace {
+
+// Box lists at least this long (rails with pins, large merged shapes) get a grid when pieces are
+// related to their neighbours.
+constexpr std::size_t kGridBoxCount = 16;
 
 int clampToInt(int64_t v) { return (int)std::clamp<int64_t>(v, INT_MIN, INT_MAX); }
 
@@ -188,14 +193,21 @@ void Design::relation4Myboxes(std::vector<WireList>& lgs) {
 }
 
 void Design::relation4Myboxes(WireList& wires) {
-  for (myShape* wire : wires) relation4Myboxes(wire);
+  // Grids of the component's long box lists, shared by all its wires.
+  vLib::vBoxGridCache grids(kGridBoxCount);
+  for (myShape* wire : wires) relation4Myboxes(wire, grids);
   int next = 0;
   for (myShape* wire : wires)
     for (myBox* piece : wire->m_myBoxes) piece->setLgId(next++);
 }
 
 void Design::relation4Myboxes(myShape* wire) {
+  vLib::vBoxGridCache grids(kGridBoxCount);
+  relation4Myboxes(wire, grids);
+}
+
+void Design::relation4Myboxes(myShape* wire, vLib::vBoxGridCache& grids) {
   for (myBox* piece : wire->m_myBoxes) piece->setMyShape(wire);
   wire->connectTouchBoxes();
-  wire->connectDPLBoxes();
+  wire->connectDPLBoxes(grids);
 }

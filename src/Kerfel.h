@@ -5,12 +5,14 @@
 //   KerfelEndCuts.cpp           end-cut candidate generation
 //   KerfelEndCutCompat.cpp      end-cut compatibility
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "Design.h"
 #include "Endcut.h"
+#include "vLib/vLibBoxGrid.h"
 
 class shapeEdge;
 
@@ -43,6 +45,21 @@ class Kerfel : public Design {
   bool isCmpt(myBox* a, myBox* b);
   bool isCmpt_E2E(myBox* a, myBox* b);
   int genEndCut_E2E(myBox* a, myBox* b, int& xl, int& yl, int& xh, int& yh);
+
+  // While end-cuts are generated and related, the pieces no longer change: an index of them
+  // answers isEndCutOK without a wire-tree search. The outermost scope builds it and drops it.
+  class PieceIndexScope {
+   public:
+    explicit PieceIndexScope(Kerfel& kerfel);
+    ~PieceIndexScope();
+    PieceIndexScope(const PieceIndexScope&) = delete;
+    PieceIndexScope& operator=(const PieceIndexScope&) = delete;
+
+   private:
+    Kerfel& m_kerfel;
+    bool m_built;
+  };
+  std::unique_ptr<vLib::vBoxGrid> m_pieceIndex;
 
   std::vector<PairSet> m_stitchSets;
   std::vector<PairSet> m_conflictSets;

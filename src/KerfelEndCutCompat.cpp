@@ -17,6 +17,7 @@ long long judgedDistance() { return (long long)MINDPLDIST * MINDPLDIST; }
 }  // namespace
 
 void Kerfel::genEndCutsRelationships() {
+  const PieceIndexScope pieceIndex(*this);
   const int margin = 2 * MINDPLDIST;
   std::vector<Endcut*> nearby;  // a copy of the hits: the compatibility tests search again
   for (std::vector<Endcut*>& cuts : m_endCuts) {

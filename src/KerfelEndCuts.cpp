@@ -25,7 +25,7 @@ using Span = std::pair<int, int>;
 
 // One rectangle proposed between two outline edges, before the cut of the pair is chosen.
 struct Candidate {
-  std::unique_ptr<myBox> box;
+  vLib::vBox box;
   bool facing;
 };
 
@@ -93,19 +93,20 @@ std::vector<Candidate> collectCandidates(Kerfel& kerfel, mySuperShape* a, mySupe
       const bool facing = kerfel.findEndCut(*ea, *eb, xl, xh, yl, yh);
       // The size test is the cheaper one; both must pass.
       if (!withinCutLimits(xl, xh, yl, yh) || !kerfel.isEndCutOK(xl, yl, xh, yh)) continue;
-      candidates.push_back({std::make_unique<myBox>(xl, yl, xh, yh), facing});
+      candidates.push_back({vLib::vBox(xl, yl, xh, yh), facing});
     }
   }
   return candidates;
 }
 
-bool meet(const Candidate& p, const Candidate& q) { return p.box->overlaps(*q.box, true); }
-bool overlapWithArea(const Candidate& p, const Candidate& q) { return p.box->overlaps(*q.box, false); }
+bool meet(const Candidate& p, const Candidate& q) { return p.box.overlaps(q.box, true); }
+bool overlapWithArea(const Candidate& p, const Candidate& q) { return p.box.overlaps(q.box, false); }
 
 // Groups of meeting candidates, numbered by their lowest member, members ascending.
 std::vector<std::vector<int>> meetingGroups(const std::vector<Candidate>& candidates) {
   using Graph = boost::adjacency_list<boost::vecS, boost::vecS, boost::undirectedS>;
   const int n = (int)candidates.size();
+  if (n == 1) return {{0}};  // the common case needs no graph
   Graph graph(n);
   for (int p = 0; p < n; ++p) {
     for (int q = p + 1; q < n; ++q) {
@@ -159,7 +160,7 @@ std::vector<int> chooseCut(const std::vector<Candidate>& candidates) {
     if (someTouchOnly && someOverlap) return {};
     if (someOverlap) {
       const auto smallest = std::min_element(group.begin(), group.end(), [&](int p, int q) {
-        return candidates[p].box->getArea() < candidates[q].box->getArea();
+        return candidates[p].box.getArea() < candidates[q].box.getArea();
       });
       cut.push_back(*smallest);
     } else {
@@ -169,18 +170,38 @@ std::vector<int> chooseCut(const std::vector<Candidate>& candidates) {
   return cut;
 }
 
-// The rectangles of the cut between a and b; the caller owns them. Rejected rectangles are freed.
+// The rectangles of the cut between a and b; the caller owns them.
 std::vector<myBox*> cutOfPair(Kerfel& kerfel, mySuperShape* a, mySuperShape* b) {
-  std::vector<Candidate> candidates = collectCandidates(kerfel, a, b);
+  const std::vector<Candidate> candidates = collectCandidates(kerfel, a, b);
   std::vector<myBox*> boxes;
-  for (int i : chooseCut(candidates)) boxes.push_back(candidates[i].box.release());
+  if (candidates.empty()) return boxes;
+  for (int i : chooseCut(candidates)) {
+    const vLib::vBox& r = candidates[i].box;
+    boxes.push_back(new myBox(r.x1(), r.y1(), r.x2(), r.y2()));
+  }
   return boxes;
 }
 
 }  // namespace
 
+// Every piece lies inside its wire's bounding box, so a piece meets a window exactly when it is
+// a piece of a wire that the wire tree finds there: the index gives the same answers.
+Kerfel::PieceIndexScope::PieceIndexScope(Kerfel& kerfel) : m_kerfel(kerfel), m_built(!kerfel.m_pieceIndex) {
+  if (!m_built) return;
+  std::vector<vLib::vBox> pieces;
+  for (const myShape* wire : kerfel.m_Metals) {
+    for (const myBox* piece : wire->m_myBoxes) pieces.push_back(*piece);
+  }
+  kerfel.m_pieceIndex = std::make_unique<vLib::vBoxGrid>(pieces);
+}
+
+Kerfel::PieceIndexScope::~PieceIndexScope() {
+  if (m_built) m_kerfel.m_pieceIndex.reset();
+}
+
 void Kerfel::generateEndCuts_new() {
   if (m_conflictSets.empty()) return;
+  const PieceIndexScope pieceIndex(*this);
   const std::size_t components = m_conflictSets.size();
   m_endCuts.assign(components, {});
   m_endCutMaps.assign(components, {});
@@ -237,6 +258,7 @@ bool Kerfel::findEndCut(shapeEdge* a, shapeEdge* b, int& xl, int& xh, int& yl, i
 bool Kerfel::isEndCutOK(int xl, int yl, int xh, int yh) {
   // Shrunk by one on every side, so pieces that only touch the border do not block the cut.
   const vLib::vBox window(xl + 1, yl + 1, xh - 1, yh - 1);
+  if (m_pieceIndex) return !m_pieceIndex->anyTouching(window);
   for (const myShape* wire : m_metalTree.search(&window)) {
     for (const myBox* piece : wire->m_myBoxes) {
       if (piece->overlaps(window, true)) return false;

@@ -187,7 +187,7 @@ class NeighbourCursor {
   }
 
  private:
-  std::set<int>::const_iterator m_conflict, m_conflictEnd, m_stitch, m_stitchEnd;
+  vLib::vFlatSet<int>::const_iterator m_conflict, m_conflictEnd, m_stitch, m_stitchEnd;
 };
 
 // One node on the depth-first path: its parent, its remaining neighbours and the child whose

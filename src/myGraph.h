@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "vLib/vLibFlatSet.h"
+
 class myShape;
 
 class myNode {
@@ -27,8 +29,8 @@ class myNode {
   int m_shapeId;  // the m_lgId of the wire it stands for
   bool m_bInGraph = true;
   bool m_bIsVdd = false;
-  std::set<int> m_conflictNeighbors;
-  std::set<int> m_stitchNeighbors;
+  vLib::vFlatSet<int> m_conflictNeighbors;
+  vLib::vFlatSet<int> m_stitchNeighbors;
   int m_degreeConflict;
   int m_degreeStitch;
 };

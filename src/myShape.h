@@ -1,12 +1,15 @@
 #pragma once
 // Layout records: a rectangle of a wire (myBox) and a wire (myShape).
-#include <set>
 #include <vector>
 
+#include "vLib/vLibFlatSet.h"
 #include "vLib/vLibShape.h"
 
 class myShape;
 class mySuperShape;
+namespace vLib {
+class vBoxGridCache;
+}
 
 // A real box of a wire (from polygon conversion) or a piece cut from one (projection).
 class myBox : public vLib::vBox {
@@ -26,8 +29,8 @@ class myBox : public vLib::vBox {
   std::vector<myBox*> m_splitBoxes;  // on a real box: its pieces in cutting order
   myBox* m_parentBox = nullptr;       // on a piece: the real box it was cut from
   myShape* m_myShape = nullptr;       // the wire the box belongs to
-  std::set<myBox*> m_touchBoxes;      // boxes of the same wire that overlap or touch it
-  std::set<myBox*> m_conflictBoxes;   // boxes of other wires closer than MINDPLDIST
+  vLib::vFlatSet<myBox*> m_touchBoxes;     // boxes of the same wire that overlap or touch it
+  vLib::vFlatSet<myBox*> m_conflictBoxes;  // boxes of other wires closer than MINDPLDIST
   int m_tmpId = -1;
   int m_lgId = -1;                    // on a piece: running number inside its component
   bool m_bNeedInDG = true;
@@ -58,11 +61,13 @@ class myShape : public vLib::vShape {
 
   void connectTouchBoxes();
   void connectDPLBoxes();
+  // The same, with the grids of long box lists kept in `grids` across the wires of a component.
+  void connectDPLBoxes(vLib::vBoxGridCache& grids);
 
   std::vector<myBox*> m_realBoxes;          // owning
   std::vector<myBox*> m_myBoxes;            // owning: pieces after stitch splitting
-  std::set<myShape*> m_conflictShapes;      // symmetric wire conflicts
-  std::set<mySuperShape*> m_sushapes;       // super-shapes built from this wire
+  vLib::vFlatSet<myShape*> m_conflictShapes;     // symmetric wire conflicts
+  vLib::vFlatSet<mySuperShape*> m_sushapes;      // super-shapes built from this wire
   int m_wireId = -1;
   int m_cmpId = -1;
   int m_lgId = -1;

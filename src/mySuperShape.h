@@ -1,9 +1,9 @@
 #pragma once
 // A node of a decomposition graph: pieces of one wire between stitches, and its outline.
-#include <set>
 #include <utility>
 #include <vector>
 
+#include "vLib/vLibFlatSet.h"
 #include "vLib/vLibShape.h"
 
 class myBox;
@@ -51,10 +51,10 @@ class mySuperShape {
   std::vector<shapeEdge*>::iterator getEdgeListIterEnd() { return m_edges.end(); }
 
   std::vector<myBox*> m_boxes;
-  std::set<mySuperShape*> m_conflictSushapes;
-  std::set<mySuperShape*> m_touchSushapes;
+  vLib::vFlatSet<mySuperShape*> m_conflictSushapes;
+  vLib::vFlatSet<mySuperShape*> m_touchSushapes;
   std::vector<vLib::vPoint> m_vpoints;  // closed outline: first vertex repeated at the end
-  std::set<myShape*> m_myShapes;
+  vLib::vFlatSet<myShape*> m_myShapes;
   int m_dgId = -1;
   int m_uniqueId = -1;
   int m_multiColorFinal = -1;  // INIT_COLOR

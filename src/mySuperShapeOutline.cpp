@@ -13,7 +13,28 @@ namespace bp = boost::polygon;
 
 int shapeEdge::getLength() const { return std::abs(m_connector.first - m_connector.second); }
 
+namespace {
+
+// The closed outline of one rectangle as the merge below yields it for a lone rectangle: lower
+// right, lower left, upper left, upper right, and the first corner again. A rectangle without
+// area covers no region and gets no outline.
+void appendRectangleOutline(const myBox& r, std::vector<vLib::vPoint>& points) {
+  if (r.isDegenerate()) return;
+  points.emplace_back(r.x2(), r.y1());
+  points.emplace_back(r.x1(), r.y1());
+  points.emplace_back(r.x1(), r.y2());
+  points.emplace_back(r.x2(), r.y2());
+  points.emplace_back(r.x2(), r.y1());
+}
+
+}  // namespace
+
 void mySuperShape::setPoints() {
+  // Most super-shapes are a single piece: their outline needs no merge.
+  if (m_boxes.size() == 1) {
+    appendRectangleOutline(*m_boxes.front(), m_vpoints);
+    return;
+  }
   // All pieces carry the same property, so the region under {0} is their union.
   bp::property_merge_90<int, int> merger;
   for (const myBox* piece : m_boxes) {

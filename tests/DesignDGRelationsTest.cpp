@@ -43,11 +43,11 @@ TEST_F(DGRelations, PairSetsOfAGraph) {
   EXPECT_EQ(run().m_conflictSets, std::vector<PairSet>{kConflicts});
   EXPECT_EQ(run().m_stitchSets, std::vector<PairSet>{kStitches});
   // Links are kept on both sides.
-  EXPECT_EQ(node(0)->m_conflictSushapes, std::set<mySuperShape*>{node(2)});
-  EXPECT_EQ(node(2)->m_conflictSushapes, std::set<mySuperShape*>{node(0)});
-  EXPECT_EQ(node(1)->m_touchSushapes, std::set<mySuperShape*>{node(0)});
-  EXPECT_EQ(node(0)->m_myShapes, std::set<myShape*>{a});
-  EXPECT_EQ(a->m_sushapes, (std::set<mySuperShape*>{node(0), node(1)}));
+  EXPECT_EQ(node(0)->m_conflictSushapes, vLib::vFlatSet<mySuperShape*>{node(2)});
+  EXPECT_EQ(node(2)->m_conflictSushapes, vLib::vFlatSet<mySuperShape*>{node(0)});
+  EXPECT_EQ(node(1)->m_touchSushapes, vLib::vFlatSet<mySuperShape*>{node(0)});
+  EXPECT_EQ(node(0)->m_myShapes, vLib::vFlatSet<myShape*>{a});
+  EXPECT_EQ(a->m_sushapes, (vLib::vFlatSet<mySuperShape*>{node(0), node(1)}));
 
   // A second pass gives the same result.
   buildPairSets();

@@ -12,7 +12,7 @@
 
 namespace {
 
-using BoxSet = std::set<myBox*>;
+using BoxSet = vLib::vFlatSet<myBox*>;
 
 // ---------------------------------------------------------------------------------------------
 // Stitch positions of one box, given the shadows of its neighbours along its long axis.

@@ -9,7 +9,7 @@
 
 namespace {
 
-using BoxSet = std::set<myBox*>;
+using BoxSet = vLib::vFlatSet<myBox*>;
 
 struct PairCase {
   std::string name;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <ostream>
+#include <random>
 #include <vector>
 
 #include "EndCutLayout.h"
@@ -148,6 +149,38 @@ TEST(EndCutGeneration, NoComponentGeneratesNothing) {
   layout.k.generateEndCuts_new();
   EXPECT_TRUE(layout.k.m_endCuts.empty());
   EXPECT_TRUE(layout.k.m_endCutMaps.empty());
+}
+
+// Inside the end-cut stages the free-space test reads an index of the pieces instead of the wire
+// tree; both must give the same answer, also for pieces that only touch the window and for wires
+// without pieces.
+TEST(EndCutFreeSpace, PieceIndexAnswersAsTheWireTree) {
+  EndCutLayout layout;
+  std::mt19937 rng(11);
+  std::uniform_int_distribution<int> at(0, 3000), side(0, 200);
+  for (int w = 0; w < 60; ++w) {
+    std::vector<Rect> pieces;
+    const int x = at(rng), y = at(rng);
+    for (int p = 0; p < w % 5; ++p) pieces.push_back({x + 40 * p, y, x + 40 * p + 40, y + side(rng)});
+    if (pieces.empty()) {
+      layout.addWire({}, {x, y, x + 100, y + 100});
+    } else {
+      layout.addWire(pieces);
+    }
+  }
+  std::vector<Rect> windows;
+  for (int i = 0; i < 500; ++i) {
+    const int x = at(rng), y = at(rng);
+    windows.push_back({x, y, x + side(rng) / 2, y + side(rng) / 2});
+  }
+  std::vector<bool> byTree;
+  for (const Rect& r : windows) byTree.push_back(layout.k.isEndCutOK(r.x1, r.y1, r.x2, r.y2));
+  const Kerfel::PieceIndexScope index(layout.k);
+  ASSERT_NE(layout.k.m_pieceIndex, nullptr);
+  for (std::size_t i = 0; i < windows.size(); ++i) {
+    const Rect& r = windows[i];
+    EXPECT_EQ(layout.k.isEndCutOK(r.x1, r.y1, r.x2, r.y2), byTree[i]) << r.x1 << "," << r.y1 << " " << r.x2 << "," << r.y2;
+  }
 }
 
 TEST(EndCutGenerationDeath, EdgesWithoutLengthStop) {

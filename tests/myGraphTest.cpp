@@ -99,8 +99,8 @@ TEST(myGraph, BuildsNodesFromWiresInTheDecompositionGraph) {
   ASSERT_EQ(graph.m_nodes.size(), 3u);
   EXPECT_EQ(graph.m_nodes[2]->getShapeId(), 3);
   EXPECT_TRUE(graph.m_nodes[2]->getIsVdd());
-  EXPECT_EQ(graph.m_nodes[0]->m_conflictNeighbors, (std::set<int>{1, 2}));
-  EXPECT_EQ(graph.m_nodes[1]->m_conflictNeighbors, (std::set<int>{0}));
+  EXPECT_EQ(graph.m_nodes[0]->m_conflictNeighbors, (vLib::vFlatSet<int>{1, 2}));
+  EXPECT_EQ(graph.m_nodes[1]->m_conflictNeighbors, (vLib::vFlatSet<int>{0}));
   // Each pair is offered from both ends but counted once.
   EXPECT_EQ(graph.m_nodes[0]->getDegreeConflict(), 2);
   EXPECT_EQ(graph.m_nodes[1]->getDegreeConflict(), 1);
@@ -234,7 +234,7 @@ struct ReferenceBiconnect {
   void visit(int v, int p) {
     discovery[v] = low[v] = counter++;
     visited[v] = true;
-    std::set<int> neighbours = graph.m_nodes[v]->m_conflictNeighbors;
+    std::set<int> neighbours(graph.m_nodes[v]->m_conflictNeighbors.begin(), graph.m_nodes[v]->m_conflictNeighbors.end());
     neighbours.insert(graph.m_nodes[v]->m_stitchNeighbors.begin(), graph.m_nodes[v]->m_stitchNeighbors.end());
     if (neighbours.empty()) {
       components.push_back({shape(v)});

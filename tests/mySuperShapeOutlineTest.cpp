@@ -98,6 +98,30 @@ INSTANTIATE_TEST_SUITE_P(
                     380}),
     [](const ::testing::TestParamInfo<OutlineCase>& info) { return info.param.name; });
 
+std::vector<std::pair<int, int>> outlineOf(const std::vector<Rect>& rects) {
+  std::vector<std::unique_ptr<myBox>> pieces;
+  mySuperShape shape;
+  for (const Rect& r : rects) {
+    pieces.push_back(std::make_unique<myBox>(r.x1, r.y1, r.x2, r.y2));
+    shape.m_boxes.push_back(pieces.back().get());
+  }
+  shape.setPoints();
+  std::vector<std::pair<int, int>> points;
+  for (const vLib::vPoint& p : shape.m_vpoints) points.emplace_back(p.x(), p.y());
+  return points;
+}
+
+// A lone piece takes a shortcut past the merge; its outline must be vertex for vertex the one the
+// merge gives the same rectangle made of two pieces, and none for a piece without area.
+TEST(Outline, LonePieceListedAsTheMergeListsIt) {
+  for (const Rect& r : {Rect{0, 0, 100, 20}, Rect{-50, -300, -10, 40}, Rect{7, 7, 8, 9}}) {
+    const int mid = r.x1 + (r.x2 - r.x1) / 2;
+    EXPECT_EQ(outlineOf({r}), outlineOf({{r.x1, r.y1, mid, r.y2}, {mid, r.y1, r.x2, r.y2}}));
+  }
+  EXPECT_TRUE(outlineOf({{0, 0, 0, 50}}).empty());
+  EXPECT_TRUE(outlineOf({{0, 0, 0, 50}, {0, 50, 0, 90}}).empty());
+}
+
 TEST(OutlineDeath, EdgesOfAnEmptyOutlineAndPointsPastTheEndStop) {
   mySuperShape shape;
   EXPECT_DEATH(shape.setEdges(), "pointNum >=1");

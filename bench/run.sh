@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# Benchmark: builds kerfel in Release mode, generates layouts of the given sizes with kerfel-gen,
+# decomposes each of them (and the real layouts, when present) with "-report" in a scratch
+# directory, and writes docs/BENCHMARKS.md with the figures of every run.
+#
+# Parameters (environment):
+#   SIZES                     wire counts to generate (default "1000 10000 100000 1000000")
+#   KERFEL_SOLVER_TIMELIMIT   seconds per solver run (default 10); passed on to the solver
+#   BENCH_DIR                 where layouts and run records are kept (default: a new temporary directory);
+#                             generated layouts already there are reused
+#   REAL_DIR                  directory of real layouts (default ../shared/layouts/real next to the repository);
+#                             skipped when absent
+#   REAL                      names of the real layouts to run, without .ascii (default: all in REAL_DIR)
+#   SEED                      generator seed (default 1)
+#   OUT                       the document to write (default docs/BENCHMARKS.md)
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+cd "$root"
+
+SIZES="${SIZES:-1000 10000 100000 1000000}"
+export KERFEL_SOLVER_TIMELIMIT="${KERFEL_SOLVER_TIMELIMIT:-10}"
+BENCH_DIR="${BENCH_DIR:-$(mktemp -d /tmp/kerfel-bench.XXXXXX)}"
+REAL_DIR="${REAL_DIR:-$root/../shared/layouts/real}"
+SEED="${SEED:-1}"
+OUT="${OUT:-$root/docs/BENCHMARKS.md}"
+mkdir -p "$BENCH_DIR/layouts" "$BENCH_DIR/runs"
+
+if [ ! -x /usr/bin/time ]; then
+  echo "bench: /usr/bin/time is missing (Debian package 'time')" >&2
+  exit 1
+fi
+
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build -j2 --target kerfel kerfel-gen >/dev/null
+
+# One run: name and layout; leaves stdout, /usr/bin/time's record and the report in runs/NAME.*
+run() {
+  local name="$1" layout="$2" work
+  work="$(mktemp -d "$BENCH_DIR/work.XXXXXX")"
+  echo "bench: $name" >&2
+  (cd "$work" && PATH="$PATH:$root/solver" /usr/bin/time -v "$root/build/kerfel" -inlib "$layout" \
+      -report "$BENCH_DIR/runs/$name.json" >"$BENCH_DIR/runs/$name.out" 2>"$BENCH_DIR/runs/$name.time") ||
+    echo "bench: $name ended with an error, see $BENCH_DIR/runs/$name.out" >&2
+  rm -rf "$work"
+}
+
+names=()
+for n in $SIZES; do
+  layout="$BENCH_DIR/layouts/gen_$n.ascii"
+  [ -s "$layout" ] || build/tools/kerfel-gen --wires "$n" --seed "$SEED" -o "$layout"
+  run "gen_$n" "$layout"
+  names+=("gen_$n")
+done
+
+if [ -d "$REAL_DIR" ]; then
+  for layout in "$REAL_DIR"/*.ascii; do
+    base="$(basename "$layout" .ascii)"
+    if [ -n "${REAL:-}" ] && ! [[ " $REAL " == *" $base "* ]]; then continue; fi
+    run "$base" "$layout"
+    names+=("$base")
+  done
+fi
+
+mkdir -p "$(dirname "$OUT")"
+/usr/bin/python3 "$root/bench/summarize.py" "$BENCH_DIR/runs" "$OUT" "${names[@]}"
+echo "bench: wrote $OUT (records in $BENCH_DIR)" >&2

@@ -1,0 +1,187 @@
+#!/usr/bin/python3
+"""Writes the benchmark document from the records of bench/run.sh.
+
+usage: summarize.py RUNS_DIR OUT NAME...
+For every NAME, RUNS_DIR holds NAME.out (the program's standard output), NAME.time (the record
+of /usr/bin/time -v) and NAME.json (the report).
+"""
+import json
+import os
+import re
+import subprocess
+import sys
+
+NUMBER = r'([-+]?(?:\d+\.?\d*|\.\d+)(?:[eE][-+]?\d+)?)'
+MAX_COMPONENT_ROWS = 12
+
+
+def read(path):
+    try:
+        with open(path) as f:
+            return f.read()
+    except OSError:
+        return ''
+
+
+def stat_value(out, label):
+    m = re.search(r'STAT \| ' + re.escape(label) + r' = ' + NUMBER, out)
+    return float(m.group(1)) if m else None
+
+
+def time_value(record, label):
+    m = re.search(re.escape(label) + r': ' + NUMBER, record)
+    return float(m.group(1)) if m else None
+
+
+def header_field(header, word):
+    m = re.search(word + r'\s*[=:]?\s*' + NUMBER, header or '')
+    return m.group(1) if m else 'n/a'
+
+
+def header_time(header):
+    m = re.search(r'(?:time|runtime|seconds)\s*[=:]?\s*' + NUMBER, header or '') or \
+        re.search(NUMBER + r'\s*s\b', header or '')
+    return m.group(1) if m else 'n/a'
+
+
+def load(runs, name):
+    out = read(os.path.join(runs, name + '.out'))
+    record = read(os.path.join(runs, name + '.time'))
+    try:
+        report = json.loads(read(os.path.join(runs, name + '.json')))
+    except ValueError:
+        report = {}
+    totals = report.get('totals', {})
+    wires = stat_value(out, '# of input wires') or totals.get('input_wires')
+    peak_kb = time_value(record, 'Maximum resident set size (kbytes)')
+    graph = stat_value(out, 'runtime of graph construction')
+    color = stat_value(out, 'runtime of color assignment')
+    user = time_value(record, 'User time (seconds)')
+    return {
+        'name': name,
+        'ok': bool(report),
+        'wires': int(wires) if wires else None,
+        'before': stat_value(out, '# of ininitial components'),
+        'after': stat_value(out, '# of components after simplification'),
+        'set_aside': totals.get('set_aside_wires'),
+        'nodes': totals.get('nodes'),
+        'conflicts': totals.get('conflict_pairs'),
+        'stitch_pairs': totals.get('stitch_pairs'),
+        'candidates': totals.get('end_cut_candidates'),
+        'objective': totals.get('objective'),
+        'graph': graph,
+        'color': color,
+        'user': user,
+        'other': user - graph - color if None not in (user, graph, color) else None,
+        'sys': time_value(record, 'System time (seconds)'),
+        'peak_mb': peak_kb / 1024 if peak_kb else None,
+        'bytes_per_wire': peak_kb * 1024 / wires if peak_kb and wires else None,
+        'components': report.get('components', []),
+    }
+
+
+def fmt(v, digits=2):
+    if v is None:
+        return 'n/a'
+    if isinstance(v, float) and not v.is_integer():
+        return f'{v:,.{digits}f}'
+    return f'{int(v):,}'
+
+
+def machine():
+    model = 'unknown'
+    for line in read('/proc/cpuinfo').splitlines():
+        if line.startswith('model name'):
+            model = line.split(':', 1)[1].strip()
+            break
+    m = re.search(r'MemTotal:\s+(\d+) kB', read('/proc/meminfo'))
+    mem = f'{int(m.group(1)) / 1024 / 1024:.1f} GiB' if m else 'unknown'
+    try:
+        commit = subprocess.run(['git', 'rev-parse', '--short', 'HEAD'], capture_output=True, text=True,
+                                cwd=os.path.dirname(os.path.abspath(__file__))).stdout.strip()
+    except OSError:
+        commit = ''
+    return model, os.cpu_count(), mem, commit or 'unknown'
+
+
+def main_table(rows):
+    lines = ['| layout | wires | components before / after | set aside | nodes | conflict pairs | stitch pairs '
+             '| end-cut candidates | graph construction (s) | colour assignment (s) | reading and results (s) '
+             '| system (s) | peak memory (MB) | bytes per wire |',
+             '|---|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|']
+    for r in rows:
+        lines.append(f"| {r['name']}{'' if r['ok'] else ' (no report)'} | {fmt(r['wires'])} "
+                     f"| {fmt(r['before'])} / {fmt(r['after'])} | {fmt(r['set_aside'])} | {fmt(r['nodes'])} "
+                     f"| {fmt(r['conflicts'])} | {fmt(r['stitch_pairs'])} | {fmt(r['candidates'])} "
+                     f"| {fmt(r['graph'])} | {fmt(r['color'])} | {fmt(r['other'])} | {fmt(r['sys'])} "
+                     f"| {fmt(r['peak_mb'], 0)} | {fmt(r['bytes_per_wire'], 0)} |")
+    return lines
+
+
+def ratio(a, b):
+    return f'{a / b:.2f}' if a and b else 'n/a'
+
+
+def growth_table(rows):
+    lines = ['| from | to | wires | nodes | conflict pairs | candidates | graph construction | peak memory |',
+             '|---|---|--:|--:|--:|--:|--:|--:|']
+    for a, b in zip(rows, rows[1:]):
+        lines.append(f"| {a['name']} | {b['name']} | x{ratio(b['wires'], a['wires'])} | x{ratio(b['nodes'], a['nodes'])} "
+                     f"| x{ratio(b['conflicts'], a['conflicts'])} | x{ratio(b['candidates'], a['candidates'])} "
+                     f"| x{ratio(b['graph'], a['graph'])} | x{ratio(b['peak_mb'], a['peak_mb'])} |")
+    return lines
+
+
+def solver_table(rows):
+    lines = []
+    for r in rows:
+        comps = sorted(r['components'], key=lambda c: -c.get('nodes', 0))
+        if not comps:
+            continue
+        shown = comps[:MAX_COMPONENT_ROWS]
+        lines += ['', f"**{r['name']}**: {len(comps)} components"
+                  + (f", the {len(shown)} largest shown" if len(shown) < len(comps) else ''), '',
+                  '| component | nodes | conflict pairs | candidates | objective (report) | solver objective '
+                  '| proven bound | solver time (s) |',
+                  '|--:|--:|--:|--:|--:|--:|--:|--:|']
+        for c in shown:
+            h = c.get('solver_header', '')
+            lines.append(f"| {c.get('component')} | {fmt(c.get('nodes'))} | {fmt(c.get('conflict_pairs'))} "
+                         f"| {fmt(c.get('end_cut_candidates'))} | {c.get('objective', 'n/a')} "
+                         f"| {header_field(h, 'objective')} | {header_field(h, 'bound')} | {header_time(h)} |")
+    return lines
+
+
+def main():
+    runs, out, names = sys.argv[1], sys.argv[2], sys.argv[3:]
+    rows = [load(runs, n) for n in names]
+    generated = [r for r in rows if r['name'].startswith('gen_')]
+    real = [r for r in rows if not r['name'].startswith('gen_')]
+    model, cpus, mem, commit = machine()
+    limit = os.environ.get('KERFEL_SOLVER_TIMELIMIT', 'default')
+    doc = ['# Benchmarks', '',
+           'Written by `bench/run.sh`; run it again to refresh. Times are CPU seconds of the process as the',
+           'program reports them (user time; "reading and results" is the rest of the user time: reading the',
+           'layout and writing the report). Peak memory is the maximum resident set size from',
+           '`/usr/bin/time -v`.', '',
+           '## Machine', '',
+           f'- CPU: {model}, {cpus} logical processors (`nproc`)',
+           f'- memory: {mem}',
+           f'- commit: {commit}, Release build',
+           f'- solver time limit: {limit} s per component (`KERFEL_SOLVER_TIMELIMIT`)', '']
+    if generated:
+        doc += ['## Generated layouts', '',
+                '`kerfel-gen --wires N --seed 1`: rows of ten tracks at pitch 80 with a full-width power rail per row.', '']
+        doc += main_table(generated) + ['', '### Growth from one size to the next', ''] + growth_table(generated) + ['']
+    if real:
+        doc += ['## Real layouts', ''] + main_table(real) + ['']
+    doc += ['## Solver per component', '',
+            'Objective, bound and time come from the header line the solver writes into its solution',
+            '(the report\'s `solver_header`); "n/a" where the header does not give them.']
+    doc += solver_table(rows) + ['']
+    with open(out, 'w') as f:
+        f.write('\n'.join(doc))
+
+
+if __name__ == '__main__':
+    main()
