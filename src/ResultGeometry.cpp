@@ -107,7 +107,7 @@ vLib::vBox markerBetween(const vLib::vBox& a, const vLib::vBox& b, int minSize) 
 
 std::vector<std::pair<const myBox*, const myBox*>> closestLinkedPieces(const std::vector<mySuperShape*>& dg,
                                                                        const std::vector<std::pair<int, int>>& pairs,
-                                                                       std::set<myBox*> myBox::*relation) {
+                                                                       vLib::vFlatSet<myBox*> myBox::*relation) {
   std::vector<std::pair<const myBox*, const myBox*>> closest(pairs.size(), {nullptr, nullptr});
   std::vector<int> distance(pairs.size(), INT_MAX);
   std::unordered_map<long long, size_t> pairIndex;

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "vLib/vLibFlatSet.h"
 #include "vLib/vLibShape.h"
 
 class myBox;
@@ -49,4 +50,4 @@ vLib::vBox markerBetween(const vLib::vBox& a, const vLib::vBox& b, int minSize);
 // links of the pieces of the pairs' first super-shapes, however many pieces they have.
 std::vector<std::pair<const myBox*, const myBox*>> closestLinkedPieces(const std::vector<mySuperShape*>& dg,
                                                                        const std::vector<std::pair<int, int>>& pairs,
-                                                                       std::set<myBox*> myBox::*relation);
+                                                                       vLib::vFlatSet<myBox*> myBox::*relation);

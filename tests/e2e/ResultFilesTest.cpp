@@ -31,11 +31,13 @@ struct RoundTripCase {
 
 void PrintTo(const RoundTripCase& c, std::ostream* os) { *os << c.name; }
 
-// The read-back run meets the layer cut at its stitches into more wires, and bigger components
-// than the first run; the stand-in's best solution within a second is good enough here.
+// The first run's markers must match the solution's own counts, which a solution cut short by
+// the time limit on a loaded machine would not give: it gets time to prove its optimum (about
+// a second per component). The read-back run meets the layer cut at its stitches into more
+// wires and bigger components; only its reading matters, so its solver gets a second.
 class ResultLayoutRoundTrip : public ::testing::TestWithParam<RoundTripCase> {
  protected:
-  void SetUp() override { setenv("KERFEL_SOLVER_TIMELIMIT", "1", 1); }
+  void SetUp() override { setenv("KERFEL_SOLVER_TIMELIMIT", "60", 1); }
   void TearDown() override { unsetenv("KERFEL_SOLVER_TIMELIMIT"); }
 };
 
@@ -72,6 +74,7 @@ TEST_P(ResultLayoutRoundTrip, ReadingTheLayerBackGivesTheInputGeometry) {
   EXPECT_EQ(count(c.markerLayer, 1), total(report, "used_stitches"));
 
   TempDir again;
+  setenv("KERFEL_SOLVER_TIMELIMIT", "1", 1);
   const RunResult readBack = runKerfel({"-inlib", dir.file("out.ascii"), "-layer", "1"}, again.path(), kSolverDir);
   ASSERT_EQ(readBack.status, 0) << readBack.output;
   EXPECT_NE(readBack.output.find("STAT | # of input wires = " + std::to_string(layerPolygons) + "\n"), std::string::npos)
