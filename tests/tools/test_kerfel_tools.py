@@ -325,6 +325,59 @@ class ErrorTest(unittest.TestCase):
                 self.assertFalse(os.path.exists(out) or os.path.exists(gds_out))
 
 
+class DecomposeTest(unittest.TestCase):
+    """GDSII in, decomposed GDSII out: the shapes per layer and datatype that KLayout reads
+    back agree with kerfel's report."""
+
+    def setUp(self):
+        self.directory = tempfile.TemporaryDirectory()
+
+    def tearDown(self):
+        self.directory.cleanup()
+
+    def path(self, name):
+        return os.path.join(self.directory.name, name)
+
+    def decompose(self, layout_file, layer, *options):
+        environment = dict(os.environ, KERFEL_SOLVER_TIMELIMIT="60")
+        environment["PATH"] = environment.get("PATH", "") + ":" + os.path.join(SOURCE_DIR, "solver")
+        result = subprocess.run([KERFEL_BINARY, "-inlib", layout_file, "-layer", str(layer)] + list(options),
+                                stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
+                                cwd=self.directory.name, env=environment, timeout=600)
+        self.assertEqual(result.returncode, 0, result.stdout)
+        return result.stdout
+
+    def test_decomposed_gdsii_matches_the_report(self):
+        if not KERFEL_BINARY:
+            self.skipTest("no kerfel binary given")
+        status, log = run_tool("kerfel-export", os.path.join(SOURCE_DIR, "data", "sample.ascii"),
+                               self.path("sample.gds"))
+        self.assertEqual(status, 0, log)
+        status, log = run_tool("kerfel-import", self.path("sample.gds"), self.path("imported.ascii"),
+                               "-layer", 1, "-outlayer", 5)
+        self.assertEqual(status, 0, log)
+        self.decompose(self.path("imported.ascii"), 5, "-outlib", self.path("decomposed.ascii"),
+                       "-report", self.path("report.json"))
+        status, log = run_tool("kerfel-export", self.path("decomposed.ascii"), self.path("decomposed.gds"))
+        self.assertEqual(status, 0, log)
+
+        import json
+        with open(self.path("report.json")) as report_file:
+            totals = json.load(report_file)["totals"]
+        layout = pya.Layout()
+        layout.read(self.path("decomposed.gds"))
+        top = layout.top_cell()
+        counts = {(info.layer, info.datatype): top.shapes(index).size()
+                  for index, info in zip(layout.layer_indexes(), layout.layer_infos())}
+        self.assertGreater(totals["nodes"], 0)
+        self.assertGreaterEqual(counts.get((5, 0), 0) + counts.get((5, 1), 0), totals["nodes"])
+        self.assertEqual(counts.get((5, 2), 0), totals["set_aside_wires"])
+        self.assertGreaterEqual(counts.get((105, 0), 0), totals["placed_end_cuts"])
+        self.assertEqual(counts.get((106, 0), 0), totals["unresolved_conflicts"])
+        self.assertEqual(counts.get((106, 1), 0), totals["used_stitches"])
+        self.assertEqual(set(counts) - {(5, 0), (5, 1), (5, 2), (105, 0), (106, 0), (106, 1)}, set())
+
+
 def run_test_case(name):
     suite = unittest.defaultTestLoader.loadTestsFromTestCase(globals()[name])
     return unittest.TextTestRunner(stream=sys.stdout, verbosity=2).run(suite).wasSuccessful()
