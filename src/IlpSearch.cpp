@@ -16,6 +16,10 @@ using Sense = IlpModel::Sense;
 constexpr double kInfeasible = 1e6;  // the cost of a state whose rows no 0-1 auxiliary satisfies
 constexpr double kEpsilon = 1e-9;
 constexpr int kDeadlineCheckInterval = 1024;
+// Masks of nodes with more dependents than this (power rails) are picked for a flip less often,
+// in proportion, and never flipped as part of a region: such a flip costs its whole degree.
+constexpr std::size_t kBusyDegree = 32;
+constexpr int kDescentRounds = 3;
 
 int floorDiv(int a, int b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
 int ceilDiv(int a, int b) { return -floorDiv(-a, b); }
@@ -73,11 +77,41 @@ class Structure {
     return value.second ? m.objective[auxiliary] * value.first : kInfeasible;
   }
 
+  bool holds(int r, const std::vector<int>& values) const {
+    const IlpModel::Row& row = m.rows[r];
+    const IlpModel::Term* term = m.terms.data() + row.firstTerm;
+    int activity = 0;
+    for (int t = 0; t < row.termCount; ++t) activity += term[t].coefficient * values[term[t].variable];
+    return row.sense == Sense::AtMost ? activity <= row.rhs : activity >= row.rhs;
+  }
+
   bool hardRowsHold(int v, const std::vector<int>& values) const {
     for (int r : hardRows[v]) {
-      if (!m.rowHolds(r, values)) return false;
+      if (!holds(r, values)) return false;
     }
     return true;
+  }
+
+  // The nodes in breadth-first order over shared conflicts and stitches, component by component.
+  std::vector<int> nodeOrder() const {
+    std::vector<char> seen(size(), 0);
+    std::vector<int> order;
+    for (int root : nodes) {
+      if (seen[root]) continue;
+      seen[root] = 1;
+      order.push_back(root);
+      for (std::size_t next = order.size() - 1; next < order.size(); ++next) {
+        for (int a : dependents[order[next]]) {
+          for (int w : inputs[a]) {
+            if (m.variables[w].kind == Kind::Node && !seen[w]) {
+              seen[w] = 1;
+              order.push_back(w);
+            }
+          }
+        }
+      }
+    }
+    return order;
   }
 
   const IlpModel& m;
@@ -147,23 +181,42 @@ class Annealer {
  public:
   Annealer(const Structure& structure, std::uint64_t seed)
       : s(structure), m_random(seed), m_values(initialValues(structure.m)), m_cost(structure.size(), 0.0),
-        m_stamp(structure.size(), 0) {
-    for (int v : s.nodes) m_values[v] = (int)(m_random() & 1);
-    for (int u : s.cuts) {
-      begin();
-      placeIfItPays(u);
-      m_changes.clear();
-    }
+        m_stamp(structure.size(), 0), m_considered(structure.size(), 0) {
+    construct();
     for (int a : s.auxiliaries) {
       m_cost[a] = s.cost(a, m_values);
       m_total += m_cost[a];
     }
   }
 
-  std::vector<int> run(double movesPerVariable, Clock::time_point deadline) {
+  // Masks in breadth-first order, each taking the cheaper value for the conflicts and stitches
+  // whose masks are all set (ties at random); then end-cuts wherever they pay.
+  void construct() {
+    std::vector<int> unset(s.size(), 0);
+    for (int a : s.auxiliaries) {
+      for (int v : s.inputs[a]) unset[a] += s.m.variables[v].kind == Kind::Node ? 1 : 0;
+    }
+    for (int v : s.nodeOrder()) {
+      double cost[2] = {0.0, 0.0};
+      for (int value : {0, 1}) {
+        m_values[v] = value;
+        for (int a : s.dependents[v]) {
+          if (unset[a] == 1) cost[value] += s.cost(a, m_values);
+        }
+      }
+      const bool tie = std::fabs(cost[0] - cost[1]) <= kEpsilon;
+      m_values[v] = tie ? (int)(m_random() & 1) : cost[1] < cost[0] ? 1 : 0;
+      for (int a : s.dependents[v]) --unset[a];
+    }
+    for (int u : s.cuts) {
+      begin();
+      placeIfItPays(u);
+    }
+  }
+
+  std::vector<int> run(long moves, Clock::time_point deadline) {
     if (s.nodes.empty()) return m_values;
-    const long moves = std::max(1000L, (long)(movesPerVariable * (double)(s.nodes.size() + s.cuts.size())));
-    const double hot = 1.0, cold = 0.03;
+    const double hot = 1.0, cold = 0.03;  // temperatures in units of the objective
     double temperature = hot;
     std::vector<int> best = m_values;
     double bestTotal = m_total;
@@ -191,7 +244,9 @@ class Annealer {
     const unsigned kind = m_random() % 100;
     bool feasible;
     if (kind < 80 || s.cuts.empty()) {
-      feasible = flipNode(randomOf(s.nodes));
+      const int v = randomOf(s.nodes);
+      if (s.dependents[v].size() > kBusyDegree && m_random() % s.dependents[v].size() >= kBusyDegree) return;
+      feasible = flipNode(v);
     } else if (kind < 95) {
       feasible = toggleCut(randomOf(s.cuts));
     } else {
@@ -203,11 +258,12 @@ class Annealer {
     accept ? commit(delta) : rollback();
   }
 
-  // Single mask flips that lower the cost, in node order, until none does.
+  // Single mask flips that lower the cost, in node order, for a few rounds.
   void descend() {
-    for (bool improved = true; improved;) {
-      improved = false;
+    for (int round = 0; round < kDescentRounds; ++round) {
+      bool improved = false;
       for (int v : s.nodes) {
+        if (s.dependents[v].size() > kBusyDegree) continue;
         begin();
         const double delta = flipNode(v) ? pendingDelta() : kInfeasible;
         if (delta < -kEpsilon) {
@@ -217,6 +273,7 @@ class Annealer {
           rollback();
         }
       }
+      if (!improved) break;
     }
   }
 
@@ -253,7 +310,7 @@ class Annealer {
       for (int a : s.dependents[region[next]]) {
         for (int v : s.inputs[a]) {
           if ((int)region.size() < count && s.m.variables[v].kind == Kind::Node &&
-              std::find(region.begin(), region.end(), v) == region.end()) {
+              s.dependents[v].size() <= kBusyDegree && std::find(region.begin(), region.end(), v) == region.end()) {
             region.push_back(v);
           }
         }
@@ -268,17 +325,18 @@ class Annealer {
   // Makes row r hold again by removing placed end-cuts other than keep; false when it cannot.
   bool repair(int r, int keep) {
     const IlpModel::Row& row = s.m.rows[r];
-    for (int t = row.firstTerm; t < row.firstTerm + row.termCount && !s.m.rowHolds(r, m_values); ++t) {
+    for (int t = row.firstTerm; t < row.firstTerm + row.termCount && !s.holds(r, m_values); ++t) {
       const IlpModel::Term& term = s.m.terms[t];
       const bool lowers = (row.sense == Sense::AtMost) == (term.coefficient > 0);
       if (term.variable != keep && s.isCut[term.variable] && m_values[term.variable] == 1 && lowers) set(term.variable, 0);
     }
-    return s.m.rowHolds(r, m_values);
+    return s.holds(r, m_values);
   }
 
   // Places end-cut u when its rows allow it and it lowers the cost of what depends on it.
   void placeIfItPays(int u) {
-    if (!s.isCut[u] || m_values[u] == 1) return;
+    if (!s.isCut[u] || m_values[u] == 1 || m_considered[u] == m_epoch) return;
+    m_considered[u] = m_epoch;
     m_values[u] = 1;
     double gain = 0.0;
     const bool allowed = s.hardRowsHold(u, m_values);
@@ -332,7 +390,8 @@ class Annealer {
   std::vector<int> m_values;
   std::vector<double> m_cost;  // per conflict and stitch variable
   double m_total = 0.0;
-  std::vector<unsigned> m_stamp;
+  std::vector<unsigned> m_stamp;       // the move that last touched a conflict or stitch
+  std::vector<unsigned> m_considered;  // the move that last tried to place an end-cut
   unsigned m_epoch = 0;
   std::vector<std::pair<int, int>> m_changes;  // (variable, value before) of the current move
   std::vector<int> m_touched;
@@ -373,23 +432,10 @@ class BranchAndBound {
  private:
   void orderDecisions() {
     std::vector<char> ordered(s.size(), 0);
-    for (int root : s.nodes) {
-      if (ordered[root]) continue;
-      ordered[root] = 1;
-      std::vector<int> queue{root};
-      for (std::size_t next = 0; next < queue.size(); ++next) {
-        const int v = queue[next];
-        m_order.push_back(v);
-        appendReadyCuts(v, ordered);
-        for (int a : s.dependents[v]) {
-          for (int w : s.inputs[a]) {
-            if (s.m.variables[w].kind == Kind::Node && !ordered[w]) {
-              ordered[w] = 1;
-              queue.push_back(w);
-            }
-          }
-        }
-      }
+    for (int v : s.nodeOrder()) {
+      ordered[v] = 1;
+      m_order.push_back(v);
+      appendReadyCuts(v, ordered);
     }
     for (int u : s.cuts) {
       if (!ordered[u]) m_order.push_back(u);
@@ -430,7 +476,7 @@ class BranchAndBound {
   // The rows and costs completed before any decision.
   bool settle(int at, double cost) {
     for (int r : m_rowsAt[at]) {
-      if (!s.m.rowHolds(r, m_values)) return false;
+      if (!s.holds(r, m_values)) return false;
     }
     for (int a : m_costsAt[at]) cost += s.cost(a, m_values);
     m_fixedCost = cost;
@@ -451,7 +497,7 @@ class BranchAndBound {
       m_values[v] = value;
       double added = cost;
       bool holds = true;
-      for (int r : m_rowsAt[p + 1]) holds = holds && s.m.rowHolds(r, m_values);
+      for (int r : m_rowsAt[p + 1]) holds = holds && s.holds(r, m_values);
       if (!holds) continue;
       for (int a : m_costsAt[p + 1]) added += s.cost(a, m_values);
       if (added < m_bestCost - kEpsilon) search(p + 1, added);
@@ -476,10 +522,10 @@ class BranchAndBound {
 
 }  // namespace
 
-Result anneal(const IlpModel& model, std::uint64_t seed, double movesPerVariable, Clock::time_point deadline) {
+Result anneal(const IlpModel& model, std::uint64_t seed, long moves, Clock::time_point deadline) {
   const Structure structure(model);
   Annealer annealer(structure, seed);
-  return finish(model, annealer.run(movesPerVariable, deadline), false);
+  return finish(model, annealer.run(moves, deadline), false);
 }
 
 Result branchAndBound(const IlpModel& model, const Result& incumbent, long nodeBudget, Clock::time_point deadline) {

@@ -19,9 +19,9 @@ struct Result {
   double bound = 0.0;   // a lower bound of the optimum known from the search
 };
 
-// One annealing run; the same model, seed and effort give the same result unless the deadline
-// stops the run first.
-Result anneal(const IlpModel& model, std::uint64_t seed, double movesPerVariable, Clock::time_point deadline);
+// One annealing run of the given number of moves; the same model, seed and moves give the same
+// result unless the deadline stops the run first.
+Result anneal(const IlpModel& model, std::uint64_t seed, long moves, Clock::time_point deadline);
 
 // Searches every assignment of masks and end-cuts that may beat the incumbent; proves the
 // optimum unless more than nodeBudget branches are needed or the deadline passes, in which case

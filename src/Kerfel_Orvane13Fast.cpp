@@ -12,9 +12,10 @@ namespace {
 // Models up to this many variables are also searched exhaustively for a proof of optimality.
 constexpr std::size_t kExactVariables = 300;
 constexpr long kExactBranchBudget = 200000;
-// Larger models get independent annealing runs (run in parallel with "-threads"); the best wins.
-constexpr int kRunsPerLargeModel = 2;
-constexpr double kMovesPerVariable = 300.0;
+// The annealing effort of a component: moves per node, at least a minimum. Larger models split
+// it into one independent run per thread, run in parallel; the best run wins.
+constexpr long kMovesPerNode = 60;
+constexpr long kMinimumMoves = 2000;
 
 struct Task {
   int component;
@@ -55,7 +56,7 @@ void Kerfel_Orvane13::solveFast() {
   std::vector<Task> tasks;
   for (int c = 0; c < (int)m_DGs.size(); ++c) {
     const std::size_t size = modelOf(c).variables.size();
-    const int runs = size <= kExactVariables ? 1 : kRunsPerLargeModel;
+    const int runs = size <= kExactVariables ? 1 : m_threads;
     for (int run = 0; run < runs; ++run) tasks.push_back({c, run, size});
   }
   // The largest first, so that the threads finish together.
@@ -66,7 +67,9 @@ void Kerfel_Orvane13::solveFast() {
   auto work = [&]() {
     for (std::size_t t = next++; t < tasks.size(); t = next++) {
       const IlpModel& model = *m_models[tasks[t].component];
-      results[t] = ilpsearch::anneal(model, mixSeed(m_seed, tasks[t].component, tasks[t].run), kMovesPerVariable, deadline);
+      const int runs = tasks[t].size <= kExactVariables ? 1 : m_threads;
+      const long moves = std::max(kMinimumMoves, kMovesPerNode * (long)m_DGs[tasks[t].component].size() / runs);
+      results[t] = ilpsearch::anneal(model, mixSeed(m_seed, tasks[t].component, tasks[t].run), moves, deadline);
       if (tasks[t].size <= kExactVariables) results[t] = ilpsearch::branchAndBound(model, results[t], kExactBranchBudget, deadline);
     }
   };
