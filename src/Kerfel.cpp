@@ -1,6 +1,7 @@
 #include "Kerfel.h"
 
 #include <cerrno>
+#include <cmath>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -45,7 +46,8 @@ bool parseBoolValue(const char* text, int& value) {
 bool isValueOption(const std::string& option) {
   static const char* const kOptions[] = {"-inlib",   "-layer",  "-mindp",     "-usestitch",   "-algo",
                                          "-simlg",   "-simdg",  "-prslct",    "-readsmall",   "-outlib",
-                                         "-report",  "-svg",    "-svgwin",    "-cutlayer",    "-markerlayer"};
+                                         "-report",  "-svg",    "-svgwin",    "-cutlayer",    "-markerlayer",
+                                         "-solver",  "-timelimit", "-seed",   "-threads"};
   for (const char* known : kOptions) {
     if (option == known) return true;
   }
@@ -64,6 +66,14 @@ bool parseWindow(const char* text, vLib::vBox& window) {
   }
   window.set(v[0], v[1], v[2], v[3]);
   return window.dx() > 0 && window.dy() > 0;
+}
+
+// A finite number of seconds above zero.
+bool parseSeconds(const char* text, double& seconds) {
+  char* end = nullptr;
+  errno = 0;
+  seconds = std::strtod(text, &end);
+  return *text != '\0' && *end == '\0' && errno == 0 && std::isfinite(seconds) && seconds > 0;
 }
 
 bool rejectArgument(const char* arg) {
@@ -95,6 +105,11 @@ bool Kerfel::parseParameters(int argc, char** argv) {
     } else if (option == "-svgwin") {
       if (!parseWindow(value, m_svgWindow)) return rejectArgument(value);
       m_bSvgWindow = true;
+    } else if (option == "-solver") {
+      if (std::strcmp(value, "script") != 0 && std::strcmp(value, "fast") != 0) return rejectArgument(value);
+      m_bFastSolver = std::strcmp(value, "fast") == 0;
+    } else if (option == "-timelimit") {
+      if (!parseSeconds(value, m_timeLimit)) return rejectArgument(value);
     } else if (option == "-usestitch" || option == "-prslct" || option == "-readsmall") {
       if (!parseBoolValue(value, number)) return rejectArgument(value);
       if (option == "-usestitch") m_bUseStitch = number > 0;
@@ -114,6 +129,12 @@ bool Kerfel::parseParameters(int argc, char** argv) {
         m_simLg = number;
       } else if (option == "-simdg") {
         m_simDg = number;
+      } else if (option == "-seed") {
+        if (number < 0) return rejectArgument(value);
+        m_seed = (unsigned long)number;
+      } else if (option == "-threads") {
+        if (number < 1) return rejectArgument(value);
+        m_threads = number;
       }
     }
   }

@@ -77,4 +77,10 @@ class Kerfel : public Design {
   int m_markerLayer = -1;    // "-markerlayer": layer of markers; -1 is the layer + 101
   bool m_bSvgWindow = false; // "-svgwin" given: draw only m_svgWindow
   vLib::vBox m_svgWindow;
+
+  // Colour assignment.
+  bool m_bFastSolver = false;  // "-solver fast": the in-process solver instead of the script
+  double m_timeLimit = 0.0;    // "-timelimit": seconds for the whole colour assignment; 0 is none
+  unsigned long m_seed = 1;    // "-seed": of the in-process solver's random moves
+  int m_threads = 1;           // "-threads": of the in-process solver
 };

@@ -67,6 +67,14 @@ void Kerfel_Orvane13::preSelection() {
 }
 
 void Kerfel_Orvane13::colorAssignment() {
+  m_models.clear();
+  m_models.resize(m_DGs.size());
+  if (m_bFastSolver) {
+    std::printf(msg::kComponentsAfter, (int)m_DGs.size());
+    m_solverFigures.assign(m_DGs.size(), SolverFigures());
+    solveFast();
+    return;
+  }
   vLib::prepareGurobi();
   std::printf(msg::kComponentsAfter, (int)m_DGs.size());
   m_solverFigures.assign(m_DGs.size(), SolverFigures());

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,166 +21,145 @@ const T& entryOf(const std::vector<T>& perComponent, int component) {
   return component < (int)perComponent.size() ? perComponent[component] : empty;
 }
 
-// A conflict pair with its own end-cut candidate (null when it has none).
+using Kind = IlpModel::Kind;
+using Sense = IlpModel::Sense;
+
+// A conflict pair with its own end-cut candidate (null when it has none) and, when it has
+// none, its short end-cut cycles.
 struct ConflictPair {
   int i;
   int j;
   Endcut* cut;
+  std::vector<int> cuts1, cuts2;  // the two candidates of each cycle
+  int variable = -1;              // its c_ variable
+  int firstCycle = 0;             // its first g_ number
   // Open: the pair is not resolved in advance by a pre-selected candidate, so it has a c_ variable.
   bool open() const { return cut == nullptr || !cut->getUse(); }
 };
 
-// The stitch weight as the default stream format writes it ("0.1").
-std::string formatWeight(double alpha) {
-  std::ostringstream text;
-  text << alpha;
-  return text.str();
-}
-
-// Writes the LP text of one component; the section order is fixed by write().
-class LpWriter {
+// Builds the model of one component: variables in the order c_, s_, x_, e_, g_, then rows in
+// the order conflicts, stitches, candidate exclusions, candidate colours.
+class ModelBuilder {
  public:
-  LpWriter(Kerfel_Orvane13& driver, int component, std::ostream& out)
-      : m_driver(driver),
-        m_component(component),
-        m_out(out),
-        m_nodeCount((int)entryOf(driver.m_DGs, component).size()),
-        m_stitches(entryOf(driver.m_stitchSets, component)),
-        m_cuts(entryOf(driver.m_endCuts, component)) {
+  ModelBuilder(Kerfel_Orvane13& driver, int component) : m_driver(driver), m_component(component) {
     for (const std::pair<int, int>& pair : entryOf(driver.m_conflictSets, component)) {
-      m_conflicts.push_back({pair.first, pair.second, driver.getEndcut(component, pair.first, pair.second)});
+      ConflictPair conflict{pair.first, pair.second, driver.getEndcut(component, pair.first, pair.second), {}, {}};
+      if (conflict.cut == nullptr) {
+        std::vector<int> thirds;
+        driver.searchShortEndCutCycle(component, pair.first, pair.second, thirds, conflict.cuts1, conflict.cuts2);
+      }
+      m_conflicts.push_back(conflict);
     }
   }
 
-  void write() {
-    m_out << "Minimize\nobj: ";
-    writeObjective();
-    m_out << "Subject To\n";
-    writeConflictRows();
-    writeStitchRows();
-    writeExclusionRows();
-    writeCandidateColorRows();
-    m_out << "Bounds\n";
-    writeVariables(" 0 <= ", " <= 1");
-    m_out << "Binaries\n";
-    writeVariables(" ", "");
-    m_out << "End\n";
+  IlpModel build() {
+    addVariables();
+    addConflictRows();
+    addStitchRows();
+    addExclusionRows();
+    addCandidateColorRows();
+    return std::move(m_model);
   }
 
  private:
-  void writeObjective() {
-    for (const ConflictPair& pair : m_conflicts) {
-      if (pair.open()) m_out << " + c_" << pair.i << '_' << pair.j << " \n";
+  void addVariables() {
+    for (ConflictPair& pair : m_conflicts) {
+      if (pair.open()) pair.variable = m_model.addVariable(Kind::Conflict, pair.i, pair.j, 1.0);
     }
-    const std::string weight = formatWeight(m_driver.m_alpha);
-    for (const std::pair<int, int>& pair : m_stitches) {
-      m_out << " + " << weight << " s_" << pair.first << '_' << pair.second << " \n";
+    for (const std::pair<int, int>& pair : stitches()) {
+      m_stitchVariables.push_back(m_model.addVariable(Kind::Stitch, pair.first, pair.second, m_driver.m_alpha));
     }
+    const int nodes = (int)entryOf(m_driver.m_DGs, m_component).size();
+    for (int k = 0; k < nodes; ++k) m_nodeVariables.push_back(m_model.addVariable(Kind::Node, k));
+    for (Endcut* cut : cuts()) {
+      m_cutVariables.push_back(m_model.addVariable(Kind::Cut, cut->getLocalId(), -1, 0.0, cut->getUse()));
+    }
+    int cycles = 0;
+    for (ConflictPair& pair : m_conflicts) {
+      pair.firstCycle = cycles;
+      cycles += (int)pair.cuts1.size();
+    }
+    for (int m = 0; m < cycles; ++m) m_cycleVariables.push_back(m_model.addVariable(Kind::Cycle, m));
   }
 
-  void writeConflictRows() {
+  void addConflictRows() {
     for (const ConflictPair& pair : m_conflicts) {
-      if (pair.cut == nullptr) {
-        writeUncutConflictRows(pair);
-      } else if (!pair.cut->getUse()) {
-        const int l = pair.cut->getLocalId();
-        writeConflictSum(pair, " - ");
-        m_out << " - e_" << l << " <= 1\n";
-        writeConflictSum(pair, " + ");
-        m_out << " + e_" << l << " >= 1\n";
+      if (!pair.open()) continue;
+      const int xi = m_nodeVariables[pair.i], xj = m_nodeVariables[pair.j];
+      if (pair.cut != nullptr) {
+        const int e = m_cutVariables[pair.cut->getLocalId()];
+        m_model.addRow({{xi, 1}, {xj, 1}, {pair.variable, -1}, {e, -1}}, Sense::AtMost, 1);
+        m_model.addRow({{xi, 1}, {xj, 1}, {pair.variable, 1}, {e, 1}}, Sense::AtLeast, 1);
+        continue;
+      }
+      // Without a candidate of its own: the pair's placed short cycles enter both rows negatively.
+      const int cycles = (int)pair.cuts1.size();
+      for (const int sign : {-1, 1}) {
+        std::vector<IlpModel::Term> row = {{xi, 1}, {xj, 1}, {pair.variable, sign}};
+        for (int t = 0; t < cycles; ++t) row.push_back({m_cycleVariables[pair.firstCycle + t], -1});
+        m_model.addRow(row, sign < 0 ? Sense::AtMost : Sense::AtLeast, 1);
+      }
+      for (int t = 0; t < cycles; ++t) {
+        const int a = m_cutVariables[pair.cuts1[t]], b = m_cutVariables[pair.cuts2[t]];
+        const int g = m_cycleVariables[pair.firstCycle + t];
+        m_model.addRow({{a, 1}, {b, 1}, {g, -1}}, Sense::AtMost, 1);
+        m_model.addRow({{a, 1}, {g, -1}}, Sense::AtLeast, 0);
+        m_model.addRow({{b, 1}, {g, -1}}, Sense::AtLeast, 0);
       }
     }
   }
 
-  // A pair without a candidate of its own: plain rows, or rows freed by its short end-cut cycles.
-  void writeUncutConflictRows(const ConflictPair& pair) {
-    std::vector<int> thirds, cuts1, cuts2;
-    m_driver.searchShortEndCutCycle(m_component, pair.i, pair.j, thirds, cuts1, cuts2);
-    const int cycles = (int)thirds.size();
-    writeConflictSum(pair, " - ");
-    writeCycleTerms(cycles);
-    m_out << " <= 1\n";
-    writeConflictSum(pair, " + ");
-    writeCycleTerms(cycles);
-    m_out << " >= 1\n";
-    for (int t = 0; t < cycles; ++t) {
-      const int m = m_cycleCount + t;
-      m_out << " e_" << cuts1[t] << " + e_" << cuts2[t] << " - g_" << m << " <= 1\n";
-      m_out << " e_" << cuts1[t] << " - g_" << m << " >= 0\n";
-      m_out << " e_" << cuts2[t] << " - g_" << m << " >= 0\n";
-    }
-    m_cycleCount += cycles;
-  }
-
-  // " x_i + x_j" followed by the pair's c_ term with the given sign.
-  void writeConflictSum(const ConflictPair& pair, const char* sign) {
-    m_out << " x_" << pair.i << " + x_" << pair.j << sign << "c_" << pair.i << '_' << pair.j;
-  }
-
-  void writeCycleTerms(int cycles) {
-    for (int t = 0; t < cycles; ++t) m_out << " - g_" << m_cycleCount + t;
-  }
-
-  void writeStitchRows() {
-    for (const std::pair<int, int>& pair : m_stitches) {
-      const int i = pair.first, j = pair.second;
-      m_out << " x_" << i << " - x_" << j << " - s_" << i << '_' << j << " <= 0\n";
-      m_out << " x_" << j << " - x_" << i << " - s_" << i << '_' << j << " <= 0\n";
+  void addStitchRows() {
+    int s = 0;
+    for (const std::pair<int, int>& pair : stitches()) {
+      const int xi = m_nodeVariables[pair.first], xj = m_nodeVariables[pair.second], v = m_stitchVariables[s++];
+      m_model.addRow({{xi, 1}, {xj, -1}, {v, -1}}, Sense::AtMost, 0);
+      m_model.addRow({{xj, 1}, {xi, -1}, {v, -1}}, Sense::AtMost, 0);
     }
   }
 
-  // Candidate lists are symmetric: each conflicting couple is written once, from its lower id.
-  void writeExclusionRows() {
-    for (Endcut* cut : m_cuts) {
+  // Candidate lists are symmetric: each conflicting couple gets one row, from its lower id.
+  void addExclusionRows() {
+    for (Endcut* cut : cuts()) {
       const int a = cut->getLocalId();
       for (auto other = cut->getCfltIterBegin(); other != cut->getCfltIterEnd(); ++other) {
         const int b = (*other)->getLocalId();
-        if (a < b) m_out << " e_" << a << " + e_" << b << " <= 1\n";
+        if (a < b) m_model.addRow({{m_cutVariables[a], 1}, {m_cutVariables[b], 1}}, Sense::AtMost, 1);
       }
     }
   }
 
   // A candidate that is still to be decided may only be placed between nodes of equal value.
-  void writeCandidateColorRows() {
-    for (Endcut* cut : m_cuts) {
+  void addCandidateColorRows() {
+    for (Endcut* cut : cuts()) {
       if (cut->getUse()) continue;
-      const int l = cut->getLocalId(), w1 = cut->getWireId1(), w2 = cut->getWireId2();
-      m_out << " e_" << l << " + x_" << w1 << " - x_" << w2 << " <= 1\n";
-      m_out << " e_" << l << " + x_" << w2 << " - x_" << w1 << " <= 1\n";
+      const int e = m_cutVariables[cut->getLocalId()];
+      const int x1 = m_nodeVariables[cut->getWireId1()], x2 = m_nodeVariables[cut->getWireId2()];
+      m_model.addRow({{e, 1}, {x1, 1}, {x2, -1}}, Sense::AtMost, 1);
+      m_model.addRow({{e, 1}, {x2, 1}, {x1, -1}}, Sense::AtMost, 1);
     }
   }
 
-  // One line per variable, "prefix name suffix", in the order of the Bounds and Binaries sections.
-  void writeVariables(const char* prefix, const char* suffix) {
-    for (const ConflictPair& pair : m_conflicts) {
-      if (pair.open()) m_out << prefix << "c_" << pair.i << '_' << pair.j << suffix << '\n';
-    }
-    for (const std::pair<int, int>& pair : m_stitches) {
-      m_out << prefix << "s_" << pair.first << '_' << pair.second << suffix << '\n';
-    }
-    for (int k = 0; k < m_nodeCount; ++k) m_out << prefix << "x_" << k << suffix << '\n';
-    for (Endcut* cut : m_cuts) m_out << prefix << "e_" << cut->getLocalId() << suffix << '\n';
-    for (int m = 0; m < m_cycleCount; ++m) m_out << prefix << "g_" << m << suffix << '\n';
-  }
+  const PairSet& stitches() const { return entryOf(m_driver.m_stitchSets, m_component); }
+  const std::vector<Endcut*>& cuts() const { return entryOf(m_driver.m_endCuts, m_component); }
 
   Kerfel_Orvane13& m_driver;
   const int m_component;
-  std::ostream& m_out;
-  const int m_nodeCount;
-  const PairSet& m_stitches;
-  const std::vector<Endcut*>& m_cuts;
   std::vector<ConflictPair> m_conflicts;
-  int m_cycleCount = 0;  // g_ variables written so far; numbering restarts in every file
+  std::vector<int> m_stitchVariables, m_nodeVariables, m_cutVariables, m_cycleVariables;
+  IlpModel m_model;
 };
 
 }  // namespace
+
+IlpModel Kerfel_Orvane13::buildIlpModel(int component) { return ModelBuilder(*this, component).build(); }
 
 void Kerfel_Orvane13::writeIlpFile(int component) {
   std::vector<char> buffer(kWriteBufferSize);
   std::ofstream out;
   out.rdbuf()->pubsetbuf(buffer.data(), (std::streamsize)buffer.size());
   out.open(vLib::inIlpName, std::ios::out | std::ios::trunc);
-  LpWriter(*this, component, out).write();
+  modelOf(component).writeLp(out);
 }
 
 bool Kerfel_Orvane13::searchShortEndCutCycle(int component, int id1, int id2, std::vector<int>& thirds,

@@ -51,6 +51,19 @@ TEST_F(KerfelParameters, MindpChangesSpacingButNotEndCutLimits) {
   EXPECT_EQ(Kerfel::MINEDGEWIDTH, 15);
 }
 
+TEST_F(KerfelParameters, SolverOptionsAreStored) {
+  Parsed script({});
+  EXPECT_FALSE(script.run.m_bFastSolver);
+  EXPECT_EQ(script.run.m_threads, 1);
+  Parsed fast({"-solver", "fast", "-timelimit", "2.5", "-seed", "7", "-threads", "3"});
+  EXPECT_TRUE(fast.accepted);
+  EXPECT_TRUE(fast.run.m_bFastSolver);
+  EXPECT_DOUBLE_EQ(fast.run.m_timeLimit, 2.5);
+  EXPECT_EQ(fast.run.m_seed, 7ul);
+  EXPECT_EQ(fast.run.m_threads, 3);
+  EXPECT_FALSE(Parsed({"-solver", "fast", "-solver", "script"}).run.m_bFastSolver);
+}
+
 TEST_F(KerfelParameters, RepeatedOptionOverwrites) {
   Parsed p({"-layer", "2", "-inlib", "a.ascii", "-layer", "5"});
   EXPECT_EQ(p.run.m_layer, 5);

@@ -1,0 +1,56 @@
+#pragma once
+// The 0-1 integer program of one component, held in memory: variables in the order of the
+// LP file's Bounds section, the objective, and the rows in the order of its Subject To section.
+// The LP text is written from it, the in-process solver searches it, and the result check
+// evaluates it, so all three see the same model.
+#include <ostream>
+#include <string>
+#include <vector>
+
+struct IlpModel {
+  // c_i_j (a conflict), s_i_j (a stitch), x_k (a node's mask), e_l (an end-cut), g_m (a cycle).
+  enum class Kind : char { Conflict, Stitch, Node, Cut, Cycle };
+  enum class Sense : char { AtMost, AtLeast };
+
+  struct Variable {
+    Kind kind;
+    int first;   // i of a pair, k, l or m
+    int second;  // j of a pair; -1 otherwise
+    bool placedInAdvance;  // an end-cut marked placed before solving; it stays placed
+  };
+  struct Term {
+    int variable;
+    int coefficient;
+  };
+  struct Row {
+    int firstTerm;
+    int termCount;
+    Sense sense;
+    int rhs;
+  };
+
+  std::vector<Variable> variables;
+  std::vector<double> objective;  // per variable
+  std::vector<Term> terms;        // of all rows, row after row
+  std::vector<Row> rows;
+
+  int addVariable(Kind kind, int first, int second = -1, double cost = 0.0, bool placedInAdvance = false);
+  void addRow(const std::vector<Term>& rowTerms, Sense sense, int rhs);
+
+  std::string name(int variable) const;
+  std::string rowText(int row) const;  // as the LP file writes it, without the line end
+  void writeLp(std::ostream& out) const;
+
+  // The stage in which a variable gets its value from a solution: masks and end-cuts first,
+  // then cycle values from the end-cuts, then conflict and stitch values from all of those.
+  static int stageOf(Kind kind);
+  int rowStage(int row) const;
+  int rowActivity(int row, const std::vector<int>& values) const;
+  bool rowHolds(int row, const std::vector<int>& values) const;
+
+  // Given values of the masks and end-cuts, sets every other variable to the smallest 0-1
+  // value its rows allow once the earlier stages are set (clipped to 0..1 when none does).
+  void completeAuxiliaries(std::vector<int>& values) const;
+  int firstViolatedRow(const std::vector<int>& values) const;  // -1 when every row holds
+  double objectiveValue(const std::vector<int>& values) const;
+};

@@ -1,0 +1,541 @@
+#include "IlpSearch.h"
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <utility>
+
+#include "vLib/vLibCheck.h"
+
+namespace ilpsearch {
+namespace {
+
+using Kind = IlpModel::Kind;
+using Sense = IlpModel::Sense;
+
+constexpr double kInfeasible = 1e6;  // the cost of a state whose rows no 0-1 auxiliary satisfies
+constexpr double kEpsilon = 1e-9;
+constexpr int kDeadlineCheckInterval = 1024;
+// Masks of nodes with more dependents than this (power rails) are picked for a flip less often,
+// in proportion, and never flipped as part of a region: such a flip costs its whole degree.
+constexpr std::size_t kBusyDegree = 32;
+constexpr int kDescentRounds = 3;
+
+int floorDiv(int a, int b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+int ceilDiv(int a, int b) { return -floorDiv(-a, b); }
+
+// The model arranged by what depends on what. Masks and end-cuts not placed in advance are
+// the decisions; rows of decisions only are hard rows; every conflict and stitch variable
+// takes the smallest value its own rows allow, cycle values first (as the result check does).
+class Structure {
+ public:
+  explicit Structure(const IlpModel& model)
+      : m(model), hardRows(size()), ownRows(size()), dependents(size()), inputs(size()), isCut(size(), 0) {
+    for (int v = 0; v < size(); ++v) {
+      const IlpModel::Variable& variable = model.variables[v];
+      if (variable.kind == Kind::Node) nodes.push_back(v);
+      if (variable.kind == Kind::Cut && !variable.placedInAdvance) {
+        cuts.push_back(v);
+        isCut[v] = 1;
+      }
+      if (IlpModel::stageOf(variable.kind) == 2) auxiliaries.push_back(v);
+    }
+    for (int r = 0; r < (int)model.rows.size(); ++r) assignRow(r);
+    for (int a : auxiliaries) collectInputs(a);
+  }
+
+  int size() const { return (int)m.variables.size(); }
+  bool isDecision(int v) const { return m.variables[v].kind == Kind::Node || isCut[v]; }
+
+  // The smallest 0-1 value of a cycle, conflict or stitch variable its rows allow; false when none.
+  std::pair<int, bool> smallestValue(int owner, const std::vector<int>& values) const {
+    int lower = 0, upper = 1;
+    for (int r : ownRows[owner]) {
+      const IlpModel::Row& row = m.rows[r];
+      int coefficient = 0, rest = 0;
+      for (int t = row.firstTerm; t < row.firstTerm + row.termCount; ++t) {
+        const IlpModel::Term& term = m.terms[t];
+        if (term.variable == owner) {
+          coefficient = term.coefficient;
+        } else {
+          const bool cycle = m.variables[term.variable].kind == Kind::Cycle;
+          rest += term.coefficient * (cycle ? smallestValue(term.variable, values).first : values[term.variable]);
+        }
+      }
+      const int room = row.rhs - rest;
+      if ((row.sense == Sense::AtMost) == (coefficient > 0)) {
+        upper = std::min(upper, floorDiv(room, coefficient));
+      } else {
+        lower = std::max(lower, ceilDiv(room, coefficient));
+      }
+    }
+    return {std::min(lower, 1), lower <= upper};
+  }
+
+  double cost(int auxiliary, const std::vector<int>& values) const {
+    const std::pair<int, bool> value = smallestValue(auxiliary, values);
+    return value.second ? m.objective[auxiliary] * value.first : kInfeasible;
+  }
+
+  bool holds(int r, const std::vector<int>& values) const {
+    const IlpModel::Row& row = m.rows[r];
+    const IlpModel::Term* term = m.terms.data() + row.firstTerm;
+    int activity = 0;
+    for (int t = 0; t < row.termCount; ++t) activity += term[t].coefficient * values[term[t].variable];
+    return row.sense == Sense::AtMost ? activity <= row.rhs : activity >= row.rhs;
+  }
+
+  bool hardRowsHold(int v, const std::vector<int>& values) const {
+    for (int r : hardRows[v]) {
+      if (!holds(r, values)) return false;
+    }
+    return true;
+  }
+
+  // The nodes in breadth-first order over shared conflicts and stitches, component by component.
+  std::vector<int> nodeOrder() const {
+    std::vector<char> seen(size(), 0);
+    std::vector<int> order;
+    for (int root : nodes) {
+      if (seen[root]) continue;
+      seen[root] = 1;
+      order.push_back(root);
+      for (std::size_t next = order.size() - 1; next < order.size(); ++next) {
+        for (int a : dependents[order[next]]) {
+          for (int w : inputs[a]) {
+            if (m.variables[w].kind == Kind::Node && !seen[w]) {
+              seen[w] = 1;
+              order.push_back(w);
+            }
+          }
+        }
+      }
+    }
+    return order;
+  }
+
+  const IlpModel& m;
+  std::vector<int> nodes, cuts, auxiliaries;
+  std::vector<std::vector<int>> hardRows;    // per decision: its rows of decisions only
+  std::vector<std::vector<int>> ownRows;     // per cycle, conflict or stitch variable
+  std::vector<std::vector<int>> dependents;  // per decision: the conflicts and stitches it affects
+  std::vector<std::vector<int>> inputs;      // per conflict or stitch: the decisions it depends on
+  std::vector<char> isCut;
+
+ private:
+  void assignRow(int r) {
+    const int stage = m.rowStage(r);
+    const IlpModel::Row& row = m.rows[r];
+    int owners = 0;
+    for (int t = row.firstTerm; t < row.firstTerm + row.termCount; ++t) {
+      const int v = m.terms[t].variable;
+      if (stage == 0) hardRows[v].push_back(r);
+      if (stage > 0 && IlpModel::stageOf(m.variables[v].kind) == stage) {
+        ownRows[v].push_back(r);
+        ++owners;
+      }
+    }
+    vCheck(stage == 0 || owners == 1, "IlpSearch");
+  }
+
+  void collectInputs(int a) {
+    std::vector<int>& found = inputs[a];
+    for (int r : ownRows[a]) addInputs(r, a, found);
+    std::sort(found.begin(), found.end());
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    for (int v : found) dependents[v].push_back(a);
+  }
+
+  void addInputs(int r, int owner, std::vector<int>& found) {
+    const IlpModel::Row& row = m.rows[r];
+    for (int t = row.firstTerm; t < row.firstTerm + row.termCount; ++t) {
+      const int v = m.terms[t].variable;
+      if (isDecision(v)) found.push_back(v);
+      if (v != owner && m.variables[v].kind == Kind::Cycle) {
+        for (int own : ownRows[v]) addInputs(own, v, found);
+      }
+    }
+  }
+};
+
+Result finish(const IlpModel& model, std::vector<int> values, bool proven) {
+  model.completeAuxiliaries(values);
+  Result result;
+  result.objective = model.objectiveValue(values);
+  result.values = std::move(values);
+  result.proven = proven;
+  return result;
+}
+
+// The starting values: end-cuts placed in advance at 1, everything else at 0.
+std::vector<int> initialValues(const IlpModel& model) {
+  std::vector<int> values(model.variables.size(), 0);
+  for (int v = 0; v < (int)values.size(); ++v) values[v] = model.variables[v].placedInAdvance ? 1 : 0;
+  return values;
+}
+
+// Simulated annealing. A move flips a mask, places or removes an end-cut, or flips a small
+// connected region of masks; end-cuts that the move makes impossible are removed and end-cuts
+// next to a flipped mask that now pay are placed, so every state satisfies the hard rows.
+class Annealer {
+ public:
+  Annealer(const Structure& structure, std::uint64_t seed)
+      : s(structure), m_random(seed), m_values(initialValues(structure.m)), m_cost(structure.size(), 0.0),
+        m_stamp(structure.size(), 0), m_considered(structure.size(), 0) {
+    construct();
+    for (int a : s.auxiliaries) {
+      m_cost[a] = s.cost(a, m_values);
+      m_total += m_cost[a];
+    }
+  }
+
+  // Masks in breadth-first order, each taking the cheaper value for the conflicts and stitches
+  // whose masks are all set (ties at random); then end-cuts wherever they pay.
+  void construct() {
+    std::vector<int> unset(s.size(), 0);
+    for (int a : s.auxiliaries) {
+      for (int v : s.inputs[a]) unset[a] += s.m.variables[v].kind == Kind::Node ? 1 : 0;
+    }
+    for (int v : s.nodeOrder()) {
+      double cost[2] = {0.0, 0.0};
+      for (int value : {0, 1}) {
+        m_values[v] = value;
+        for (int a : s.dependents[v]) {
+          if (unset[a] == 1) cost[value] += s.cost(a, m_values);
+        }
+      }
+      const bool tie = std::fabs(cost[0] - cost[1]) <= kEpsilon;
+      m_values[v] = tie ? (int)(m_random() & 1) : cost[1] < cost[0] ? 1 : 0;
+      for (int a : s.dependents[v]) --unset[a];
+    }
+    for (int u : s.cuts) {
+      begin();
+      placeIfItPays(u);
+    }
+  }
+
+  std::vector<int> run(long moves, Clock::time_point deadline) {
+    if (s.nodes.empty()) return m_values;
+    const double hot = 1.0, cold = 0.03;  // temperatures in units of the objective
+    double temperature = hot;
+    std::vector<int> best = m_values;
+    double bestTotal = m_total;
+    long lastSnapshot = 0;
+    const long snapshotGap = std::max<long>(1, (long)(s.nodes.size() + s.cuts.size()) / 8);
+    for (long i = 0; i < moves; ++i) {
+      if (i % kDeadlineCheckInterval == 0) {
+        if (Clock::now() > deadline) break;
+        temperature = hot * std::pow(cold / hot, (double)i / (double)moves);
+      }
+      step(temperature);
+      if (m_total < bestTotal - kEpsilon && i - lastSnapshot >= snapshotGap) {
+        best = m_values;
+        bestTotal = m_total;
+        lastSnapshot = i;
+      }
+    }
+    descend();
+    return m_total < bestTotal - kEpsilon ? m_values : best;
+  }
+
+ private:
+  void step(double temperature) {
+    begin();
+    const unsigned kind = m_random() % 100;
+    bool feasible;
+    if (kind < 80 || s.cuts.empty()) {
+      const int v = randomOf(s.nodes);
+      if (s.dependents[v].size() > kBusyDegree && m_random() % s.dependents[v].size() >= kBusyDegree) return;
+      feasible = flipNode(v);
+    } else if (kind < 95) {
+      feasible = toggleCut(randomOf(s.cuts));
+    } else {
+      feasible = flipRegion(randomOf(s.nodes), 2 + (int)(m_random() % 8));
+    }
+    const double delta = feasible ? pendingDelta() : kInfeasible;
+    const bool accept = delta < kInfeasible / 2 &&
+                        (delta <= kEpsilon || m_unit(m_random) < std::exp(-delta / temperature));
+    accept ? commit(delta) : rollback();
+  }
+
+  // Single mask flips that lower the cost, in node order, for a few rounds.
+  void descend() {
+    for (int round = 0; round < kDescentRounds; ++round) {
+      bool improved = false;
+      for (int v : s.nodes) {
+        if (s.dependents[v].size() > kBusyDegree) continue;
+        begin();
+        const double delta = flipNode(v) ? pendingDelta() : kInfeasible;
+        if (delta < -kEpsilon) {
+          commit(delta);
+          improved = true;
+        } else {
+          rollback();
+        }
+      }
+      if (!improved) break;
+    }
+  }
+
+  int randomOf(const std::vector<int>& list) { return list[m_random() % list.size()]; }
+
+  bool flipNode(int v) {
+    set(v, 1 - m_values[v]);
+    for (int r : s.hardRows[v]) {
+      if (!repair(r, v)) return false;
+    }
+    for (int r : s.hardRows[v]) {
+      const IlpModel::Row& row = s.m.rows[r];
+      for (int t = row.firstTerm; t < row.firstTerm + row.termCount; ++t) placeIfItPays(s.m.terms[t].variable);
+    }
+    return true;
+  }
+
+  bool toggleCut(int u) {
+    if (m_values[u] == 1) {
+      set(u, 0);
+      return true;
+    }
+    set(u, 1);
+    for (int r : s.hardRows[u]) {
+      if (!repair(r, u)) return false;
+    }
+    return true;
+  }
+
+  // Flips the masks of up to count nodes reached from start through shared conflicts and stitches.
+  bool flipRegion(int start, int count) {
+    std::vector<int> region{start};
+    for (std::size_t next = 0; next < region.size() && (int)region.size() < count; ++next) {
+      for (int a : s.dependents[region[next]]) {
+        for (int v : s.inputs[a]) {
+          if ((int)region.size() < count && s.m.variables[v].kind == Kind::Node &&
+              s.dependents[v].size() <= kBusyDegree && std::find(region.begin(), region.end(), v) == region.end()) {
+            region.push_back(v);
+          }
+        }
+      }
+    }
+    for (int v : region) {
+      if (!flipNode(v)) return false;
+    }
+    return true;
+  }
+
+  // Makes row r hold again by removing placed end-cuts other than keep; false when it cannot.
+  bool repair(int r, int keep) {
+    const IlpModel::Row& row = s.m.rows[r];
+    for (int t = row.firstTerm; t < row.firstTerm + row.termCount && !s.holds(r, m_values); ++t) {
+      const IlpModel::Term& term = s.m.terms[t];
+      const bool lowers = (row.sense == Sense::AtMost) == (term.coefficient > 0);
+      if (term.variable != keep && s.isCut[term.variable] && m_values[term.variable] == 1 && lowers) set(term.variable, 0);
+    }
+    return s.holds(r, m_values);
+  }
+
+  // Places end-cut u when its rows allow it and it lowers the cost of what depends on it.
+  void placeIfItPays(int u) {
+    if (!s.isCut[u] || m_values[u] == 1 || m_considered[u] == m_epoch) return;
+    m_considered[u] = m_epoch;
+    m_values[u] = 1;
+    double gain = 0.0;
+    const bool allowed = s.hardRowsHold(u, m_values);
+    if (allowed) {
+      for (int a : s.dependents[u]) gain += s.cost(a, m_values);
+      m_values[u] = 0;
+      for (int a : s.dependents[u]) gain -= s.cost(a, m_values);
+    }
+    m_values[u] = 0;
+    if (allowed && gain < -kEpsilon) set(u, 1);
+  }
+
+  void begin() {
+    ++m_epoch;
+    m_changes.clear();
+    m_touched.clear();
+  }
+
+  void set(int v, int value) {
+    m_changes.emplace_back(v, m_values[v]);
+    m_values[v] = value;
+    for (int a : s.dependents[v]) {
+      if (m_stamp[a] == m_epoch) continue;
+      m_stamp[a] = m_epoch;
+      m_touched.push_back(a);
+    }
+  }
+
+  double pendingDelta() {
+    double delta = 0.0;
+    m_newCost.clear();
+    for (int a : m_touched) {
+      m_newCost.push_back(s.cost(a, m_values));
+      delta += m_newCost.back() - m_cost[a];
+    }
+    return delta;
+  }
+
+  void commit(double delta) {
+    for (std::size_t k = 0; k < m_touched.size(); ++k) m_cost[m_touched[k]] = m_newCost[k];
+    m_total += delta;
+  }
+
+  void rollback() {
+    for (auto change = m_changes.rbegin(); change != m_changes.rend(); ++change) m_values[change->first] = change->second;
+  }
+
+  const Structure& s;
+  std::mt19937_64 m_random;
+  std::uniform_real_distribution<double> m_unit{0.0, 1.0};
+  std::vector<int> m_values;
+  std::vector<double> m_cost;  // per conflict and stitch variable
+  double m_total = 0.0;
+  std::vector<unsigned> m_stamp;       // the move that last touched a conflict or stitch
+  std::vector<unsigned> m_considered;  // the move that last tried to place an end-cut
+  unsigned m_epoch = 0;
+  std::vector<std::pair<int, int>> m_changes;  // (variable, value before) of the current move
+  std::vector<int> m_touched;
+  std::vector<double> m_newCost;
+};
+
+// Depth-first search over the decisions in breadth-first order of the nodes, each end-cut right
+// after the last node of its rows; a branch ends as soon as a completed hard row fails or the
+// cost of the completed conflicts and stitches reaches the incumbent.
+class BranchAndBound {
+ public:
+  BranchAndBound(const Structure& structure, const Result& incumbent)
+      : s(structure), m_values(initialValues(structure.m)), m_best(incumbent.values), m_bestCost(incumbent.objective) {
+    orderDecisions();
+    std::vector<int> position(s.size(), -1);
+    for (int p = 0; p < (int)m_order.size(); ++p) position[m_order[p]] = p;
+    m_rowsAt.resize(m_order.size() + 1);
+    m_costsAt.resize(m_order.size() + 1);
+    for (int r = 0; r < (int)s.m.rows.size(); ++r) {
+      if (s.m.rowStage(r) == 0) m_rowsAt[lastPosition(r, position)].push_back(r);
+    }
+    for (int a : s.auxiliaries) {
+      int last = -1;
+      for (int v : s.inputs[a]) last = std::max(last, position[v]);
+      m_costsAt[last + 1].push_back(a);
+    }
+  }
+
+  // True when the search was complete.
+  bool run(long budget, Clock::time_point deadline) {
+    m_budget = budget;
+    m_deadline = deadline;
+    if (!settle(0, 0.0)) return true;  // nothing decided yet already fails or costs too much
+    return search(0, m_fixedCost) && !m_stopped;
+  }
+  const std::vector<int>& best() const { return m_best; }
+
+ private:
+  void orderDecisions() {
+    std::vector<char> ordered(s.size(), 0);
+    for (int v : s.nodeOrder()) {
+      ordered[v] = 1;
+      m_order.push_back(v);
+      appendReadyCuts(v, ordered);
+    }
+    for (int u : s.cuts) {
+      if (!ordered[u]) m_order.push_back(u);
+    }
+  }
+
+  // End-cuts in the hard rows of node v whose rows' nodes are all ordered.
+  void appendReadyCuts(int v, std::vector<char>& ordered) {
+    for (int r : s.hardRows[v]) {
+      const IlpModel::Row& row = s.m.rows[r];
+      for (int t = row.firstTerm; t < row.firstTerm + row.termCount; ++t) {
+        const int u = s.m.terms[t].variable;
+        if (!s.isCut[u] || ordered[u] || !nodesOrdered(u, ordered)) continue;
+        ordered[u] = 1;
+        m_order.push_back(u);
+      }
+    }
+  }
+
+  bool nodesOrdered(int u, const std::vector<char>& ordered) const {
+    for (int r : s.hardRows[u]) {
+      const IlpModel::Row& row = s.m.rows[r];
+      for (int t = row.firstTerm; t < row.firstTerm + row.termCount; ++t) {
+        const int w = s.m.terms[t].variable;
+        if (s.m.variables[w].kind == Kind::Node && !ordered[w]) return false;
+      }
+    }
+    return true;
+  }
+
+  int lastPosition(int r, const std::vector<int>& position) const {
+    const IlpModel::Row& row = s.m.rows[r];
+    int last = -1;
+    for (int t = row.firstTerm; t < row.firstTerm + row.termCount; ++t) last = std::max(last, position[s.m.terms[t].variable]);
+    return last + 1;
+  }
+
+  // The rows and costs completed before any decision.
+  bool settle(int at, double cost) {
+    for (int r : m_rowsAt[at]) {
+      if (!s.holds(r, m_values)) return false;
+    }
+    for (int a : m_costsAt[at]) cost += s.cost(a, m_values);
+    m_fixedCost = cost;
+    return cost < m_bestCost - kEpsilon;
+  }
+
+  bool search(int p, double cost) {
+    if (p == (int)m_order.size()) {
+      m_best = m_values;
+      m_bestCost = cost;
+      return true;
+    }
+    if (--m_budget < 0 || (m_budget % kDeadlineCheckInterval == 0 && Clock::now() > m_deadline)) m_stopped = true;
+    if (m_stopped) return false;
+    const int v = m_order[p];
+    const int first = s.isCut[v] ? 1 : m_best[v];
+    for (int value : {first, 1 - first}) {
+      m_values[v] = value;
+      double added = cost;
+      bool holds = true;
+      for (int r : m_rowsAt[p + 1]) holds = holds && s.holds(r, m_values);
+      if (!holds) continue;
+      for (int a : m_costsAt[p + 1]) added += s.cost(a, m_values);
+      if (added < m_bestCost - kEpsilon) search(p + 1, added);
+      if (m_stopped) break;
+    }
+    m_values[v] = 0;
+    return !m_stopped;
+  }
+
+  const Structure& s;
+  std::vector<int> m_values;
+  std::vector<int> m_best;
+  double m_bestCost;
+  double m_fixedCost = 0.0;
+  std::vector<int> m_order;
+  std::vector<std::vector<int>> m_rowsAt;   // hard rows complete once position p - 1 is decided
+  std::vector<std::vector<int>> m_costsAt;  // conflicts and stitches complete then
+  long m_budget = 0;
+  Clock::time_point m_deadline;
+  bool m_stopped = false;
+};
+
+}  // namespace
+
+Result anneal(const IlpModel& model, std::uint64_t seed, long moves, Clock::time_point deadline) {
+  const Structure structure(model);
+  Annealer annealer(structure, seed);
+  return finish(model, annealer.run(moves, deadline), false);
+}
+
+Result branchAndBound(const IlpModel& model, const Result& incumbent, long nodeBudget, Clock::time_point deadline) {
+  for (double cost : model.objective) {
+    if (cost < 0) return incumbent;  // the bound needs costs that never fall
+  }
+  const Structure structure(model);
+  BranchAndBound search(structure, incumbent);
+  const bool complete = search.run(nodeBudget, deadline);
+  return finish(model, search.best(), complete);
+}
+
+}  // namespace ilpsearch

@@ -1,0 +1,122 @@
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <string>
+#include <thread>
+
+#include "IlpSearch.h"
+#include "Kerfel_Orvane13.h"
+
+namespace {
+
+// Models up to this many variables are also searched exhaustively for a proof of optimality.
+constexpr std::size_t kExactVariables = 300;
+constexpr long kExactBranchBudget = 200000;
+// The annealing effort of a component: moves per node, at least a minimum. Larger models split
+// it into one independent run per thread, run in parallel; the best run wins.
+constexpr long kMovesPerNode = 60;
+constexpr long kMinimumMoves = 2000;
+
+struct Task {
+  int component;
+  int run;
+  std::size_t size;
+};
+
+std::uint64_t mixSeed(std::uint64_t seed, int component, int run) {
+  std::uint64_t z = seed * 0x9E3779B97F4A7C15ull + (std::uint64_t)component * 0xBF58476D1CE4E5B9ull + (std::uint64_t)run;
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  return z ^ (z >> 31);
+}
+
+std::string solutionHeader(const ilpsearch::Result& result) {
+  char text[160];
+  std::snprintf(text, sizeof text, "# Objective value = %.10g ; optimality proven = %s ; best bound = ",
+                result.objective, result.proven ? "yes" : "no");
+  if (!result.proven) return text + std::string("unknown");
+  char number[40];
+  std::snprintf(number, sizeof number, "%.10g", result.objective);
+  return text + std::string(number);
+}
+
+}  // namespace
+
+const IlpModel& Kerfel_Orvane13::modelOf(int component) {
+  if ((int)m_models.size() <= component) m_models.resize(component + 1);
+  if (!m_models[component]) m_models[component] = std::make_unique<IlpModel>(buildIlpModel(component));
+  return *m_models[component];
+}
+
+void Kerfel_Orvane13::solveFast() {
+  const ilpsearch::Clock::time_point deadline =
+      m_timeLimit > 0 ? ilpsearch::Clock::now() + std::chrono::duration_cast<ilpsearch::Clock::duration>(
+                                                      std::chrono::duration<double>(m_timeLimit))
+                      : ilpsearch::Clock::time_point::max();
+  std::vector<Task> tasks;
+  for (int c = 0; c < (int)m_DGs.size(); ++c) {
+    const std::size_t size = modelOf(c).variables.size();
+    const int runs = size <= kExactVariables ? 1 : m_threads;
+    for (int run = 0; run < runs; ++run) tasks.push_back({c, run, size});
+  }
+  // The largest first, so that the threads finish together.
+  std::stable_sort(tasks.begin(), tasks.end(), [](const Task& a, const Task& b) { return a.size > b.size; });
+
+  std::vector<ilpsearch::Result> results(tasks.size());
+  std::atomic<std::size_t> next{0};
+  auto work = [&]() {
+    for (std::size_t t = next++; t < tasks.size(); t = next++) {
+      const IlpModel& model = *m_models[tasks[t].component];
+      const int runs = tasks[t].size <= kExactVariables ? 1 : m_threads;
+      const long moves = std::max(kMinimumMoves, kMovesPerNode * (long)m_DGs[tasks[t].component].size() / runs);
+      results[t] = ilpsearch::anneal(model, mixSeed(m_seed, tasks[t].component, tasks[t].run), moves, deadline);
+      if (tasks[t].size <= kExactVariables) results[t] = ilpsearch::branchAndBound(model, results[t], kExactBranchBudget, deadline);
+    }
+  };
+  std::vector<std::thread> threads;
+  for (int k = 1; k < std::min<int>(m_threads, (int)tasks.size()); ++k) threads.emplace_back(work);
+  work();
+  for (std::thread& thread : threads) thread.join();
+
+  // Per component the best run; equal objectives go to the lower run number.
+  std::vector<const ilpsearch::Result*> best(m_DGs.size(), nullptr);
+  std::vector<int> bestRun(m_DGs.size(), -1);
+  for (std::size_t t = 0; t < tasks.size(); ++t) {
+    const int c = tasks[t].component;
+    const bool better = best[c] == nullptr || results[t].objective < best[c]->objective - 1e-9 ||
+                        (results[t].objective <= best[c]->objective + 1e-9 && tasks[t].run < bestRun[c]);
+    if (better) {
+      best[c] = &results[t];
+      bestRun[c] = tasks[t].run;
+    }
+  }
+  for (int c = 0; c < (int)m_DGs.size(); ++c) storeFastSolution(c, best[c]->values, solutionHeader(*best[c]));
+}
+
+// Stores a solution as the read-back of a solution file does.
+void Kerfel_Orvane13::storeFastSolution(int component, const std::vector<int>& values, const std::string& header) {
+  const IlpModel& model = *m_models[component];
+  SolverFigures figures;
+  figures.read = true;
+  figures.header = header;
+  for (int v = 0; v < (int)values.size(); ++v) {
+    const IlpModel::Variable& variable = model.variables[v];
+    switch (variable.kind) {
+      case IlpModel::Kind::Node:
+        m_DGs[component][variable.first]->setMultiColorFinal(values[v]);
+        break;
+      case IlpModel::Kind::Cut:
+        if (values[v] >= 1) m_endCuts[component][variable.first]->setUse(true);
+        break;
+      case IlpModel::Kind::Conflict:
+        figures.unresolved += values[v];
+        break;
+      case IlpModel::Kind::Stitch:
+        figures.stitches += values[v];
+        break;
+      case IlpModel::Kind::Cycle:
+        break;
+    }
+  }
+  m_solverFigures[component] = figures;
+}
