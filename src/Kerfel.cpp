@@ -45,7 +45,8 @@ bool parseBoolValue(const char* text, int& value) {
 bool isValueOption(const std::string& option) {
   static const char* const kOptions[] = {"-inlib",   "-layer",  "-mindp",     "-usestitch",   "-algo",
                                          "-simlg",   "-simdg",  "-prslct",    "-readsmall",   "-outlib",
-                                         "-report",  "-svg",    "-svgwin",    "-cutlayer",    "-markerlayer"};
+                                         "-report",  "-svg",    "-svgwin",    "-cutlayer",    "-markerlayer",
+                                         "-solvertimeout"};
   for (const char* known : kOptions) {
     if (option == known) return true;
   }
@@ -105,6 +106,9 @@ bool Kerfel::parseParameters(int argc, char** argv) {
       if (option == "-layer" || option == "-cutlayer" || option == "-markerlayer") {
         if (number < 0) return rejectArgument(value);
         (option == "-layer" ? m_layer : option == "-cutlayer" ? m_cutLayer : m_markerLayer) = number;
+      } else if (option == "-solvertimeout") {
+        if (number < 1) return rejectArgument(value);
+        m_solverTimeout = number;
       } else if (option == "-mindp") {
         if (number < 1) return rejectArgument(value);
         MINDPLDIST = number;

@@ -64,7 +64,8 @@ INSTANTIATE_TEST_SUITE_P(
                       RejectedLine{{"-mindp", "abc"}, "abc"}, RejectedLine{{"-layer", "x"}, "x"},
                       RejectedLine{{"-mindp", "0"}, "0"}, RejectedLine{{"-mindp", "12x"}, "12x"},
                       RejectedLine{{"-layer", "-1"}, "-1"}, RejectedLine{{"-usestitch", "yes"}, "yes"},
-                      RejectedLine{{"-simlg", "99999999999"}, "99999999999"}));
+                      RejectedLine{{"-simlg", "99999999999"}, "99999999999"},
+                      RejectedLine{{"-solvertimeout", "0"}, "0"}));
 
 TEST(CommandLine, NoArgumentsReadsTheDefaultLayout) {
   TempDir dir;
