@@ -35,6 +35,7 @@ for target in "${targets[@]}"; do
   esac
   if [ -d "tests/data/fuzz/$target" ]; then cp "tests/data/fuzz/$target"/* "$corpus"/; fi
   echo "fuzzing $target for ${seconds}s"
-  (cd build-fuzz && nice -n 10 "./${target}_fuzz" -max_total_time="$seconds" -max_len="$max_len" -timeout=30 \
-     -rss_limit_mb=2048 -print_final_stats=1 "corpus/$target")
+  # Absolute paths: a target may change its working directory.
+  nice -n 10 "build-fuzz/${target}_fuzz" -max_total_time="$seconds" -max_len="$max_len" -timeout=30 \
+    -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$PWD/build-fuzz/" "$PWD/$corpus"
 done
