@@ -47,7 +47,8 @@ bool isValueOption(const std::string& option) {
   static const char* const kOptions[] = {"-inlib",   "-layer",  "-mindp",     "-usestitch",   "-algo",
                                          "-simlg",   "-simdg",  "-prslct",    "-readsmall",   "-outlib",
                                          "-report",  "-svg",    "-svgwin",    "-cutlayer",    "-markerlayer",
-                                         "-solver",  "-timelimit", "-seed",   "-threads"};
+                                         "-solver",  "-timelimit", "-seed",   "-threads",
+                                         "-solvertimeout"};
   for (const char* known : kOptions) {
     if (option == known) return true;
   }
@@ -120,6 +121,9 @@ bool Kerfel::parseParameters(int argc, char** argv) {
       if (option == "-layer" || option == "-cutlayer" || option == "-markerlayer") {
         if (number < 0) return rejectArgument(value);
         (option == "-layer" ? m_layer : option == "-cutlayer" ? m_cutLayer : m_markerLayer) = number;
+      } else if (option == "-solvertimeout") {
+        if (number < 1) return rejectArgument(value);
+        m_solverTimeout = number;
       } else if (option == "-mindp") {
         if (number < 1) return rejectArgument(value);
         MINDPLDIST = number;

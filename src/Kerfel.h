@@ -68,6 +68,7 @@ class Kerfel : public Design {
   vLib::vLibRTree<Endcut> m_endCutTree;
   bool m_bPreSelect = false;
   bool m_bHelpAsked = false;  // "-help" was given: the usage is wanted, not an error
+  int m_solverTimeout = 3600;  // "-solvertimeout": seconds a solver run may take
 
   // Result files, each written only when its option is given.
   std::string m_outLibName;  // "-outlib": the decomposed layer as a text layout

@@ -84,9 +84,22 @@ void Kerfel_Orvane13::colorAssignment() {
 
 void Kerfel_Orvane13::groupILP(int component) {
   writeIlpFile(component);
-  if (!vLib::solveGurobi(true)) {
-    std::printf(msg::kSolveIlpFailed, vLib::inIlpName.c_str());
-    std::exit(1);
+  const vLib::SolverRun run = vLib::solveGurobi(true, m_solverTimeout);
+  switch (run.outcome) {
+    case vLib::SolverRun::kFinished:
+      parseIlpSolution(component);
+      return;
+    case vLib::SolverRun::kNoModel:
+      std::printf(msg::kSolveIlpFailed, vLib::inIlpName.c_str());
+      break;
+    case vLib::SolverRun::kFailed:
+      // A shell that cannot find the solver ends with a failure status like any other error.
+      if (vLib::isOnPath(vLib::solverCommand)) std::printf(msg::kSolverFailed, run.exitStatus);
+      else std::printf(msg::kSolverNotFound, vLib::solverCommand);
+      break;
+    case vLib::SolverRun::kTimedOut:
+      std::printf(msg::kSolverTimedOut, m_solverTimeout);
+      break;
   }
-  parseIlpSolution(component);
+  std::exit(1);
 }

@@ -1,11 +1,14 @@
 #include "Kerfel_Orvane13.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "messages.h"
 #include "vLib/vLibCheck.h"
 #include "vLib/vLibGurobi.h"
 
@@ -160,6 +163,11 @@ void Kerfel_Orvane13::writeIlpFile(int component) {
   out.rdbuf()->pubsetbuf(buffer.data(), (std::streamsize)buffer.size());
   out.open(vLib::inIlpName, std::ios::out | std::ios::trunc);
   modelOf(component).writeLp(out);
+  out.close();
+  if (out.fail()) {
+    std::printf(msg::kCannotWriteModel, vLib::inIlpName.c_str());
+    std::exit(1);
+  }
 }
 
 bool Kerfel_Orvane13::searchShortEndCutCycle(int component, int id1, int id2, std::vector<int>& thirds,

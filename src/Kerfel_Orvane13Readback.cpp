@@ -64,6 +64,7 @@ void Kerfel_Orvane13::parseIlpSolution(int component) {
   std::getline(in, line);  // the solver's header comment, whatever its length
   SolverFigures figures;
   figures.read = true;
+  bool anyValue = false;
   figures.header = line;
   for (int lineNo = 2; std::getline(in, line); ++lineNo) {
     std::istringstream fields(line);
@@ -72,6 +73,7 @@ void Kerfel_Orvane13::parseIlpSolution(int component) {
     fields >> valueText;
     int value = 0;
     if (!parseIntegralValue(valueText, value)) failOnValue(lineNo, name, valueText);
+    anyValue = true;
 
     // c_ and s_ only count towards the figures of the result files; g_ carries nothing.
     if (value >= 1 && name.compare(0, 2, "c_") == 0) ++figures.unresolved;
@@ -89,6 +91,11 @@ void Kerfel_Orvane13::parseIlpSolution(int component) {
     }
   }
 
+  // Every model has x_ variables: a file without any value is not a solution of it.
+  if (!anyValue) {
+    std::printf(msg::kNoSolutionValues, vLib::outIlpName.c_str());
+    std::exit(1);
+  }
   if (component < (int)m_solverFigures.size()) m_solverFigures[component] = figures;
 
   // Nodes the solution did not mention, or gave an impossible colour, take colour 0.

@@ -15,6 +15,9 @@ constexpr const char* kRuntimePreselect = "STAT | runtime of end-cut pre-selecti
 constexpr const char* kComponentsAfter = "STAT | # of components after simplification = %d\n";
 constexpr const char* kRuntimeColor = "STAT | runtime of color assignment = %.2fs\n";
 constexpr const char* kSolveIlpFailed = "ERROR| in solve ILP (please check the ILP input file '%s' )\n";
+constexpr const char* kWorkDirInUse =
+    "ERROR| the working directory is in use by another run (process %d holds %s); run in a directory of its own\n";
+constexpr const char* kCannotLock = "ERROR| cannot create %s in the working directory: %s\n";
 
 // Layout reader
 constexpr const char* kNotAscii = "ERROR| is not a ascii file\n";
@@ -36,6 +39,11 @@ constexpr const char* kColorOutOfRange = "Warning| In mySuperShape::setMultiColo
 constexpr const char* kAddConflictEdge = "Error in addConflictEdge(%d, %d), m_nodes.size() = %d\n";
 
 // Solver run and read-back
+constexpr const char* kCannotWriteModel = "ERROR| cannot write the ILP model file %s in the working directory\n";
+constexpr const char* kSolverNotFound = "ERROR| solver command %s not found on PATH\n";
+constexpr const char* kSolverFailed = "ERROR| solver run failed with exit status %d; no solution used\n";
+constexpr const char* kSolverTimedOut = "ERROR| solver run did not finish within %d seconds (-solvertimeout); stopped\n";
+constexpr const char* kNoSolutionValues = "ERROR| %s holds no variable values\n";
 constexpr const char* kCannotOpenSolution = "ERROR| cannot open ILP solution file %s\n";
 constexpr const char* kBadSolutionValue = "ERROR| %s line %d: %s has no integer value (found \"%s\")\n";
 constexpr const char* kSolutionIndexOutOfRange = "Warning| %s line %d: %s is not a variable of component %d; ignored\n";

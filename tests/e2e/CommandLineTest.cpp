@@ -67,7 +67,8 @@ INSTANTIATE_TEST_SUITE_P(
                       RejectedLine{{"-simlg", "99999999999"}, "99999999999"},
                       RejectedLine{{"-solver", "gurobi"}, "gurobi"}, RejectedLine{{"-timelimit", "0"}, "0"},
                       RejectedLine{{"-timelimit", "inf"}, "inf"}, RejectedLine{{"-threads", "0"}, "0"},
-                      RejectedLine{{"-seed", "-3"}, "-3"}));
+                      RejectedLine{{"-seed", "-3"}, "-3"},
+                      RejectedLine{{"-solvertimeout", "0"}, "0"}));
 
 TEST(CommandLine, NoArgumentsReadsTheDefaultLayout) {
   TempDir dir;

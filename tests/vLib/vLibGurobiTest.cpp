@@ -11,6 +11,8 @@
 
 namespace {
 
+constexpr int kTimeout = 600;
+
 const std::string kShellScript = "#!/bin/csh -f\ngurobi.sh ./rungrb.grb\n";
 const std::string kSolverScript =
     "from gurobipy import *\nm = read(\"problem.lp\");\nm.optimize();\nm.write(\"problem.sol\");\nquit\n";
@@ -61,7 +63,7 @@ TEST_F(SolverGlueTest, PrepareKeepsExistingScripts) {
 TEST_F(SolverGlueTest, SolveWithoutModelRunsNothing) {
   installSolverDouble("touch ran\n");
   vLib::prepareGurobi();
-  EXPECT_FALSE(vLib::solveGurobi(true));
+  EXPECT_EQ(vLib::solveGurobi(true, kTimeout).outcome, vLib::SolverRun::kNoModel);
   EXPECT_FALSE(ilptest::exists("ran"));
 }
 
@@ -70,7 +72,7 @@ TEST_F(SolverGlueTest, SolveRunsTheSolverOnTheScriptAndKeepsItsConsoleQuiet) {
   vLib::prepareGurobi();
   ilptest::writeFile("problem.lp", "model\n");
   ::testing::internal::CaptureStdout();
-  EXPECT_TRUE(vLib::solveGurobi(true));
+  EXPECT_EQ(vLib::solveGurobi(true, kTimeout).outcome, vLib::SolverRun::kFinished);
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
   EXPECT_EQ(ilptest::readFile("seen"), "./rungrb.grb\n");
   EXPECT_EQ(ilptest::readFile("problem.sol"), "# header\nx_0 1\n");
@@ -82,7 +84,9 @@ TEST_F(SolverGlueTest, RunWithoutSolutionLeavesNoStaleSolution) {
   vLib::prepareGurobi();
   ilptest::writeFile("problem.lp", "model\n");
   ilptest::writeFile("problem.sol", "# header\nx_0 1\n");
-  EXPECT_TRUE(vLib::solveGurobi(true));
+  const vLib::SolverRun run = vLib::solveGurobi(true, kTimeout);
+  EXPECT_EQ(run.outcome, vLib::SolverRun::kFailed);
+  EXPECT_EQ(run.exitStatus, 3);
   EXPECT_FALSE(ilptest::exists("problem.sol"));
 
   ilptest::ComponentBuilder builder;
@@ -116,7 +120,7 @@ TEST(SolverStandIn, SolvesAComponentEndToEnd) {
   const int c = builder.add(driver, {3, {{0, 1}, {1, 2}}, {{0, 2}}, {{1, 2, false, {}}}});
   vLib::prepareGurobi();
   driver.writeIlpFile(c);
-  ASSERT_TRUE(vLib::solveGurobi(true));
+  ASSERT_EQ(vLib::solveGurobi(true, kTimeout).outcome, vLib::SolverRun::kFinished);
   ::testing::internal::CaptureStdout();
   driver.parseIlpSolution(c);
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");

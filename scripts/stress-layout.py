@@ -1,0 +1,44 @@
+#!/usr/bin/env python3
+"""Writes a large layout of square wires for stress runs of the graph construction.
+
+    stress-layout.py chain N FILE   N wires in one row, each in conflict with the one before
+                                    and the one after it: one component, a path of N wires
+    stress-layout.py grid N FILE    about N wires on a square grid, each in conflict with its
+                                    neighbours on all sides, diagonals included
+
+Wires are 60 x 60 squares 60 apart, closer than the default same-mask spacing of 120, while
+wires two steps apart are 180 apart and do not conflict.
+"""
+
+import math
+import sys
+
+SIZE = 60
+PITCH = 120
+
+
+def square(x, y):
+    return (f"BOUNDARY\nLAYER: 1\nDATATYPE: 0\n"
+            f"XY: {x}: {y}, {x + SIZE}: {y}, {x + SIZE}: {y + SIZE}, {x}: {y + SIZE}, {x}: {y}\nENDEL\n")
+
+
+def positions(kind, count):
+    if kind == "chain":
+        return ((i * PITCH, 0) for i in range(count))
+    side = math.isqrt(count)
+    return ((i * PITCH, j * PITCH) for j in range(side) for i in range(side))
+
+
+def main(argv):
+    if len(argv) != 4 or argv[1] not in ("chain", "grid") or not argv[2].isdigit():
+        sys.stderr.write(__doc__)
+        return 2
+    with open(argv[3], "w") as out:
+        out.write("HEADER 5\nBGNLIB\nLIBNAME stress\nUNITS: 0.001, 1e-09\nBGNSTR\nSTRNAME top\n")
+        out.writelines(square(x, y) for x, y in positions(argv[1], int(argv[2])))
+        out.write("ENDSTR\nENDLIB\n")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))

@@ -1,0 +1,184 @@
+// The run as a user sees it when the solver misbehaves or the working directory is not the
+// run's own: one "ERROR| " line, exit status 1, no result, and no lock left behind.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "e2e/RunKerfel.h"
+
+namespace {
+
+const std::string kLayout = std::string(KERFEL_SOURCE_DIR) + "/data/sample.ascii";
+// A solution the reader accepts: every super-shape not named takes mask 0.
+const std::string kWritesSolution = "printf '# objective 0\\nx_0 0\\n' > problem.sol\n";
+
+std::vector<std::string> errorLines(const std::string& output) {
+  std::vector<std::string> errors;
+  for (const std::string& line : splitLines(output)) {
+    if (line.rfind("ERROR| ", 0) == 0) errors.push_back(line);
+  }
+  return errors;
+}
+
+// A working directory with a test double of the solver, "bin/gurobi.sh", running commands.
+class SolverRun : public ::testing::Test {
+ protected:
+  void installSolver(const std::string& commands) {
+    writeFile(m_bin.file("gurobi.sh"), "#!/bin/sh\n" + commands);
+    chmod(m_bin.file("gurobi.sh").c_str(), 0755);
+  }
+  RunResult run(std::vector<std::string> extra = {}) {
+    std::vector<std::string> args = {"-inlib", kLayout};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return runKerfel(args, m_dir.path(), m_bin.path());
+  }
+  // One error line containing expected, status 1, no colouring finished, no lock left.
+  void expectFailure(const RunResult& result, const std::string& expected) {
+    const std::vector<std::string> errors = errorLines(result.output);
+    ASSERT_EQ(errors.size(), 1u) << result.output;
+    EXPECT_NE(errors[0].find(expected), std::string::npos) << errors[0];
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.output.find("runtime of color assignment"), std::string::npos);
+    EXPECT_FALSE(fileExists(m_dir.file("kerfel.lock")));
+  }
+
+  TempDir m_dir;
+  TempDir m_bin;
+};
+
+TEST_F(SolverRun, WorkingSolverDoubleCompletesTheRun) {
+  installSolver(kWritesSolution);
+  const RunResult result = run();
+  EXPECT_EQ(result.status, 0) << result.output;
+  EXPECT_TRUE(errorLines(result.output).empty());
+  EXPECT_FALSE(fileExists(m_dir.file("kerfel.lock")));
+}
+
+struct FailingSolver {
+  const char* name;
+  std::string commands;
+  std::string error;
+};
+
+class FailingSolverRun : public SolverRun, public ::testing::WithParamInterface<FailingSolver> {};
+
+TEST_P(FailingSolverRun, EndsWithOneErrorAndNoResult) {
+  installSolver(GetParam().commands);
+  expectFailure(run({"-report", m_dir.file("report.json")}), GetParam().error);
+  EXPECT_FALSE(fileExists(m_dir.file("report.json")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FailingSolverRun,
+    ::testing::Values(
+        FailingSolver{"ExitsNonZero", "echo chatter\n" + kWritesSolution + "exit 2\n",
+                      "solver run failed with exit status 2"},
+        FailingSolver{"WritesNoSolution", "exit 0\n", "cannot open ILP solution file problem.sol"},
+        FailingSolver{"WritesGarbage", "printf '\\001\\002 header\\nmask zero\\n' > problem.sol\n",
+                      "problem.sol line 2: mask has no integer value"},
+        FailingSolver{"WritesOnlyAHeader", "echo '# objective 0' > problem.sol\n", "problem.sol holds no variable values"},
+        FailingSolver{"WritesAnEmptyFile", ": > problem.sol\n", "problem.sol holds no variable values"}),
+    [](const ::testing::TestParamInfo<FailingSolver>& info) { return info.param.name; });
+
+// The double records its pid; true once that process is gone or a zombie waiting for init.
+bool solverEnded(const std::string& pidFile) {
+  const std::string pid = readFile(pidFile);
+  if (pid.empty()) return false;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string stat = readFile("/proc/" + std::to_string(std::atoi(pid.c_str())) + "/stat");
+    const std::size_t close = stat.rfind(')');
+    if (stat.empty() || (close != std::string::npos && stat.compare(close + 2, 1, "Z") == 0)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+struct HangingSolver {
+  const char* name;
+  std::string commands;
+};
+
+class HangingSolverRun : public SolverRun, public ::testing::WithParamInterface<HangingSolver> {};
+
+TEST_P(HangingSolverRun, IsStoppedWithItsWholeProcessGroup) {
+  installSolver(GetParam().commands);
+  expectFailure(run({"-solvertimeout", "1"}), "solver run did not finish within 1 seconds");
+  EXPECT_TRUE(solverEnded(m_dir.file("solver.pid")));
+}
+
+// The sleep runs in a child of the double's shell, which a stop must reach as well.
+INSTANTIATE_TEST_SUITE_P(Cases, HangingSolverRun,
+                         ::testing::Values(HangingSolver{"Sleeps", "sleep 600 &\necho $! > solver.pid\nwait\n"},
+                                           HangingSolver{"IgnoresTheStopRequest",
+                                                         "trap '' TERM\nsleep 600 &\necho $! > solver.pid\nwait\n"}),
+                         [](const ::testing::TestParamInfo<HangingSolver>& info) { return info.param.name; });
+
+TEST_F(SolverRun, MissingSolverIsNamed) {
+  // Only the system directories: the shell is found, the solver command is not.
+  const std::string previous = std::getenv("PATH");
+  setenv("PATH", "/usr/bin:/bin", 1);
+  const RunResult result = runKerfel({"-inlib", kLayout}, m_dir.path());
+  setenv("PATH", previous.c_str(), 1);
+  expectFailure(result, "solver command gurobi.sh not found on PATH");
+}
+
+TEST_F(SolverRun, ModelThatCannotBeWrittenIsReported) {
+  installSolver(kWritesSolution);
+  std::filesystem::create_directory(m_dir.file("problem.lp"));
+  expectFailure(run(), "cannot write the ILP model file problem.lp");
+}
+
+TEST(WorkingDirectory, ThatRefusesNewFilesStopsTheRunBeforeReading) {
+  // Not even root may create files here.
+  const RunResult result = runKerfel({"-inlib", kLayout}, "/proc");
+  const std::vector<std::string> errors = errorLines(result.output);
+  ASSERT_EQ(errors.size(), 1u) << result.output;
+  EXPECT_EQ(errors[0].rfind("ERROR| cannot create kerfel.lock in the working directory: ", 0), 0u) << errors[0];
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.output.find("# of input wires"), std::string::npos);
+}
+
+TEST_F(SolverRun, RefusesADirectoryThatAnotherRunHolds) {
+  installSolver("touch ran\n" + kWritesSolution);
+  const int fd = open(m_dir.file("kerfel.lock").c_str(), O_RDWR | O_CREAT, 0644);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(flock(fd, LOCK_EX), 0);
+  writeFile(m_dir.file("kerfel.lock"), "4242\n");
+  const RunResult result = run();
+  close(fd);
+  const std::vector<std::string> errors = errorLines(result.output);
+  ASSERT_EQ(errors.size(), 1u) << result.output;
+  EXPECT_NE(errors[0].find("in use by another run (process 4242 holds kerfel.lock)"), std::string::npos);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(readFile(m_dir.file("kerfel.lock")), "4242\n");  // the holder's lock is left alone
+  EXPECT_FALSE(fileExists(m_dir.file("ran")));
+}
+
+TEST_F(SolverRun, TakesOverTheLockOfARunThatDied) {
+  installSolver("cat kerfel.lock > lock.seen\n" + kWritesSolution);
+  const pid_t dead = fork();
+  if (dead == 0) _exit(0);
+  waitpid(dead, nullptr, 0);
+  writeFile(m_dir.file("kerfel.lock"), std::to_string(dead) + "\n");
+  const RunResult result = run();
+  EXPECT_EQ(result.status, 0) << result.output;
+  EXPECT_FALSE(fileExists(m_dir.file("kerfel.lock")));
+  // While it ran, the lock named the run itself, not the dead one.
+  const std::string seen = readFile(m_dir.file("lock.seen"));
+  EXPECT_FALSE(seen.empty());
+  EXPECT_NE(seen, std::to_string(dead) + "\n");
+}
+
+}  // namespace
