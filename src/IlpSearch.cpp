@@ -29,8 +29,20 @@ int ceilDiv(int a, int b) { return -floorDiv(-a, b); }
 // takes the smallest value its own rows allow, cycle values first (as the result check does).
 class Structure {
  public:
+  struct Membership {
+    int row;
+    int coefficient;
+  };
+
   explicit Structure(const IlpModel& model)
-      : m(model), hardRows(size()), ownRows(size()), dependents(size()), inputs(size()), isCut(size(), 0) {
+      : m(model),
+        hardRows(size()),
+        ownRows(size()),
+        dependents(size()),
+        inputs(size()),
+        cycleDependents(size()),
+        isCut(size(), 0),
+        m_ownRowStart(size() + 1, 0) {
     for (int v = 0; v < size(); ++v) {
       const IlpModel::Variable& variable = model.variables[v];
       if (variable.kind == Kind::Node) nodes.push_back(v);
@@ -38,38 +50,46 @@ class Structure {
         cuts.push_back(v);
         isCut[v] = 1;
       }
+      if (variable.kind == Kind::Cycle) cycles.push_back(v);
       if (IlpModel::stageOf(variable.kind) == 2) auxiliaries.push_back(v);
     }
     for (int r = 0; r < (int)model.rows.size(); ++r) assignRow(r);
     for (int a : auxiliaries) collectInputs(a);
+    for (int g : cycles) collectCycleInputs(g);
+    for (int v = 0; v < size(); ++v) compileOwnRows(v);
   }
 
   int size() const { return (int)m.variables.size(); }
   bool isDecision(int v) const { return m.variables[v].kind == Kind::Node || isCut[v]; }
 
-  // The smallest 0-1 value of a cycle, conflict or stitch variable its rows allow; false when none.
+  // The smallest 0-1 value of a cycle, conflict or stitch variable its rows allow (the cycle
+  // values in values being current); false when none.
   std::pair<int, bool> smallestValue(int owner, const std::vector<int>& values) const {
     int lower = 0, upper = 1;
-    for (int r : ownRows[owner]) {
-      const IlpModel::Row& row = m.rows[r];
-      int coefficient = 0, rest = 0;
-      for (int t = row.firstTerm; t < row.firstTerm + row.termCount; ++t) {
-        const IlpModel::Term& term = m.terms[t];
-        if (term.variable == owner) {
-          coefficient = term.coefficient;
-        } else {
-          const bool cycle = m.variables[term.variable].kind == Kind::Cycle;
-          rest += term.coefficient * (cycle ? smallestValue(term.variable, values).first : values[term.variable]);
-        }
+    for (int k = m_ownRowStart[owner]; k < m_ownRowStart[owner + 1]; ++k) {
+      const OwnRow& row = m_ownRows[k];
+      int rest = 0;
+      for (int t = row.firstInput; t < row.firstInput + row.inputCount; ++t) {
+        rest += m_rowInputs[t].coefficient * values[m_rowInputs[t].variable];
       }
       const int room = row.rhs - rest;
-      if ((row.sense == Sense::AtMost) == (coefficient > 0)) {
-        upper = std::min(upper, floorDiv(room, coefficient));
+      if (row.bindsAbove) {
+        upper = std::min(upper, floorDiv(room, row.coefficient));
       } else {
-        lower = std::max(lower, ceilDiv(room, coefficient));
+        lower = std::max(lower, ceilDiv(room, row.coefficient));
       }
     }
     return {std::min(lower, 1), lower <= upper};
+  }
+
+  // Sets decision v and the values of the cycles that depend on it.
+  void assign(std::vector<int>& values, int v, int value) const {
+    values[v] = value;
+    for (int g : cycleDependents[v]) values[g] = smallestValue(g, values).first;
+  }
+
+  void completeCycles(std::vector<int>& values) const {
+    for (int g : cycles) values[g] = smallestValue(g, values).first;
   }
 
   double cost(int auxiliary, const std::vector<int>& values) const {
@@ -85,11 +105,9 @@ class Structure {
     return row.sense == Sense::AtMost ? activity <= row.rhs : activity >= row.rhs;
   }
 
-  bool hardRowsHold(int v, const std::vector<int>& values) const {
-    for (int r : hardRows[v]) {
-      if (!holds(r, values)) return false;
-    }
-    return true;
+  bool holdsAt(int r, int activity) const {
+    const IlpModel::Row& row = m.rows[r];
+    return row.sense == Sense::AtMost ? activity <= row.rhs : activity >= row.rhs;
   }
 
   // The nodes in breadth-first order over shared conflicts and stitches, component by component.
@@ -115,11 +133,12 @@ class Structure {
   }
 
   const IlpModel& m;
-  std::vector<int> nodes, cuts, auxiliaries;
-  std::vector<std::vector<int>> hardRows;    // per decision: its rows of decisions only
+  std::vector<int> nodes, cuts, cycles, auxiliaries;
+  std::vector<std::vector<Membership>> hardRows;  // per decision: its rows of decisions only
   std::vector<std::vector<int>> ownRows;     // per cycle, conflict or stitch variable
   std::vector<std::vector<int>> dependents;  // per decision: the conflicts and stitches it affects
   std::vector<std::vector<int>> inputs;      // per conflict or stitch: the decisions it depends on
+  std::vector<std::vector<int>> cycleDependents;  // per decision: the cycles whose rows hold it
   std::vector<char> isCut;
 
  private:
@@ -129,7 +148,7 @@ class Structure {
     int owners = 0;
     for (int t = row.firstTerm; t < row.firstTerm + row.termCount; ++t) {
       const int v = m.terms[t].variable;
-      if (stage == 0) hardRows[v].push_back(r);
+      if (stage == 0) hardRows[v].push_back({r, m.terms[t].coefficient});
       if (stage > 0 && IlpModel::stageOf(m.variables[v].kind) == stage) {
         ownRows[v].push_back(r);
         ++owners;
@@ -138,12 +157,57 @@ class Structure {
     vCheck(stage == 0 || owners == 1, "IlpSearch");
   }
 
+  // An own row of a cycle, conflict or stitch variable: coefficient × value, against
+  // rhs − the inputs' part, bounds the value from above or from below.
+  struct OwnRow {
+    int firstInput;
+    int inputCount;
+    int rhs;
+    int coefficient;
+    bool bindsAbove;
+  };
+  std::vector<int> m_ownRowStart;  // per variable, into m_ownRows; one more at the end
+  std::vector<OwnRow> m_ownRows;
+  std::vector<IlpModel::Term> m_rowInputs;
+
   void collectInputs(int a) {
     std::vector<int>& found = inputs[a];
     for (int r : ownRows[a]) addInputs(r, a, found);
     std::sort(found.begin(), found.end());
     found.erase(std::unique(found.begin(), found.end()), found.end());
     for (int v : found) dependents[v].push_back(a);
+  }
+
+  void collectCycleInputs(int g) {
+    std::vector<int> found;
+    for (int r : ownRows[g]) {
+      const IlpModel::Row& row = m.rows[r];
+      for (int t = row.firstTerm; t < row.firstTerm + row.termCount; ++t) {
+        if (isDecision(m.terms[t].variable)) found.push_back(m.terms[t].variable);
+      }
+    }
+    std::sort(found.begin(), found.end());
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    for (int v : found) cycleDependents[v].push_back(g);
+  }
+
+  // The own rows of v with v's term taken out, as smallestValue reads them.
+  void compileOwnRows(int v) {
+    for (int r : ownRows[v]) {
+      const IlpModel::Row& row = m.rows[r];
+      OwnRow own{(int)m_rowInputs.size(), 0, row.rhs, 0, false};
+      for (int t = row.firstTerm; t < row.firstTerm + row.termCount; ++t) {
+        if (m.terms[t].variable == v) {
+          own.coefficient = m.terms[t].coefficient;
+        } else {
+          m_rowInputs.push_back(m.terms[t]);
+        }
+      }
+      own.inputCount = (int)m_rowInputs.size() - own.firstInput;
+      own.bindsAbove = (row.sense == Sense::AtMost) == (own.coefficient > 0);
+      m_ownRows.push_back(own);
+    }
+    m_ownRowStart[v + 1] = (int)m_ownRows.size();
   }
 
   void addInputs(int r, int owner, std::vector<int>& found) {
@@ -167,10 +231,11 @@ Result finish(const IlpModel& model, std::vector<int> values, bool proven) {
   return result;
 }
 
-// The starting values: end-cuts placed in advance at 1, everything else at 0.
-std::vector<int> initialValues(const IlpModel& model) {
-  std::vector<int> values(model.variables.size(), 0);
-  for (int v = 0; v < (int)values.size(); ++v) values[v] = model.variables[v].placedInAdvance ? 1 : 0;
+// The starting values: end-cuts placed in advance at 1, the cycles they close, everything else at 0.
+std::vector<int> initialValues(const Structure& s) {
+  std::vector<int> values(s.size(), 0);
+  for (int v = 0; v < (int)values.size(); ++v) values[v] = s.m.variables[v].placedInAdvance ? 1 : 0;
+  s.completeCycles(values);
   return values;
 }
 
@@ -180,8 +245,8 @@ std::vector<int> initialValues(const IlpModel& model) {
 class Annealer {
  public:
   Annealer(const Structure& structure, std::uint64_t seed)
-      : s(structure), m_random(seed), m_values(initialValues(structure.m)), m_cost(structure.size(), 0.0),
-        m_stamp(structure.size(), 0), m_considered(structure.size(), 0) {
+      : s(structure), m_random(seed), m_values(initialValues(structure)), m_cost(structure.size(), 0.0),
+        m_activity(structure.m.rows.size(), 0), m_stamp(structure.size(), 0), m_considered(structure.size(), 0) {
     construct();
     for (int a : s.auxiliaries) {
       m_cost[a] = s.cost(a, m_values);
@@ -199,15 +264,16 @@ class Annealer {
     for (int v : s.nodeOrder()) {
       double cost[2] = {0.0, 0.0};
       for (int value : {0, 1}) {
-        m_values[v] = value;
+        s.assign(m_values, v, value);
         for (int a : s.dependents[v]) {
           if (unset[a] == 1) cost[value] += s.cost(a, m_values);
         }
       }
       const bool tie = std::fabs(cost[0] - cost[1]) <= kEpsilon;
-      m_values[v] = tie ? (int)(m_random() & 1) : cost[1] < cost[0] ? 1 : 0;
+      s.assign(m_values, v, tie ? (int)(m_random() & 1) : cost[1] < cost[0] ? 1 : 0);
       for (int a : s.dependents[v]) --unset[a];
     }
+    computeActivities();
     for (int u : s.cuts) {
       begin();
       placeIfItPays(u);
@@ -281,11 +347,11 @@ class Annealer {
 
   bool flipNode(int v) {
     set(v, 1 - m_values[v]);
-    for (int r : s.hardRows[v]) {
-      if (!repair(r, v)) return false;
+    for (const Structure::Membership& member : s.hardRows[v]) {
+      if (!repair(member.row, v)) return false;
     }
-    for (int r : s.hardRows[v]) {
-      const IlpModel::Row& row = s.m.rows[r];
+    for (const Structure::Membership& member : s.hardRows[v]) {
+      const IlpModel::Row& row = s.m.rows[member.row];
       for (int t = row.firstTerm; t < row.firstTerm + row.termCount; ++t) placeIfItPays(s.m.terms[t].variable);
     }
     return true;
@@ -297,8 +363,8 @@ class Annealer {
       return true;
     }
     set(u, 1);
-    for (int r : s.hardRows[u]) {
-      if (!repair(r, u)) return false;
+    for (const Structure::Membership& member : s.hardRows[u]) {
+      if (!repair(member.row, u)) return false;
     }
     return true;
   }
@@ -325,28 +391,35 @@ class Annealer {
   // Makes row r hold again by removing placed end-cuts other than keep; false when it cannot.
   bool repair(int r, int keep) {
     const IlpModel::Row& row = s.m.rows[r];
-    for (int t = row.firstTerm; t < row.firstTerm + row.termCount && !s.holds(r, m_values); ++t) {
+    for (int t = row.firstTerm; t < row.firstTerm + row.termCount && !holds(r); ++t) {
       const IlpModel::Term& term = s.m.terms[t];
       const bool lowers = (row.sense == Sense::AtMost) == (term.coefficient > 0);
       if (term.variable != keep && s.isCut[term.variable] && m_values[term.variable] == 1 && lowers) set(term.variable, 0);
     }
-    return s.holds(r, m_values);
+    return holds(r);
+  }
+
+  bool holds(int r) const { return s.holdsAt(r, m_activity[r]); }
+
+  // Whether every hard row of end-cut u still holds once u is placed.
+  bool placeable(int u) const {
+    for (const Structure::Membership& member : s.hardRows[u]) {
+      if (!s.holdsAt(member.row, m_activity[member.row] + member.coefficient)) return false;
+    }
+    return true;
   }
 
   // Places end-cut u when its rows allow it and it lowers the cost of what depends on it.
   void placeIfItPays(int u) {
     if (!s.isCut[u] || m_values[u] == 1 || m_considered[u] == m_epoch) return;
     m_considered[u] = m_epoch;
-    m_values[u] = 1;
+    if (!placeable(u)) return;
     double gain = 0.0;
-    const bool allowed = s.hardRowsHold(u, m_values);
-    if (allowed) {
-      for (int a : s.dependents[u]) gain += s.cost(a, m_values);
-      m_values[u] = 0;
-      for (int a : s.dependents[u]) gain -= s.cost(a, m_values);
-    }
-    m_values[u] = 0;
-    if (allowed && gain < -kEpsilon) set(u, 1);
+    s.assign(m_values, u, 1);
+    for (int a : s.dependents[u]) gain += s.cost(a, m_values);
+    s.assign(m_values, u, 0);
+    for (int a : s.dependents[u]) gain -= s.cost(a, m_values);
+    if (gain < -kEpsilon) set(u, 1);
   }
 
   void begin() {
@@ -357,7 +430,7 @@ class Annealer {
 
   void set(int v, int value) {
     m_changes.emplace_back(v, m_values[v]);
-    m_values[v] = value;
+    write(v, value);
     for (int a : s.dependents[v]) {
       if (m_stamp[a] == m_epoch) continue;
       m_stamp[a] = m_epoch;
@@ -381,7 +454,18 @@ class Annealer {
   }
 
   void rollback() {
-    for (auto change = m_changes.rbegin(); change != m_changes.rend(); ++change) m_values[change->first] = change->second;
+    for (auto change = m_changes.rbegin(); change != m_changes.rend(); ++change) write(change->first, change->second);
+  }
+
+  // Sets a decision, keeping the activities of its hard rows.
+  void write(int v, int value) {
+    const int change = value - m_values[v];
+    s.assign(m_values, v, value);
+    for (const Structure::Membership& member : s.hardRows[v]) m_activity[member.row] += member.coefficient * change;
+  }
+
+  void computeActivities() {
+    for (int r = 0; r < (int)s.m.rows.size(); ++r) m_activity[r] = s.m.rowActivity(r, m_values);
   }
 
   const Structure& s;
@@ -389,6 +473,7 @@ class Annealer {
   std::uniform_real_distribution<double> m_unit{0.0, 1.0};
   std::vector<int> m_values;
   std::vector<double> m_cost;  // per conflict and stitch variable
+  std::vector<int> m_activity;  // per row; kept up to date for the hard rows
   double m_total = 0.0;
   std::vector<unsigned> m_stamp;       // the move that last touched a conflict or stitch
   std::vector<unsigned> m_considered;  // the move that last tried to place an end-cut
@@ -404,7 +489,7 @@ class Annealer {
 class BranchAndBound {
  public:
   BranchAndBound(const Structure& structure, const Result& incumbent)
-      : s(structure), m_values(initialValues(structure.m)), m_best(incumbent.values), m_bestCost(incumbent.objective) {
+      : s(structure), m_values(initialValues(structure)), m_best(incumbent.values), m_bestCost(incumbent.objective) {
     orderDecisions();
     std::vector<int> position(s.size(), -1);
     for (int p = 0; p < (int)m_order.size(); ++p) position[m_order[p]] = p;
@@ -444,8 +529,8 @@ class BranchAndBound {
 
   // End-cuts in the hard rows of node v whose rows' nodes are all ordered.
   void appendReadyCuts(int v, std::vector<char>& ordered) {
-    for (int r : s.hardRows[v]) {
-      const IlpModel::Row& row = s.m.rows[r];
+    for (const Structure::Membership& member : s.hardRows[v]) {
+      const IlpModel::Row& row = s.m.rows[member.row];
       for (int t = row.firstTerm; t < row.firstTerm + row.termCount; ++t) {
         const int u = s.m.terms[t].variable;
         if (!s.isCut[u] || ordered[u] || !nodesOrdered(u, ordered)) continue;
@@ -456,8 +541,8 @@ class BranchAndBound {
   }
 
   bool nodesOrdered(int u, const std::vector<char>& ordered) const {
-    for (int r : s.hardRows[u]) {
-      const IlpModel::Row& row = s.m.rows[r];
+    for (const Structure::Membership& member : s.hardRows[u]) {
+      const IlpModel::Row& row = s.m.rows[member.row];
       for (int t = row.firstTerm; t < row.firstTerm + row.termCount; ++t) {
         const int w = s.m.terms[t].variable;
         if (s.m.variables[w].kind == Kind::Node && !ordered[w]) return false;
@@ -494,7 +579,7 @@ class BranchAndBound {
     const int v = m_order[p];
     const int first = s.isCut[v] ? 1 : m_best[v];
     for (int value : {first, 1 - first}) {
-      m_values[v] = value;
+      s.assign(m_values, v, value);
       double added = cost;
       bool holds = true;
       for (int r : m_rowsAt[p + 1]) holds = holds && s.holds(r, m_values);
@@ -503,7 +588,7 @@ class BranchAndBound {
       if (added < m_bestCost - kEpsilon) search(p + 1, added);
       if (m_stopped) break;
     }
-    m_values[v] = 0;
+    s.assign(m_values, v, 0);
     return !m_stopped;
   }
 
