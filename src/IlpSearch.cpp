@@ -1,6 +1,7 @@
 #include "IlpSearch.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <random>
 #include <utility>
@@ -29,8 +30,10 @@ int ceilDiv(int a, int b) { return -floorDiv(-a, b); }
 // takes the smallest value its own rows allow, cycle values first (as the result check does).
 class Structure {
  public:
+  // A hard row of a decision: the row, its number among the hard rows, the decision's coefficient.
   struct Membership {
     int row;
+    int slot;
     int coefficient;
   };
 
@@ -54,6 +57,7 @@ class Structure {
       if (IlpModel::stageOf(variable.kind) == 2) auxiliaries.push_back(v);
     }
     for (int r = 0; r < (int)model.rows.size(); ++r) assignRow(r);
+    for (int v : cuts) rowsWithNodesFirst(hardRows[v]);
     for (int a : auxiliaries) collectInputs(a);
     for (int g : cycles) collectCycleInputs(g);
     for (int v = 0; v < size(); ++v) compileOwnRows(v);
@@ -105,11 +109,6 @@ class Structure {
     return row.sense == Sense::AtMost ? activity <= row.rhs : activity >= row.rhs;
   }
 
-  bool holdsAt(int r, int activity) const {
-    const IlpModel::Row& row = m.rows[r];
-    return row.sense == Sense::AtMost ? activity <= row.rhs : activity >= row.rhs;
-  }
-
   // The nodes in breadth-first order over shared conflicts and stitches, component by component.
   std::vector<int> nodeOrder() const {
     std::vector<char> seen(size(), 0);
@@ -135,6 +134,7 @@ class Structure {
   const IlpModel& m;
   std::vector<int> nodes, cuts, cycles, auxiliaries;
   std::vector<std::vector<Membership>> hardRows;  // per decision: its rows of decisions only
+  std::vector<int> hardRowOfSlot;
   std::vector<std::vector<int>> ownRows;     // per cycle, conflict or stitch variable
   std::vector<std::vector<int>> dependents;  // per decision: the conflicts and stitches it affects
   std::vector<std::vector<int>> inputs;      // per conflict or stitch: the decisions it depends on
@@ -148,13 +148,25 @@ class Structure {
     int owners = 0;
     for (int t = row.firstTerm; t < row.firstTerm + row.termCount; ++t) {
       const int v = m.terms[t].variable;
-      if (stage == 0) hardRows[v].push_back({r, m.terms[t].coefficient});
+      if (stage == 0) hardRows[v].push_back({r, (int)hardRowOfSlot.size(), m.terms[t].coefficient});
       if (stage > 0 && IlpModel::stageOf(m.variables[v].kind) == stage) {
         ownRows[v].push_back(r);
         ++owners;
       }
     }
     vCheck(stage == 0 || owners == 1, "IlpSearch");
+    if (stage == 0) hardRowOfSlot.push_back(r);
+  }
+
+  // An end-cut's rows with its nodes first: they are the cheap ones to find unsatisfiable.
+  void rowsWithNodesFirst(std::vector<Membership>& members) const {
+    std::stable_partition(members.begin(), members.end(), [this](const Membership& member) {
+      const IlpModel::Row& row = m.rows[member.row];
+      for (int t = row.firstTerm; t < row.firstTerm + row.termCount; ++t) {
+        if (m.variables[m.terms[t].variable].kind == Kind::Node) return true;
+      }
+      return false;
+    });
   }
 
   // An own row of a cycle, conflict or stitch variable: coefficient × value, against
@@ -246,7 +258,7 @@ class Annealer {
  public:
   Annealer(const Structure& structure, std::uint64_t seed)
       : s(structure), m_random(seed), m_values(initialValues(structure)), m_cost(structure.size(), 0.0),
-        m_activity(structure.m.rows.size(), 0), m_stamp(structure.size(), 0), m_considered(structure.size(), 0) {
+        m_hard(structure.hardRowOfSlot.size()), m_stamp(structure.size(), 0), m_considered(structure.size(), 0) {
     construct();
     for (int a : s.auxiliaries) {
       m_cost[a] = s.cost(a, m_values);
@@ -348,7 +360,7 @@ class Annealer {
   bool flipNode(int v) {
     set(v, 1 - m_values[v]);
     for (const Structure::Membership& member : s.hardRows[v]) {
-      if (!repair(member.row, v)) return false;
+      if (!repair(member, v)) return false;
     }
     for (const Structure::Membership& member : s.hardRows[v]) {
       const IlpModel::Row& row = s.m.rows[member.row];
@@ -364,7 +376,7 @@ class Annealer {
     }
     set(u, 1);
     for (const Structure::Membership& member : s.hardRows[u]) {
-      if (!repair(member.row, u)) return false;
+      if (!repair(member, u)) return false;
     }
     return true;
   }
@@ -388,23 +400,25 @@ class Annealer {
     return true;
   }
 
-  // Makes row r hold again by removing placed end-cuts other than keep; false when it cannot.
-  bool repair(int r, int keep) {
-    const IlpModel::Row& row = s.m.rows[r];
-    for (int t = row.firstTerm; t < row.firstTerm + row.termCount && !holds(r); ++t) {
+  // Makes the hard row hold again by removing placed end-cuts other than keep; false when it cannot.
+  bool repair(const Structure::Membership& member, int keep) {
+    if (holds(member.slot)) return true;
+    const IlpModel::Row& row = s.m.rows[member.row];
+    for (int t = row.firstTerm; t < row.firstTerm + row.termCount && !holds(member.slot); ++t) {
       const IlpModel::Term& term = s.m.terms[t];
       const bool lowers = (row.sense == Sense::AtMost) == (term.coefficient > 0);
       if (term.variable != keep && s.isCut[term.variable] && m_values[term.variable] == 1 && lowers) set(term.variable, 0);
     }
-    return holds(r);
+    return holds(member.slot);
   }
 
-  bool holds(int r) const { return s.holdsAt(r, m_activity[r]); }
+  bool holds(int slot) const { return m_hard[slot].allows(m_hard[slot].activity); }
 
   // Whether every hard row of end-cut u still holds once u is placed.
   bool placeable(int u) const {
     for (const Structure::Membership& member : s.hardRows[u]) {
-      if (!s.holdsAt(member.row, m_activity[member.row] + member.coefficient)) return false;
+      const HardRow& row = m_hard[member.slot];
+      if (!row.allows(row.activity + member.coefficient)) return false;
     }
     return true;
   }
@@ -461,11 +475,16 @@ class Annealer {
   void write(int v, int value) {
     const int change = value - m_values[v];
     s.assign(m_values, v, value);
-    for (const Structure::Membership& member : s.hardRows[v]) m_activity[member.row] += member.coefficient * change;
+    for (const Structure::Membership& member : s.hardRows[v]) m_hard[member.slot].activity += member.coefficient * change;
   }
 
   void computeActivities() {
-    for (int r = 0; r < (int)s.m.rows.size(); ++r) m_activity[r] = s.m.rowActivity(r, m_values);
+    for (int slot = 0; slot < (int)m_hard.size(); ++slot) {
+      const int r = s.hardRowOfSlot[slot];
+      const IlpModel::Row& row = s.m.rows[r];
+      const bool atMost = row.sense == Sense::AtMost;
+      m_hard[slot] = {s.m.rowActivity(r, m_values), atMost ? INT_MIN : row.rhs, atMost ? row.rhs : INT_MAX};
+    }
   }
 
   const Structure& s;
@@ -473,7 +492,14 @@ class Annealer {
   std::uniform_real_distribution<double> m_unit{0.0, 1.0};
   std::vector<int> m_values;
   std::vector<double> m_cost;  // per conflict and stitch variable
-  std::vector<int> m_activity;  // per row; kept up to date for the hard rows
+  // A hard row's activity under the current values and the range in which the row holds.
+  struct HardRow {
+    int activity;
+    int low;
+    int high;
+    bool allows(int value) const { return low <= value && value <= high; }
+  };
+  std::vector<HardRow> m_hard;  // per hard row, by slot
   double m_total = 0.0;
   std::vector<unsigned> m_stamp;       // the move that last touched a conflict or stitch
   std::vector<unsigned> m_considered;  // the move that last tried to place an end-cut
