@@ -22,6 +22,10 @@ constexpr int kDeadlineCheckInterval = 1024;
 constexpr std::size_t kBusyDegree = 32;
 constexpr int kDescentRounds = 3;
 
+// The values of all variables during a search: 0-1 values, kept small so that large models
+// stay in the caches.
+using Values = std::vector<signed char>;
+
 int floorDiv(int a, int b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
 int ceilDiv(int a, int b) { return -floorDiv(-a, b); }
 
@@ -68,7 +72,7 @@ class Structure {
 
   // The smallest 0-1 value of a cycle, conflict or stitch variable its rows allow (the cycle
   // values in values being current); false when none.
-  std::pair<int, bool> smallestValue(int owner, const std::vector<int>& values) const {
+  std::pair<int, bool> smallestValue(int owner, const Values& values) const {
     int lower = 0, upper = 1;
     for (int k = m_ownRowStart[owner]; k < m_ownRowStart[owner + 1]; ++k) {
       const OwnRow& row = m_ownRows[k];
@@ -87,21 +91,21 @@ class Structure {
   }
 
   // Sets decision v and the values of the cycles that depend on it.
-  void assign(std::vector<int>& values, int v, int value) const {
+  void assign(Values& values, int v, int value) const {
     values[v] = value;
     for (int g : cycleDependents[v]) values[g] = smallestValue(g, values).first;
   }
 
-  void completeCycles(std::vector<int>& values) const {
+  void completeCycles(Values& values) const {
     for (int g : cycles) values[g] = smallestValue(g, values).first;
   }
 
-  double cost(int auxiliary, const std::vector<int>& values) const {
+  double cost(int auxiliary, const Values& values) const {
     const std::pair<int, bool> value = smallestValue(auxiliary, values);
     return value.second ? m.objective[auxiliary] * value.first : kInfeasible;
   }
 
-  bool holds(int r, const std::vector<int>& values) const {
+  bool holds(int r, const Values& values) const {
     const IlpModel::Row& row = m.rows[r];
     const IlpModel::Term* term = m.terms.data() + row.firstTerm;
     int activity = 0;
@@ -234,7 +238,8 @@ class Structure {
   }
 };
 
-Result finish(const IlpModel& model, std::vector<int> values, bool proven) {
+Result finish(const IlpModel& model, const Values& found, bool proven) {
+  std::vector<int> values(found.begin(), found.end());
   model.completeAuxiliaries(values);
   Result result;
   result.objective = model.objectiveValue(values);
@@ -244,8 +249,8 @@ Result finish(const IlpModel& model, std::vector<int> values, bool proven) {
 }
 
 // The starting values: end-cuts placed in advance at 1, the cycles they close, everything else at 0.
-std::vector<int> initialValues(const Structure& s) {
-  std::vector<int> values(s.size(), 0);
+Values initialValues(const Structure& s) {
+  Values values(s.size(), 0);
   for (int v = 0; v < (int)values.size(); ++v) values[v] = s.m.variables[v].placedInAdvance ? 1 : 0;
   s.completeCycles(values);
   return values;
@@ -292,11 +297,11 @@ class Annealer {
     }
   }
 
-  std::vector<int> run(long moves, Clock::time_point deadline) {
+  Values run(long moves, Clock::time_point deadline) {
     if (s.nodes.empty()) return m_values;
     const double hot = 1.0, cold = 0.03;  // temperatures in units of the objective
     double temperature = hot;
-    std::vector<int> best = m_values;
+    Values best = m_values;
     double bestTotal = m_total;
     long lastSnapshot = 0;
     const long snapshotGap = std::max<long>(1, (long)(s.nodes.size() + s.cuts.size()) / 8);
@@ -483,14 +488,18 @@ class Annealer {
       const int r = s.hardRowOfSlot[slot];
       const IlpModel::Row& row = s.m.rows[r];
       const bool atMost = row.sense == Sense::AtMost;
-      m_hard[slot] = {s.m.rowActivity(r, m_values), atMost ? INT_MIN : row.rhs, atMost ? row.rhs : INT_MAX};
+      int activity = 0;
+      for (int t = row.firstTerm; t < row.firstTerm + row.termCount; ++t) {
+        activity += s.m.terms[t].coefficient * m_values[s.m.terms[t].variable];
+      }
+      m_hard[slot] = {activity, atMost ? INT_MIN : row.rhs, atMost ? row.rhs : INT_MAX};
     }
   }
 
   const Structure& s;
   std::mt19937_64 m_random;
   std::uniform_real_distribution<double> m_unit{0.0, 1.0};
-  std::vector<int> m_values;
+  Values m_values;
   std::vector<double> m_cost;  // per conflict and stitch variable
   // A hard row's activity under the current values and the range in which the row holds.
   struct HardRow {
@@ -515,7 +524,7 @@ class Annealer {
 class BranchAndBound {
  public:
   BranchAndBound(const Structure& structure, const Result& incumbent)
-      : s(structure), m_values(initialValues(structure)), m_best(incumbent.values), m_bestCost(incumbent.objective) {
+      : s(structure), m_values(initialValues(structure)), m_best(incumbent.values.begin(), incumbent.values.end()), m_bestCost(incumbent.objective) {
     orderDecisions();
     std::vector<int> position(s.size(), -1);
     for (int p = 0; p < (int)m_order.size(); ++p) position[m_order[p]] = p;
@@ -538,7 +547,7 @@ class BranchAndBound {
     if (!settle(0, 0.0)) return true;  // nothing decided yet already fails or costs too much
     return search(0, m_fixedCost) && !m_stopped;
   }
-  const std::vector<int>& best() const { return m_best; }
+  const Values& best() const { return m_best; }
 
  private:
   void orderDecisions() {
@@ -619,8 +628,8 @@ class BranchAndBound {
   }
 
   const Structure& s;
-  std::vector<int> m_values;
-  std::vector<int> m_best;
+  Values m_values;
+  Values m_best;
   double m_bestCost;
   double m_fixedCost = 0.0;
   std::vector<int> m_order;
