@@ -1,6 +1,7 @@
 #include "IlpSearch.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <random>
 #include <utility>
@@ -21,6 +22,10 @@ constexpr int kDeadlineCheckInterval = 1024;
 constexpr std::size_t kBusyDegree = 32;
 constexpr int kDescentRounds = 3;
 
+// The values of all variables during a search: 0-1 values, kept small so that large models
+// stay in the caches.
+using Values = std::vector<signed char>;
+
 int floorDiv(int a, int b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
 int ceilDiv(int a, int b) { return -floorDiv(-a, b); }
 
@@ -29,8 +34,22 @@ int ceilDiv(int a, int b) { return -floorDiv(-a, b); }
 // takes the smallest value its own rows allow, cycle values first (as the result check does).
 class Structure {
  public:
+  // A hard row of a decision: the row, its number among the hard rows, the decision's coefficient.
+  struct Membership {
+    int row;
+    int slot;
+    int coefficient;
+  };
+
   explicit Structure(const IlpModel& model)
-      : m(model), hardRows(size()), ownRows(size()), dependents(size()), inputs(size()), isCut(size(), 0) {
+      : m(model),
+        hardRows(size()),
+        ownRows(size()),
+        dependents(size()),
+        inputs(size()),
+        cycleDependents(size()),
+        isCut(size(), 0),
+        m_ownRowStart(size() + 1, 0) {
     for (int v = 0; v < size(); ++v) {
       const IlpModel::Variable& variable = model.variables[v];
       if (variable.kind == Kind::Node) nodes.push_back(v);
@@ -38,58 +57,60 @@ class Structure {
         cuts.push_back(v);
         isCut[v] = 1;
       }
+      if (variable.kind == Kind::Cycle) cycles.push_back(v);
       if (IlpModel::stageOf(variable.kind) == 2) auxiliaries.push_back(v);
     }
     for (int r = 0; r < (int)model.rows.size(); ++r) assignRow(r);
+    for (int v : cuts) rowsWithNodesFirst(hardRows[v]);
     for (int a : auxiliaries) collectInputs(a);
+    for (int g : cycles) collectCycleInputs(g);
+    for (int v = 0; v < size(); ++v) compileOwnRows(v);
   }
 
   int size() const { return (int)m.variables.size(); }
   bool isDecision(int v) const { return m.variables[v].kind == Kind::Node || isCut[v]; }
 
-  // The smallest 0-1 value of a cycle, conflict or stitch variable its rows allow; false when none.
-  std::pair<int, bool> smallestValue(int owner, const std::vector<int>& values) const {
+  // The smallest 0-1 value of a cycle, conflict or stitch variable its rows allow (the cycle
+  // values in values being current); false when none.
+  std::pair<int, bool> smallestValue(int owner, const Values& values) const {
     int lower = 0, upper = 1;
-    for (int r : ownRows[owner]) {
-      const IlpModel::Row& row = m.rows[r];
-      int coefficient = 0, rest = 0;
-      for (int t = row.firstTerm; t < row.firstTerm + row.termCount; ++t) {
-        const IlpModel::Term& term = m.terms[t];
-        if (term.variable == owner) {
-          coefficient = term.coefficient;
-        } else {
-          const bool cycle = m.variables[term.variable].kind == Kind::Cycle;
-          rest += term.coefficient * (cycle ? smallestValue(term.variable, values).first : values[term.variable]);
-        }
+    for (int k = m_ownRowStart[owner]; k < m_ownRowStart[owner + 1]; ++k) {
+      const OwnRow& row = m_ownRows[k];
+      int rest = 0;
+      for (int t = row.firstInput; t < row.firstInput + row.inputCount; ++t) {
+        rest += m_rowInputs[t].coefficient * values[m_rowInputs[t].variable];
       }
       const int room = row.rhs - rest;
-      if ((row.sense == Sense::AtMost) == (coefficient > 0)) {
-        upper = std::min(upper, floorDiv(room, coefficient));
+      if (row.bindsAbove) {
+        upper = std::min(upper, floorDiv(room, row.coefficient));
       } else {
-        lower = std::max(lower, ceilDiv(room, coefficient));
+        lower = std::max(lower, ceilDiv(room, row.coefficient));
       }
     }
     return {std::min(lower, 1), lower <= upper};
   }
 
-  double cost(int auxiliary, const std::vector<int>& values) const {
+  // Sets decision v and the values of the cycles that depend on it.
+  void assign(Values& values, int v, int value) const {
+    values[v] = value;
+    for (int g : cycleDependents[v]) values[g] = smallestValue(g, values).first;
+  }
+
+  void completeCycles(Values& values) const {
+    for (int g : cycles) values[g] = smallestValue(g, values).first;
+  }
+
+  double cost(int auxiliary, const Values& values) const {
     const std::pair<int, bool> value = smallestValue(auxiliary, values);
     return value.second ? m.objective[auxiliary] * value.first : kInfeasible;
   }
 
-  bool holds(int r, const std::vector<int>& values) const {
+  bool holds(int r, const Values& values) const {
     const IlpModel::Row& row = m.rows[r];
     const IlpModel::Term* term = m.terms.data() + row.firstTerm;
     int activity = 0;
     for (int t = 0; t < row.termCount; ++t) activity += term[t].coefficient * values[term[t].variable];
     return row.sense == Sense::AtMost ? activity <= row.rhs : activity >= row.rhs;
-  }
-
-  bool hardRowsHold(int v, const std::vector<int>& values) const {
-    for (int r : hardRows[v]) {
-      if (!holds(r, values)) return false;
-    }
-    return true;
   }
 
   // The nodes in breadth-first order over shared conflicts and stitches, component by component.
@@ -115,11 +136,13 @@ class Structure {
   }
 
   const IlpModel& m;
-  std::vector<int> nodes, cuts, auxiliaries;
-  std::vector<std::vector<int>> hardRows;    // per decision: its rows of decisions only
+  std::vector<int> nodes, cuts, cycles, auxiliaries;
+  std::vector<std::vector<Membership>> hardRows;  // per decision: its rows of decisions only
+  std::vector<int> hardRowOfSlot;
   std::vector<std::vector<int>> ownRows;     // per cycle, conflict or stitch variable
   std::vector<std::vector<int>> dependents;  // per decision: the conflicts and stitches it affects
   std::vector<std::vector<int>> inputs;      // per conflict or stitch: the decisions it depends on
+  std::vector<std::vector<int>> cycleDependents;  // per decision: the cycles whose rows hold it
   std::vector<char> isCut;
 
  private:
@@ -129,14 +152,39 @@ class Structure {
     int owners = 0;
     for (int t = row.firstTerm; t < row.firstTerm + row.termCount; ++t) {
       const int v = m.terms[t].variable;
-      if (stage == 0) hardRows[v].push_back(r);
+      if (stage == 0) hardRows[v].push_back({r, (int)hardRowOfSlot.size(), m.terms[t].coefficient});
       if (stage > 0 && IlpModel::stageOf(m.variables[v].kind) == stage) {
         ownRows[v].push_back(r);
         ++owners;
       }
     }
     vCheck(stage == 0 || owners == 1, "IlpSearch");
+    if (stage == 0) hardRowOfSlot.push_back(r);
   }
+
+  // An end-cut's rows with its nodes first: they are the cheap ones to find unsatisfiable.
+  void rowsWithNodesFirst(std::vector<Membership>& members) const {
+    std::stable_partition(members.begin(), members.end(), [this](const Membership& member) {
+      const IlpModel::Row& row = m.rows[member.row];
+      for (int t = row.firstTerm; t < row.firstTerm + row.termCount; ++t) {
+        if (m.variables[m.terms[t].variable].kind == Kind::Node) return true;
+      }
+      return false;
+    });
+  }
+
+  // An own row of a cycle, conflict or stitch variable: coefficient × value, against
+  // rhs − the inputs' part, bounds the value from above or from below.
+  struct OwnRow {
+    int firstInput;
+    int inputCount;
+    int rhs;
+    int coefficient;
+    bool bindsAbove;
+  };
+  std::vector<int> m_ownRowStart;  // per variable, into m_ownRows; one more at the end
+  std::vector<OwnRow> m_ownRows;
+  std::vector<IlpModel::Term> m_rowInputs;
 
   void collectInputs(int a) {
     std::vector<int>& found = inputs[a];
@@ -144,6 +192,38 @@ class Structure {
     std::sort(found.begin(), found.end());
     found.erase(std::unique(found.begin(), found.end()), found.end());
     for (int v : found) dependents[v].push_back(a);
+  }
+
+  void collectCycleInputs(int g) {
+    std::vector<int> found;
+    for (int r : ownRows[g]) {
+      const IlpModel::Row& row = m.rows[r];
+      for (int t = row.firstTerm; t < row.firstTerm + row.termCount; ++t) {
+        if (isDecision(m.terms[t].variable)) found.push_back(m.terms[t].variable);
+      }
+    }
+    std::sort(found.begin(), found.end());
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    for (int v : found) cycleDependents[v].push_back(g);
+  }
+
+  // The own rows of v with v's term taken out, as smallestValue reads them.
+  void compileOwnRows(int v) {
+    for (int r : ownRows[v]) {
+      const IlpModel::Row& row = m.rows[r];
+      OwnRow own{(int)m_rowInputs.size(), 0, row.rhs, 0, false};
+      for (int t = row.firstTerm; t < row.firstTerm + row.termCount; ++t) {
+        if (m.terms[t].variable == v) {
+          own.coefficient = m.terms[t].coefficient;
+        } else {
+          m_rowInputs.push_back(m.terms[t]);
+        }
+      }
+      own.inputCount = (int)m_rowInputs.size() - own.firstInput;
+      own.bindsAbove = (row.sense == Sense::AtMost) == (own.coefficient > 0);
+      m_ownRows.push_back(own);
+    }
+    m_ownRowStart[v + 1] = (int)m_ownRows.size();
   }
 
   void addInputs(int r, int owner, std::vector<int>& found) {
@@ -158,7 +238,8 @@ class Structure {
   }
 };
 
-Result finish(const IlpModel& model, std::vector<int> values, bool proven) {
+Result finish(const IlpModel& model, const Values& found, bool proven) {
+  std::vector<int> values(found.begin(), found.end());
   model.completeAuxiliaries(values);
   Result result;
   result.objective = model.objectiveValue(values);
@@ -167,10 +248,11 @@ Result finish(const IlpModel& model, std::vector<int> values, bool proven) {
   return result;
 }
 
-// The starting values: end-cuts placed in advance at 1, everything else at 0.
-std::vector<int> initialValues(const IlpModel& model) {
-  std::vector<int> values(model.variables.size(), 0);
-  for (int v = 0; v < (int)values.size(); ++v) values[v] = model.variables[v].placedInAdvance ? 1 : 0;
+// The starting values: end-cuts placed in advance at 1, the cycles they close, everything else at 0.
+Values initialValues(const Structure& s) {
+  Values values(s.size(), 0);
+  for (int v = 0; v < (int)values.size(); ++v) values[v] = s.m.variables[v].placedInAdvance ? 1 : 0;
+  s.completeCycles(values);
   return values;
 }
 
@@ -180,8 +262,8 @@ std::vector<int> initialValues(const IlpModel& model) {
 class Annealer {
  public:
   Annealer(const Structure& structure, std::uint64_t seed)
-      : s(structure), m_random(seed), m_values(initialValues(structure.m)), m_cost(structure.size(), 0.0),
-        m_stamp(structure.size(), 0), m_considered(structure.size(), 0) {
+      : s(structure), m_random(seed), m_values(initialValues(structure)), m_cost(structure.size(), 0.0),
+        m_hard(structure.hardRowOfSlot.size()), m_stamp(structure.size(), 0), m_considered(structure.size(), 0) {
     construct();
     for (int a : s.auxiliaries) {
       m_cost[a] = s.cost(a, m_values);
@@ -199,26 +281,27 @@ class Annealer {
     for (int v : s.nodeOrder()) {
       double cost[2] = {0.0, 0.0};
       for (int value : {0, 1}) {
-        m_values[v] = value;
+        s.assign(m_values, v, value);
         for (int a : s.dependents[v]) {
           if (unset[a] == 1) cost[value] += s.cost(a, m_values);
         }
       }
       const bool tie = std::fabs(cost[0] - cost[1]) <= kEpsilon;
-      m_values[v] = tie ? (int)(m_random() & 1) : cost[1] < cost[0] ? 1 : 0;
+      s.assign(m_values, v, tie ? (int)(m_random() & 1) : cost[1] < cost[0] ? 1 : 0);
       for (int a : s.dependents[v]) --unset[a];
     }
+    computeActivities();
     for (int u : s.cuts) {
       begin();
       placeIfItPays(u);
     }
   }
 
-  std::vector<int> run(long moves, Clock::time_point deadline) {
+  Values run(long moves, Clock::time_point deadline) {
     if (s.nodes.empty()) return m_values;
     const double hot = 1.0, cold = 0.03;  // temperatures in units of the objective
     double temperature = hot;
-    std::vector<int> best = m_values;
+    Values best = m_values;
     double bestTotal = m_total;
     long lastSnapshot = 0;
     const long snapshotGap = std::max<long>(1, (long)(s.nodes.size() + s.cuts.size()) / 8);
@@ -281,11 +364,11 @@ class Annealer {
 
   bool flipNode(int v) {
     set(v, 1 - m_values[v]);
-    for (int r : s.hardRows[v]) {
-      if (!repair(r, v)) return false;
+    for (const Structure::Membership& member : s.hardRows[v]) {
+      if (!repair(member, v)) return false;
     }
-    for (int r : s.hardRows[v]) {
-      const IlpModel::Row& row = s.m.rows[r];
+    for (const Structure::Membership& member : s.hardRows[v]) {
+      const IlpModel::Row& row = s.m.rows[member.row];
       for (int t = row.firstTerm; t < row.firstTerm + row.termCount; ++t) placeIfItPays(s.m.terms[t].variable);
     }
     return true;
@@ -297,8 +380,8 @@ class Annealer {
       return true;
     }
     set(u, 1);
-    for (int r : s.hardRows[u]) {
-      if (!repair(r, u)) return false;
+    for (const Structure::Membership& member : s.hardRows[u]) {
+      if (!repair(member, u)) return false;
     }
     return true;
   }
@@ -322,31 +405,40 @@ class Annealer {
     return true;
   }
 
-  // Makes row r hold again by removing placed end-cuts other than keep; false when it cannot.
-  bool repair(int r, int keep) {
-    const IlpModel::Row& row = s.m.rows[r];
-    for (int t = row.firstTerm; t < row.firstTerm + row.termCount && !s.holds(r, m_values); ++t) {
+  // Makes the hard row hold again by removing placed end-cuts other than keep; false when it cannot.
+  bool repair(const Structure::Membership& member, int keep) {
+    if (holds(member.slot)) return true;
+    const IlpModel::Row& row = s.m.rows[member.row];
+    for (int t = row.firstTerm; t < row.firstTerm + row.termCount && !holds(member.slot); ++t) {
       const IlpModel::Term& term = s.m.terms[t];
       const bool lowers = (row.sense == Sense::AtMost) == (term.coefficient > 0);
       if (term.variable != keep && s.isCut[term.variable] && m_values[term.variable] == 1 && lowers) set(term.variable, 0);
     }
-    return s.holds(r, m_values);
+    return holds(member.slot);
+  }
+
+  bool holds(int slot) const { return m_hard[slot].allows(m_hard[slot].activity); }
+
+  // Whether every hard row of end-cut u still holds once u is placed.
+  bool placeable(int u) const {
+    for (const Structure::Membership& member : s.hardRows[u]) {
+      const HardRow& row = m_hard[member.slot];
+      if (!row.allows(row.activity + member.coefficient)) return false;
+    }
+    return true;
   }
 
   // Places end-cut u when its rows allow it and it lowers the cost of what depends on it.
   void placeIfItPays(int u) {
     if (!s.isCut[u] || m_values[u] == 1 || m_considered[u] == m_epoch) return;
     m_considered[u] = m_epoch;
-    m_values[u] = 1;
+    if (!placeable(u)) return;
     double gain = 0.0;
-    const bool allowed = s.hardRowsHold(u, m_values);
-    if (allowed) {
-      for (int a : s.dependents[u]) gain += s.cost(a, m_values);
-      m_values[u] = 0;
-      for (int a : s.dependents[u]) gain -= s.cost(a, m_values);
-    }
-    m_values[u] = 0;
-    if (allowed && gain < -kEpsilon) set(u, 1);
+    s.assign(m_values, u, 1);
+    for (int a : s.dependents[u]) gain += s.cost(a, m_values);
+    s.assign(m_values, u, 0);
+    for (int a : s.dependents[u]) gain -= s.cost(a, m_values);
+    if (gain < -kEpsilon) set(u, 1);
   }
 
   void begin() {
@@ -357,7 +449,7 @@ class Annealer {
 
   void set(int v, int value) {
     m_changes.emplace_back(v, m_values[v]);
-    m_values[v] = value;
+    write(v, value);
     for (int a : s.dependents[v]) {
       if (m_stamp[a] == m_epoch) continue;
       m_stamp[a] = m_epoch;
@@ -381,14 +473,42 @@ class Annealer {
   }
 
   void rollback() {
-    for (auto change = m_changes.rbegin(); change != m_changes.rend(); ++change) m_values[change->first] = change->second;
+    for (auto change = m_changes.rbegin(); change != m_changes.rend(); ++change) write(change->first, change->second);
+  }
+
+  // Sets a decision, keeping the activities of its hard rows.
+  void write(int v, int value) {
+    const int change = value - m_values[v];
+    s.assign(m_values, v, value);
+    for (const Structure::Membership& member : s.hardRows[v]) m_hard[member.slot].activity += member.coefficient * change;
+  }
+
+  void computeActivities() {
+    for (int slot = 0; slot < (int)m_hard.size(); ++slot) {
+      const int r = s.hardRowOfSlot[slot];
+      const IlpModel::Row& row = s.m.rows[r];
+      const bool atMost = row.sense == Sense::AtMost;
+      int activity = 0;
+      for (int t = row.firstTerm; t < row.firstTerm + row.termCount; ++t) {
+        activity += s.m.terms[t].coefficient * m_values[s.m.terms[t].variable];
+      }
+      m_hard[slot] = {activity, atMost ? INT_MIN : row.rhs, atMost ? row.rhs : INT_MAX};
+    }
   }
 
   const Structure& s;
   std::mt19937_64 m_random;
   std::uniform_real_distribution<double> m_unit{0.0, 1.0};
-  std::vector<int> m_values;
+  Values m_values;
   std::vector<double> m_cost;  // per conflict and stitch variable
+  // A hard row's activity under the current values and the range in which the row holds.
+  struct HardRow {
+    int activity;
+    int low;
+    int high;
+    bool allows(int value) const { return low <= value && value <= high; }
+  };
+  std::vector<HardRow> m_hard;  // per hard row, by slot
   double m_total = 0.0;
   std::vector<unsigned> m_stamp;       // the move that last touched a conflict or stitch
   std::vector<unsigned> m_considered;  // the move that last tried to place an end-cut
@@ -404,7 +524,7 @@ class Annealer {
 class BranchAndBound {
  public:
   BranchAndBound(const Structure& structure, const Result& incumbent)
-      : s(structure), m_values(initialValues(structure.m)), m_best(incumbent.values), m_bestCost(incumbent.objective) {
+      : s(structure), m_values(initialValues(structure)), m_best(incumbent.values.begin(), incumbent.values.end()), m_bestCost(incumbent.objective) {
     orderDecisions();
     std::vector<int> position(s.size(), -1);
     for (int p = 0; p < (int)m_order.size(); ++p) position[m_order[p]] = p;
@@ -427,7 +547,7 @@ class BranchAndBound {
     if (!settle(0, 0.0)) return true;  // nothing decided yet already fails or costs too much
     return search(0, m_fixedCost) && !m_stopped;
   }
-  const std::vector<int>& best() const { return m_best; }
+  const Values& best() const { return m_best; }
 
  private:
   void orderDecisions() {
@@ -444,8 +564,8 @@ class BranchAndBound {
 
   // End-cuts in the hard rows of node v whose rows' nodes are all ordered.
   void appendReadyCuts(int v, std::vector<char>& ordered) {
-    for (int r : s.hardRows[v]) {
-      const IlpModel::Row& row = s.m.rows[r];
+    for (const Structure::Membership& member : s.hardRows[v]) {
+      const IlpModel::Row& row = s.m.rows[member.row];
       for (int t = row.firstTerm; t < row.firstTerm + row.termCount; ++t) {
         const int u = s.m.terms[t].variable;
         if (!s.isCut[u] || ordered[u] || !nodesOrdered(u, ordered)) continue;
@@ -456,8 +576,8 @@ class BranchAndBound {
   }
 
   bool nodesOrdered(int u, const std::vector<char>& ordered) const {
-    for (int r : s.hardRows[u]) {
-      const IlpModel::Row& row = s.m.rows[r];
+    for (const Structure::Membership& member : s.hardRows[u]) {
+      const IlpModel::Row& row = s.m.rows[member.row];
       for (int t = row.firstTerm; t < row.firstTerm + row.termCount; ++t) {
         const int w = s.m.terms[t].variable;
         if (s.m.variables[w].kind == Kind::Node && !ordered[w]) return false;
@@ -494,7 +614,7 @@ class BranchAndBound {
     const int v = m_order[p];
     const int first = s.isCut[v] ? 1 : m_best[v];
     for (int value : {first, 1 - first}) {
-      m_values[v] = value;
+      s.assign(m_values, v, value);
       double added = cost;
       bool holds = true;
       for (int r : m_rowsAt[p + 1]) holds = holds && s.holds(r, m_values);
@@ -503,13 +623,13 @@ class BranchAndBound {
       if (added < m_bestCost - kEpsilon) search(p + 1, added);
       if (m_stopped) break;
     }
-    m_values[v] = 0;
+    s.assign(m_values, v, 0);
     return !m_stopped;
   }
 
   const Structure& s;
-  std::vector<int> m_values;
-  std::vector<int> m_best;
+  Values m_values;
+  Values m_best;
   double m_bestCost;
   double m_fixedCost = 0.0;
   std::vector<int> m_order;
