@@ -13,9 +13,10 @@
 #   REAL                      names of the real layouts to run, without .ascii (default: all in REAL_DIR)
 #   SEED                      generator seed (default 1)
 #   OUT                       the document to write (default docs/BENCHMARKS.md)
-#   SOLVE_MAX_WIRES           generated layouts of more wires are not solved (default: all are solved):
-#                             a stand-in answers every model with all variables 0 at once, so their
-#                             colour assignment time is writing and reading back the models only
+#   SOLVE_MAX_WIRES           layouts of more wires (generated) or elements (real) are not solved
+#                             (default: all are solved): a stand-in answers every model with all
+#                             variables 0 at once, so their colour assignment time is writing and
+#                             reading back the models only
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
@@ -44,6 +45,15 @@ fi
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build -j2 --target kerfel kerfel-gen >/dev/null
 
+# The solver search path for a layout of the given size: the stand-in above when it is too large.
+solver_path() {
+  if [ -n "$SOLVE_MAX_WIRES" ] && [ "$1" -gt "$SOLVE_MAX_WIRES" ]; then
+    echo "$BENCH_DIR/nosolve:$PATH"
+  else
+    echo "$PATH:$root/solver"
+  fi
+}
+
 # One run: name, layout and the solver search path; leaves stdout, /usr/bin/time's record and the
 # report in runs/NAME.*
 run() {
@@ -60,11 +70,7 @@ names=()
 for n in $SIZES; do
   layout="$BENCH_DIR/layouts/gen_$n.ascii"
   [ -s "$layout" ] || build/tools/kerfel-gen --wires "$n" --seed "$SEED" -o "$layout"
-  if [ -n "$SOLVE_MAX_WIRES" ] && [ "$n" -gt "$SOLVE_MAX_WIRES" ]; then
-    run "gen_$n" "$layout" "$BENCH_DIR/nosolve:$PATH"
-  else
-    run "gen_$n" "$layout" "$PATH:$root/solver"
-  fi
+  run "gen_$n" "$layout" "$(solver_path "$n")"
   names+=("gen_$n")
 done
 
@@ -72,7 +78,7 @@ if [ -d "$REAL_DIR" ]; then
   for layout in "$REAL_DIR"/*.ascii; do
     base="$(basename "$layout" .ascii)"
     if [ -n "${REAL:-}" ] && ! [[ " $REAL " == *" $base "* ]]; then continue; fi
-    run "$base" "$layout" "$PATH:$root/solver"
+    run "$base" "$layout" "$(solver_path "$(grep -cE '^(BOUNDARY|BOX)' "$layout" || true)")"
     names+=("$base")
   done
 fi

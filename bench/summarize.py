@@ -171,9 +171,10 @@ def main():
            f'- solver time limit: {limit} s per component (`KERFEL_SOLVER_TIMELIMIT`)']
     solve_max = os.environ.get('SOLVE_MAX_WIRES', '')
     if solve_max:
-        doc += [f'- generated layouts of more than {int(solve_max):,} wires are not solved (`SOLVE_MAX_WIRES`): a',
-                '  stand-in answers each model at once with every variable 0, so their colour assignment time',
-                '  is writing and reading back the models, and their objectives are not results']
+        doc += [f'- layouts of more than {int(solve_max):,} wires are not solved (`SOLVE_MAX_WIRES`): a stand-in',
+                '  answers each model at once with every variable 0, so their colour assignment time is writing',
+                '  and reading back the models, and their objectives are not results (solver header',
+                '  "not solved (benchmark)")']
     doc += ['']
     if generated:
         doc += ['## Generated layouts', '',
