@@ -13,6 +13,10 @@
 #   REAL                      names of the real layouts to run, without .ascii (default: all in REAL_DIR)
 #   SEED                      generator seed (default 1)
 #   OUT                       the document to write (default docs/BENCHMARKS.md)
+#   SOLVE_MAX_WIRES           layouts of more wires (generated) or elements (real) are not solved
+#                             (default: all are solved): a stand-in answers every model with all
+#                             variables 0 at once, so their colour assignment time is writing and
+#                             reading back the models only
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
@@ -23,7 +27,15 @@ BENCH_DIR="${BENCH_DIR:-$(mktemp -d /tmp/kerfel-bench.XXXXXX)}"
 REAL_DIR="${REAL_DIR:-$root/../shared/layouts/real}"
 SEED="${SEED:-1}"
 OUT="${OUT:-$root/docs/BENCHMARKS.md}"
-mkdir -p "$BENCH_DIR/layouts" "$BENCH_DIR/runs"
+mkdir -p "$BENCH_DIR/layouts" "$BENCH_DIR/runs" "$BENCH_DIR/nosolve"
+export SOLVE_MAX_WIRES="${SOLVE_MAX_WIRES:-}"
+
+# The stand-in for the runs that are not solved.
+cat >"$BENCH_DIR/nosolve/gurobi.sh" <<'EOF'
+#!/bin/sh
+{ echo '# not solved (benchmark)'; awk '/^Binaries/{b=1;next} /^End/{b=0} b{print $1, 0}' problem.lp; } > problem.sol
+EOF
+chmod +x "$BENCH_DIR/nosolve/gurobi.sh"
 
 if [ ! -x /usr/bin/time ]; then
   echo "bench: /usr/bin/time is missing (Debian package 'time')" >&2
@@ -33,12 +45,22 @@ fi
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build -j2 --target kerfel kerfel-gen >/dev/null
 
-# One run: name and layout; leaves stdout, /usr/bin/time's record and the report in runs/NAME.*
+# The solver search path for a layout of the given size: the stand-in above when it is too large.
+solver_path() {
+  if [ -n "$SOLVE_MAX_WIRES" ] && [ "$1" -gt "$SOLVE_MAX_WIRES" ]; then
+    echo "$BENCH_DIR/nosolve:$PATH"
+  else
+    echo "$PATH:$root/solver"
+  fi
+}
+
+# One run: name, layout and the solver search path; leaves stdout, /usr/bin/time's record and the
+# report in runs/NAME.*
 run() {
-  local name="$1" layout="$2" work
+  local name="$1" layout="$2" path="$3" work
   work="$(mktemp -d "$BENCH_DIR/work.XXXXXX")"
   echo "bench: $name" >&2
-  (cd "$work" && PATH="$PATH:$root/solver" /usr/bin/time -v "$root/build/kerfel" -inlib "$layout" \
+  (cd "$work" && PATH="$path" /usr/bin/time -v "$root/build/kerfel" -inlib "$layout" \
       -report "$BENCH_DIR/runs/$name.json" >"$BENCH_DIR/runs/$name.out" 2>"$BENCH_DIR/runs/$name.time") ||
     echo "bench: $name ended with an error, see $BENCH_DIR/runs/$name.out" >&2
   rm -rf "$work"
@@ -48,7 +70,7 @@ names=()
 for n in $SIZES; do
   layout="$BENCH_DIR/layouts/gen_$n.ascii"
   [ -s "$layout" ] || build/tools/kerfel-gen --wires "$n" --seed "$SEED" -o "$layout"
-  run "gen_$n" "$layout"
+  run "gen_$n" "$layout" "$(solver_path "$n")"
   names+=("gen_$n")
 done
 
@@ -56,7 +78,7 @@ if [ -d "$REAL_DIR" ]; then
   for layout in "$REAL_DIR"/*.ascii; do
     base="$(basename "$layout" .ascii)"
     if [ -n "${REAL:-}" ] && ! [[ " $REAL " == *" $base "* ]]; then continue; fi
-    run "$base" "$layout"
+    run "$base" "$layout" "$(solver_path "$(grep -cE '^(BOUNDARY|BOX)' "$layout" || true)")"
     names+=("$base")
   done
 fi

@@ -168,7 +168,14 @@ def main():
            f'- CPU: {model}, {cpus} logical processors (`nproc`)',
            f'- memory: {mem}',
            f'- commit: {commit}, Release build',
-           f'- solver time limit: {limit} s per component (`KERFEL_SOLVER_TIMELIMIT`)', '']
+           f'- solver time limit: {limit} s per component (`KERFEL_SOLVER_TIMELIMIT`)']
+    solve_max = os.environ.get('SOLVE_MAX_WIRES', '')
+    if solve_max:
+        doc += [f'- layouts of more than {int(solve_max):,} wires are not solved (`SOLVE_MAX_WIRES`): a stand-in',
+                '  answers each model at once with every variable 0, so their colour assignment time is writing',
+                '  and reading back the models, and their objectives are not results (solver header',
+                '  "not solved (benchmark)")']
+    doc += ['']
     if generated:
         doc += ['## Generated layouts', '',
                 '`kerfel-gen --wires N --seed 1`: rows of ten tracks at pitch 80 with a full-width power rail per row.', '']

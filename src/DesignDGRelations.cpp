@@ -1,28 +1,28 @@
 // Decomposition-graph relations: wire links of the super-shapes, their conflict and touch
 // neighbours read from the pieces' neighbour sets, node numbers and the pair sets of a graph.
 #include <algorithm>
-#include <unordered_map>
 
 #include "Design.h"
 #include "global.h"
 
 namespace {
 
-using PieceOwners = std::unordered_map<const myBox*, mySuperShape*>;
-
-PieceOwners ownersOfPieces(const std::vector<DGraph>& dgs) {
-  PieceOwners owners;
+// Records on every piece of the graphs the super-shape that holds it; a piece listed by two
+// super-shapes keeps the first. Pieces outside the graphs (real boxes of wires set aside) keep
+// no owner.
+void recordPieceOwners(const std::vector<DGraph>& dgs) {
   for (const DGraph& dg : dgs) {
     for (mySuperShape* superShape : dg) {
-      for (const myBox* piece : superShape->m_boxes) owners.emplace(piece, superShape);
+      for (myBox* piece : superShape->m_boxes) piece->m_superShape = nullptr;
     }
   }
-  return owners;
-}
-
-mySuperShape* ownerOf(const PieceOwners& owners, const myBox* box) {
-  const auto found = owners.find(box);
-  return found == owners.end() ? nullptr : found->second;
+  for (const DGraph& dg : dgs) {
+    for (mySuperShape* superShape : dg) {
+      for (myBox* piece : superShape->m_boxes) {
+        if (piece->m_superShape == nullptr) piece->m_superShape = superShape;
+      }
+    }
+  }
 }
 
 // t is built from a wire that conflicts with one of s's wires.
@@ -93,8 +93,8 @@ void Design::relationLgDg(std::vector<DGraph>& dgs) {
   }
 }
 
-// Neighbours are found from the pieces' own conflict and touch sets through a piece-to-node
-// index, which gives the same links as testing every super-shape of every conflicting (or the
+// Neighbours are found from the pieces' own conflict and touch sets through each piece's owner,
+// which gives the same links as testing every super-shape of every conflicting (or the
 // same) wire, without the work growing with the product of the two wires' piece counts.
 void Design::relationDg(std::vector<DGraph>& dgs) {
   for (DGraph& dg : dgs) {
@@ -103,19 +103,19 @@ void Design::relationDg(std::vector<DGraph>& dgs) {
       superShape->m_touchSushapes.clear();
     }
   }
-  const PieceOwners owners = ownersOfPieces(dgs);
+  recordPieceOwners(dgs);
   for (DGraph& dg : dgs) {
     for (mySuperShape* s : dg) {
       for (const myBox* piece : s->m_boxes) {
         // A pair already linked (found through another pair of pieces, or from t's side) is
         // not tested again.
         for (const myBox* other : piece->m_conflictBoxes) {
-          mySuperShape* t = ownerOf(owners, other);
+          mySuperShape* t = other->m_superShape;
           if (t == nullptr || s->m_conflictSushapes.count(t)) continue;
           if (onConflictingWires(s, t)) linkBothWays(&mySuperShape::m_conflictSushapes, s, t);
         }
         for (const myBox* other : piece->m_touchBoxes) {
-          mySuperShape* t = ownerOf(owners, other);
+          mySuperShape* t = other->m_superShape;
           if (t == nullptr || t == s || s->m_touchSushapes.count(t)) continue;
           if (onCommonWire(s, t)) linkBothWays(&mySuperShape::m_touchSushapes, s, t);
         }

@@ -1,10 +1,8 @@
-#include <boost/graph/adjacency_list.hpp>
-#include <boost/graph/connected_components.hpp>
-
 #include "Design.h"
 #include "global.h"
 #include "vLib/vLibBoxGrid.h"
 #include "vLib/vLibCheck.h"
+#include "vLib/vLibComponents.h"
 
 namespace {
 
@@ -120,13 +118,13 @@ void Design::indepentCmpComputation(WireList& wires) {
     return;
   }
   // Vertex index = wire id; each conflict pair is one edge.
-  boost::adjacency_list<boost::vecS, boost::vecS, boost::undirectedS> graph(wires.size());
+  vLib::vComponents components(wires.size());
   for (myShape* s : wires) {
     for (myShape* t : s->m_conflictShapes) {
-      if (s->getWireId() < t->getWireId()) boost::add_edge(s->getWireId(), t->getWireId(), graph);
+      if (s->getWireId() < t->getWireId()) components.join(s->getWireId(), t->getWireId());
     }
   }
-  std::vector<int> label(wires.size());
-  m_cmpCount = boost::connected_components(graph, label.data());
+  std::vector<int> label;
+  m_cmpCount = components.label(label);
   for (myShape* wire : wires) wire->setCmpId(label[wire->getWireId()]);
 }

@@ -1,23 +1,30 @@
 // Super-shape construction: the pieces of every needed wire are grouped into super-shapes,
 // the nodes of one decomposition graph per sub-component of a layout-graph component.
 #include <algorithm>
-#include <boost/graph/adjacency_list.hpp>
-#include <boost/graph/connected_components.hpp>
+#include <numeric>
+#include <utility>
 #include <vector>
 
 #include "Design.h"
 #include "global.h"
 #include "vLib/vLibCheck.h"
+#include "vLib/vLibComponents.h"
 
 namespace {
 
-using UndirectedGraph = boost::adjacency_list<boost::vecS, boost::vecS, boost::undirectedS>;
+using Edges = std::vector<std::pair<int, int>>;
 
-// Component number of every vertex, components numbered by their lowest vertex; returns the count.
-int componentsOf(const UndirectedGraph& graph, std::vector<int>& component) {
-  component.assign(boost::num_vertices(graph), 0);
-  if (component.empty()) return 0;
-  return (int)boost::connected_components(graph, component.data());
+// Component number of each of `count` vertices joined by `edges`, components numbered by their
+// lowest vertex; returns the count. Without edges every vertex is a component of its own.
+int componentsOf(std::size_t count, const Edges& edges, std::vector<int>& component) {
+  if (edges.empty()) {
+    component.resize(count);
+    std::iota(component.begin(), component.end(), 0);
+    return (int)count;
+  }
+  vLib::vComponents components(count);
+  for (const auto& [a, b] : edges) components.join(a, b);
+  return components.label(component);
 }
 
 bool isThin(const myBox* box, int threshold) { return box->dx() < threshold || box->dy() < threshold; }
@@ -69,14 +76,14 @@ int Design::generateLGCmpID(WireList wires) {
     return 1;
   }
 
-  UndirectedGraph graph(needed.size());
+  vLib::vComponents components(needed.size());
   for (myShape* wire : needed) {
     for (myShape* neighbour : wire->m_conflictShapes) {
-      if (neighbour->getTmpId() >= 0) boost::add_edge(wire->getTmpId(), neighbour->getTmpId(), graph);
+      if (neighbour->getTmpId() >= 0) components.join(wire->getTmpId(), neighbour->getTmpId());
     }
   }
   std::vector<int> component;
-  const int count = componentsOf(graph, component);
+  const int count = components.label(component);
   for (size_t i = 0; i < needed.size(); ++i) needed[i]->setTmpId(component[i]);
   return count;
 }
@@ -98,17 +105,17 @@ void Design::shape2Sushape(myShape* wire, DGraph& superShapes, bool noStitch) {
 
   // Touching pieces stay joined unless a stitch is admissible in both orders; the pair is
   // visited from each side, so one refusal joins them.
-  UndirectedGraph graph(pieces.size());
+  Edges joined;
   for (myBox* a : pieces) {
     for (myBox* b : a->m_touchBoxes) {
       if (b->getTmpId() < 0) continue;
       const bool stitch = !noStitch && canIntroStitch(a, b);
-      if (!stitch) boost::add_edge(a->getTmpId(), b->getTmpId(), graph);
+      if (!stitch) joined.emplace_back(a->getTmpId(), b->getTmpId());
     }
   }
 
   std::vector<int> component;
-  const int count = componentsOf(graph, component);
+  const int count = componentsOf(pieces.size(), joined, component);
   for (int c = 0; c < count; ++c) {
     mySuperShape* superShape = new mySuperShape();
     superShape->setUniqueId(m_nextSuperShapeId++);

@@ -12,24 +12,62 @@
 myNode::myNode(int id, int shapeId, int degreeConflict, int degreeStitch)
     : m_id(id), m_shapeId(shapeId), m_degreeConflict(degreeConflict), m_degreeStitch(degreeStitch) {}
 
+namespace {
+
+// Node number of each wire by its lgId. The lgIds of a component list are the positions in it, so
+// a plain array serves; other numberings (a list that is not a whole component) get a hash map.
+class NodeOfLgId {
+ public:
+  explicit NodeOfLgId(const std::vector<myShape*>& wires) {
+    m_dense = std::all_of(wires.begin(), wires.end(), [&wires](const myShape* wire) {
+      return wire->getLgId() >= 0 && wire->getLgId() < (int)wires.size();
+    });
+    if (m_dense) {
+      m_array.assign(wires.size(), -1);
+    } else {
+      m_map.reserve(wires.size());
+    }
+  }
+  void set(int lgId, int node) {
+    if (m_dense) {
+      m_array[lgId] = node;
+    } else {
+      m_map[lgId] = node;
+    }
+  }
+  // The node of lgId, or end() when it has none.
+  int end() const { return -1; }
+  int find(int lgId) const {
+    if (m_dense) return lgId >= 0 && lgId < (int)m_array.size() ? m_array[lgId] : -1;
+    const auto found = m_map.find(lgId);
+    return found == m_map.end() ? -1 : found->second;
+  }
+
+ private:
+  bool m_dense = false;
+  std::vector<int> m_array;
+  std::unordered_map<int, int> m_map;
+};
+
+}  // namespace
+
 myGraph::myGraph(const std::vector<myShape*>& wires) {
-  std::unordered_map<int, int> shapeid2id;
-  shapeid2id.reserve(wires.size());
+  NodeOfLgId shapeid2id(wires);
   for (myShape* wire : wires) {
     if (!wire->getNeedInDG()) continue;
     const int k = (int)m_nodes.size();
     myNode* node = new myNode(k, wire->getLgId(), 0, 0);
     node->setIsVdd(wire->getIsVDDGND());
     m_nodes.push_back(node);
-    shapeid2id[wire->getLgId()] = k;
+    shapeid2id.set(wire->getLgId(), k);
   }
   for (myShape* wire : wires) {
     if (!wire->getNeedInDG()) continue;
-    const auto found = shapeid2id.find(wire->getLgId());
+    const int found = shapeid2id.find(wire->getLgId());
     vCheck(found != shapeid2id.end(), "myGraph");
     for (myShape* neighbour : wire->m_conflictShapes) {
-      const auto other = shapeid2id.find(neighbour->getLgId());
-      if (other != shapeid2id.end()) addConflictEdge(found->second, other->second);
+      const int other = shapeid2id.find(neighbour->getLgId());
+      if (other != shapeid2id.end()) addConflictEdge(found, other);
     }
   }
 }

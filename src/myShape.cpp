@@ -12,6 +12,7 @@ void myBox::init() {
   m_bNeedInDG = true;
   m_parentBox = nullptr;
   m_myShape = nullptr;
+  m_superShape = nullptr;
   m_splitBoxes.clear();
 }
 

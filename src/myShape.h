@@ -29,6 +29,7 @@ class myBox : public vLib::vBox {
   std::vector<myBox*> m_splitBoxes;  // on a real box: its pieces in cutting order
   myBox* m_parentBox = nullptr;       // on a piece: the real box it was cut from
   myShape* m_myShape = nullptr;       // the wire the box belongs to
+  mySuperShape* m_superShape = nullptr;  // on a piece: its super-shape, as the last node relation pass found it
   vLib::vFlatSet<myBox*> m_touchBoxes;     // boxes of the same wire that overlap or touch it
   vLib::vFlatSet<myBox*> m_conflictBoxes;  // boxes of other wires closer than MINDPLDIST
   int m_tmpId = -1;
