@@ -34,7 +34,8 @@ def time_value(record, label):
 
 
 def header_field(header, word):
-    m = re.search(word + r'\s*[=:]?\s*' + NUMBER, header or '')
+    # "objective = 3", "Objective value = 3", "best bound: 2.5"
+    m = re.search(word + r'(?:\s+value)?\s*[=:]?\s*' + NUMBER, header or '', re.IGNORECASE)
     return m.group(1) if m else 'n/a'
 
 
@@ -163,7 +164,8 @@ def main():
            'Written by `bench/run.sh`; run it again to refresh. Times are CPU seconds of the process as the',
            'program reports them (user time; "reading and results" is the rest of the user time: reading the',
            'layout and writing the report). Peak memory is the maximum resident set size from',
-           '`/usr/bin/time -v`.', '',
+           '`/usr/bin/time -v`: the larger of the program\'s and the solver\'s, so for solved layouts it is',
+           'mostly the solver\'s; only the unsolved ones show the program\'s own (and its bytes per wire).', '',
            '## Machine', '',
            f'- CPU: {model}, {cpus} logical processors (`nproc`)',
            f'- memory: {mem}',
