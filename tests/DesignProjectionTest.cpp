@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Kerfel_Orvane13.h"
+#include "LayoutFixture.h"
 
 namespace {
 
@@ -91,14 +92,8 @@ class WireFixture : public ::testing::Test {
   }
 
   myShape* addWire(const std::vector<myBox>& boxes) {
-    int x1 = INT_MAX, y1 = INT_MAX, x2 = INT_MIN, y2 = INT_MIN;
-    for (const myBox& b : boxes) {
-      x1 = std::min(x1, b.x1());
-      y1 = std::min(y1, b.y1());
-      x2 = std::max(x2, b.x2());
-      y2 = std::max(y2, b.y2());
-    }
-    myShape* wire = boxes.empty() ? new myShape(0, 0, 0, 0) : new myShape(x1, y1, x2, y2);
+    const vLib::vBox bounds = boundingBoxOf(boxes);
+    myShape* wire = new myShape(bounds.x1(), bounds.y1(), bounds.x2(), bounds.y2());
     wire->setRealBoxes(boxes);
     wire->setWireId((int)m_design.m_Metals.size());
     m_design.m_Metals.push_back(wire);
