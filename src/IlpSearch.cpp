@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <random>
 #include <utility>
 
@@ -26,6 +27,32 @@ constexpr int kDescentRounds = 3;
 // stay in the caches.
 using Values = std::vector<signed char>;
 
+// Lists of items per variable in one array, read in the search's inner loops.
+template <class T>
+class Lists {
+ public:
+  struct Range {
+    const T* first;
+    const T* last;
+    const T* begin() const { return first; }
+    const T* end() const { return last; }
+    std::size_t size() const { return (std::size_t)(last - first); }
+  };
+
+  Lists() = default;
+  explicit Lists(const std::vector<std::vector<T>>& lists) : m_start(lists.size() + 1, 0) {
+    for (std::size_t k = 0; k < lists.size(); ++k) {
+      m_items.insert(m_items.end(), lists[k].begin(), lists[k].end());
+      m_start[k + 1] = m_items.size();
+    }
+  }
+  Range operator[](int k) const { return {m_items.data() + m_start[k], m_items.data() + m_start[k + 1]}; }
+
+ private:
+  std::vector<std::size_t> m_start;
+  std::vector<T> m_items;
+};
+
 int floorDiv(int a, int b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
 int ceilDiv(int a, int b) { return -floorDiv(-a, b); }
 
@@ -41,15 +68,7 @@ class Structure {
     int coefficient;
   };
 
-  explicit Structure(const IlpModel& model)
-      : m(model),
-        hardRows(size()),
-        ownRows(size()),
-        dependents(size()),
-        inputs(size()),
-        cycleDependents(size()),
-        isCut(size(), 0),
-        m_ownRowStart(size() + 1, 0) {
+  explicit Structure(const IlpModel& model) : m(model), isCut(size(), 0), m_ownRowStart(size() + 1, 0) {
     for (int v = 0; v < size(); ++v) {
       const IlpModel::Variable& variable = model.variables[v];
       if (variable.kind == Kind::Node) nodes.push_back(v);
@@ -60,11 +79,21 @@ class Structure {
       if (variable.kind == Kind::Cycle) cycles.push_back(v);
       if (IlpModel::stageOf(variable.kind) == 2) auxiliaries.push_back(v);
     }
-    for (int r = 0; r < (int)model.rows.size(); ++r) assignRow(r);
-    for (int v : cuts) rowsWithNodesFirst(hardRows[v]);
-    for (int a : auxiliaries) collectInputs(a);
-    for (int g : cycles) collectCycleInputs(g);
-    for (int v = 0; v < size(); ++v) compileOwnRows(v);
+    Builder builder(size());
+    for (int r = 0; r < (int)model.rows.size(); ++r) assignRow(r, builder);
+    for (int v : cuts) rowsWithNodesFirst(builder.hardRows[v]);
+    for (int a : auxiliaries) collectInputs(a, builder);
+    for (int g : cycles) collectCycleInputs(g, builder);
+    for (int v = 0; v < size(); ++v) compileOwnRows(v, builder);
+    Values scratch(size(), 0);
+    for (int g : cycles) tabulate(g, scratch);
+    for (int a : auxiliaries) tabulate(a, scratch);
+    hardRows = Lists<Membership>(builder.hardRows);
+    exclusions = Lists<int>(builder.exclusions);
+    dependents = Lists<int>(builder.dependents);
+    inputs = Lists<int>(builder.inputs);
+    cycleDependents = Lists<int>(builder.cycleDependents);
+    nearbyCuts = Lists<int>(collectNearbyCuts(builder));
   }
 
   int size() const { return (int)m.variables.size(); }
@@ -93,14 +122,19 @@ class Structure {
   // Sets decision v and the values of the cycles that depend on it.
   void assign(Values& values, int v, int value) const {
     values[v] = value;
-    for (int g : cycleDependents[v]) values[g] = smallestValue(g, values).first;
+    for (int g : cycleDependents[v]) values[g] = cycleValue(g, values);
   }
 
   void completeCycles(Values& values) const {
-    for (int g : cycles) values[g] = smallestValue(g, values).first;
+    for (int g : cycles) values[g] = cycleValue(g, values);
   }
 
   double cost(int auxiliary, const Values& values) const {
+    if (const Table* table = tableOf(auxiliary)) {
+      const unsigned index = table->indexOf(values);
+      if (!(table->feasible >> index & 1)) return kInfeasible;
+      return (table->value >> index & 1) ? table->weight : 0.0;
+    }
     const std::pair<int, bool> value = smallestValue(auxiliary, values);
     return value.second ? m.objective[auxiliary] * value.first : kInfeasible;
   }
@@ -137,24 +171,62 @@ class Structure {
 
   const IlpModel& m;
   std::vector<int> nodes, cuts, cycles, auxiliaries;
-  std::vector<std::vector<Membership>> hardRows;  // per decision: its rows of decisions only
+  // Hard rows that say two end-cuts exclude each other are kept as lists of excluded end-cuts;
+  // every other hard row of a decision is a membership.
+  Lists<Membership> hardRows;  // per decision: its other rows of decisions only
   std::vector<int> hardRowOfSlot;
-  std::vector<std::vector<int>> ownRows;     // per cycle, conflict or stitch variable
-  std::vector<std::vector<int>> dependents;  // per decision: the conflicts and stitches it affects
-  std::vector<std::vector<int>> inputs;      // per conflict or stitch: the decisions it depends on
-  std::vector<std::vector<int>> cycleDependents;  // per decision: the cycles whose rows hold it
+  Lists<int> exclusions;       // per end-cut: the end-cuts it excludes
+  Lists<int> dependents;       // per decision: the conflicts and stitches it affects
+  Lists<int> inputs;           // per conflict or stitch: the decisions it depends on
+  Lists<int> cycleDependents;  // per decision: the cycles whose rows hold it
+  Lists<int> nearbyCuts;       // per node: the end-cuts in its hard rows, in the order of the rows
   std::vector<char> isCut;
 
  private:
-  void assignRow(int r) {
+  struct Builder {
+    explicit Builder(int size)
+        : hardRows(size), exclusions(size), ownRows(size), dependents(size), inputs(size), cycleDependents(size) {}
+    std::vector<std::vector<Membership>> hardRows;
+    std::vector<std::vector<int>> exclusions, ownRows, dependents, inputs, cycleDependents;
+  };
+
+  std::vector<std::vector<int>> collectNearbyCuts(const Builder& builder) const {
+    std::vector<std::vector<int>> nearby(size());
+    for (int v : nodes) {
+      for (const Membership& member : builder.hardRows[v]) {
+        const IlpModel::Row& row = m.rows[member.row];
+        for (int t = row.firstTerm; t < row.firstTerm + row.termCount; ++t) {
+          const int u = m.terms[t].variable;
+          if (isCut[u] && std::find(nearby[v].begin(), nearby[v].end(), u) == nearby[v].end()) nearby[v].push_back(u);
+        }
+      }
+    }
+    return nearby;
+  }
+
+  // Whether the row is e_a + e_b <= 1 for two end-cuts still to be decided.
+  bool isExclusion(const IlpModel::Row& row) const {
+    if (row.termCount != 2 || row.sense != Sense::AtMost || row.rhs != 1) return false;
+    const IlpModel::Term* term = m.terms.data() + row.firstTerm;
+    return term[0].coefficient == 1 && term[1].coefficient == 1 && isCut[term[0].variable] &&
+           isCut[term[1].variable] && term[0].variable != term[1].variable;
+  }
+
+  void assignRow(int r, Builder& builder) {
     const int stage = m.rowStage(r);
     const IlpModel::Row& row = m.rows[r];
+    if (stage == 0 && isExclusion(row)) {
+      const int a = m.terms[row.firstTerm].variable, b = m.terms[row.firstTerm + 1].variable;
+      builder.exclusions[a].push_back(b);
+      builder.exclusions[b].push_back(a);
+      return;
+    }
     int owners = 0;
     for (int t = row.firstTerm; t < row.firstTerm + row.termCount; ++t) {
       const int v = m.terms[t].variable;
-      if (stage == 0) hardRows[v].push_back({r, (int)hardRowOfSlot.size(), m.terms[t].coefficient});
+      if (stage == 0) builder.hardRows[v].push_back({r, (int)hardRowOfSlot.size(), m.terms[t].coefficient});
       if (stage > 0 && IlpModel::stageOf(m.variables[v].kind) == stage) {
-        ownRows[v].push_back(r);
+        builder.ownRows[v].push_back(r);
         ++owners;
       }
     }
@@ -182,21 +254,75 @@ class Structure {
     int coefficient;
     bool bindsAbove;
   };
+  // A cycle, conflict or stitch variable whose rows hold a few other variables only: its smallest
+  // value and whether it has one, for every combination of their values, so that its cost is a
+  // lookup. Cycles are tabulated first; their values are kept current during a search.
+  static constexpr int kTableInputs = 4;
+  struct Table {
+    int inputs[kTableInputs];
+    double weight;           // the objective coefficient
+    std::uint16_t value;     // bit k: the smallest value for input combination k
+    std::uint16_t feasible;  // bit k: combination k allows a 0-1 value
+    std::uint8_t inputCount = 0;  // 0: no table
+    unsigned indexOf(const Values& values) const {
+      unsigned index = 0;
+      for (int k = 0; k < inputCount; ++k) index |= (unsigned)values[inputs[k]] << k;
+      return index;
+    }
+  };
+  std::vector<Table> m_tables;  // by variable, up to the last tabulated one
+
+  // scratch: all zero, and left so.
+  void tabulate(int a, Values& scratch) {
+    std::vector<int> direct;
+    for (int k = m_ownRowStart[a]; k < m_ownRowStart[a + 1]; ++k) {
+      const OwnRow& row = m_ownRows[k];
+      for (int t = row.firstInput; t < row.firstInput + row.inputCount; ++t) direct.push_back(m_rowInputs[t].variable);
+    }
+    std::sort(direct.begin(), direct.end());
+    direct.erase(std::unique(direct.begin(), direct.end()), direct.end());
+    if (direct.empty() || (int)direct.size() > kTableInputs) return;
+    Table table{};
+    table.weight = m.objective[a];
+    table.inputCount = (std::uint8_t)direct.size();
+    for (unsigned index = 0; index < (1u << direct.size()); ++index) {
+      for (std::size_t k = 0; k < direct.size(); ++k) {
+        table.inputs[k] = direct[k];
+        scratch[direct[k]] = (signed char)(index >> k & 1);
+      }
+      const std::pair<int, bool> smallest = smallestValue(a, scratch);
+      table.value |= (std::uint16_t)(smallest.first << index);
+      table.feasible |= (std::uint16_t)((smallest.second ? 1 : 0) << index);
+    }
+    for (int v : direct) scratch[v] = 0;
+    if ((int)m_tables.size() <= a) m_tables.resize(a + 1);
+    m_tables[a] = table;
+  }
+
+  const Table* tableOf(int v) const {
+    return v < (int)m_tables.size() && m_tables[v].inputCount > 0 ? &m_tables[v] : nullptr;
+  }
+
+  int cycleValue(int g, const Values& values) const {
+    const Table* table = tableOf(g);
+    return table != nullptr ? (table->value >> table->indexOf(values) & 1) : smallestValue(g, values).first;
+  }
+
   std::vector<int> m_ownRowStart;  // per variable, into m_ownRows; one more at the end
   std::vector<OwnRow> m_ownRows;
   std::vector<IlpModel::Term> m_rowInputs;
 
-  void collectInputs(int a) {
-    std::vector<int>& found = inputs[a];
-    for (int r : ownRows[a]) addInputs(r, a, found);
+  void collectInputs(int a, Builder& builder) {
+    std::vector<int>& found = builder.inputs[a];
+    for (int r : builder.ownRows[a]) addInputs(r, a, found, builder);
     std::sort(found.begin(), found.end());
     found.erase(std::unique(found.begin(), found.end()), found.end());
-    for (int v : found) dependents[v].push_back(a);
+    for (int v : found) builder.dependents[v].push_back(a);
   }
 
-  void collectCycleInputs(int g) {
+  void collectCycleInputs(int g, Builder& builder) {
     std::vector<int> found;
-    for (int r : ownRows[g]) {
+    for (int r : builder.ownRows[g]) {
       const IlpModel::Row& row = m.rows[r];
       for (int t = row.firstTerm; t < row.firstTerm + row.termCount; ++t) {
         if (isDecision(m.terms[t].variable)) found.push_back(m.terms[t].variable);
@@ -204,12 +330,12 @@ class Structure {
     }
     std::sort(found.begin(), found.end());
     found.erase(std::unique(found.begin(), found.end()), found.end());
-    for (int v : found) cycleDependents[v].push_back(g);
+    for (int v : found) builder.cycleDependents[v].push_back(g);
   }
 
   // The own rows of v with v's term taken out, as smallestValue reads them.
-  void compileOwnRows(int v) {
-    for (int r : ownRows[v]) {
+  void compileOwnRows(int v, const Builder& builder) {
+    for (int r : builder.ownRows[v]) {
       const IlpModel::Row& row = m.rows[r];
       OwnRow own{(int)m_rowInputs.size(), 0, row.rhs, 0, false};
       for (int t = row.firstTerm; t < row.firstTerm + row.termCount; ++t) {
@@ -226,13 +352,13 @@ class Structure {
     m_ownRowStart[v + 1] = (int)m_ownRows.size();
   }
 
-  void addInputs(int r, int owner, std::vector<int>& found) {
+  void addInputs(int r, int owner, std::vector<int>& found, const Builder& builder) {
     const IlpModel::Row& row = m.rows[r];
     for (int t = row.firstTerm; t < row.firstTerm + row.termCount; ++t) {
       const int v = m.terms[t].variable;
       if (isDecision(v)) found.push_back(v);
       if (v != owner && m.variables[v].kind == Kind::Cycle) {
-        for (int own : ownRows[v]) addInputs(own, v, found);
+        for (int own : builder.ownRows[v]) addInputs(own, v, found, builder);
       }
     }
   }
@@ -256,14 +382,15 @@ Values initialValues(const Structure& s) {
   return values;
 }
 
-// Simulated annealing. A move flips a mask, places or removes an end-cut, or flips a small
-// connected region of masks; end-cuts that the move makes impossible are removed and end-cuts
-// next to a flipped mask that now pay are placed, so every state satisfies the hard rows.
+// Simulated annealing. A move starts at the next node of a breadth-first sweep and flips its
+// mask, places or removes one of its end-cuts, or flips a small connected region of masks around
+// it; end-cuts that the move makes impossible are removed and end-cuts next to a flipped mask
+// that now pay are placed, so every state satisfies the hard rows.
 class Annealer {
  public:
   Annealer(const Structure& structure, std::uint64_t seed)
       : s(structure), m_random(seed), m_values(initialValues(structure)), m_cost(structure.size(), 0.0),
-        m_hard(structure.hardRowOfSlot.size()), m_stamp(structure.size(), 0), m_considered(structure.size(), 0) {
+        m_hard(structure.hardRowOfSlot.size()), m_blockers(structure.size(), 0), m_stamp(structure.size(), 0), m_considered(structure.size(), 0) {
     construct();
     for (int a : s.auxiliaries) {
       m_cost[a] = s.cost(a, m_values);
@@ -326,14 +453,16 @@ class Annealer {
     begin();
     const unsigned kind = m_random() % 100;
     bool feasible;
+    const int here = m_sweep[m_cursor];
+    m_cursor = (m_cursor + 1) % m_sweep.size();
     if (kind < 80 || s.cuts.empty()) {
-      const int v = randomOf(s.nodes);
-      if (s.dependents[v].size() > kBusyDegree && m_random() % s.dependents[v].size() >= kBusyDegree) return;
-      feasible = flipNode(v);
+      if (s.dependents[here].size() > kBusyDegree && m_random() % s.dependents[here].size() >= kBusyDegree) return;
+      feasible = flipNode(here);
     } else if (kind < 95) {
-      feasible = toggleCut(randomOf(s.cuts));
+      const Lists<int>::Range nearby = s.nearbyCuts[here];
+      feasible = toggleCut(nearby.size() > 0 ? nearby.begin()[m_random() % nearby.size()] : randomOf(s.cuts));
     } else {
-      feasible = flipRegion(randomOf(s.nodes), 2 + (int)(m_random() % 8));
+      feasible = flipRegion(here, 2 + (int)(m_random() % 8));
     }
     const double delta = feasible ? pendingDelta() : kInfeasible;
     const bool accept = delta < kInfeasible / 2 &&
@@ -367,10 +496,7 @@ class Annealer {
     for (const Structure::Membership& member : s.hardRows[v]) {
       if (!repair(member, v)) return false;
     }
-    for (const Structure::Membership& member : s.hardRows[v]) {
-      const IlpModel::Row& row = s.m.rows[member.row];
-      for (int t = row.firstTerm; t < row.firstTerm + row.termCount; ++t) placeIfItPays(s.m.terms[t].variable);
-    }
+    for (int u : s.nearbyCuts[v]) placeIfItPays(u);
     return true;
   }
 
@@ -380,6 +506,11 @@ class Annealer {
       return true;
     }
     set(u, 1);
+    if (m_blockers[u] > 0) {
+      for (int w : s.exclusions[u]) {
+        if (m_values[w] == 1) set(w, 0);
+      }
+    }
     for (const Structure::Membership& member : s.hardRows[u]) {
       if (!repair(member, u)) return false;
     }
@@ -421,6 +552,7 @@ class Annealer {
 
   // Whether every hard row of end-cut u still holds once u is placed.
   bool placeable(int u) const {
+    if (m_blockers[u] > 0) return false;
     for (const Structure::Membership& member : s.hardRows[u]) {
       const HardRow& row = m_hard[member.slot];
       if (!row.allows(row.activity + member.coefficient)) return false;
@@ -481,6 +613,7 @@ class Annealer {
     const int change = value - m_values[v];
     s.assign(m_values, v, value);
     for (const Structure::Membership& member : s.hardRows[v]) m_hard[member.slot].activity += member.coefficient * change;
+    for (int w : s.exclusions[v]) m_blockers[w] += change;
   }
 
   void computeActivities() {
@@ -494,9 +627,16 @@ class Annealer {
       }
       m_hard[slot] = {activity, atMost ? INT_MIN : row.rhs, atMost ? row.rhs : INT_MAX};
     }
+    for (int u : s.cuts) {
+      for (int w : s.exclusions[u]) m_blockers[w] += m_values[u];
+    }
   }
 
   const Structure& s;
+  // Moves start at the nodes in breadth-first order, round after round: consecutive moves work
+  // on neighbouring variables, which keeps large models in the caches.
+  std::vector<int> m_sweep = s.nodeOrder();
+  std::size_t m_cursor = 0;
   std::mt19937_64 m_random;
   std::uniform_real_distribution<double> m_unit{0.0, 1.0};
   Values m_values;
@@ -509,6 +649,7 @@ class Annealer {
     bool allows(int value) const { return low <= value && value <= high; }
   };
   std::vector<HardRow> m_hard;  // per hard row, by slot
+  std::vector<int> m_blockers;  // per end-cut: how many of the end-cuts it excludes are placed
   double m_total = 0.0;
   std::vector<unsigned> m_stamp;       // the move that last touched a conflict or stitch
   std::vector<unsigned> m_considered;  // the move that last tried to place an end-cut
