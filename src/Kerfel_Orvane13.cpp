@@ -41,16 +41,18 @@ void Kerfel_Orvane13::printUsage() {
 }
 
 void Kerfel_Orvane13::solve() {
-  const double graphStart = vLib::timer();
+  const double graphStart = vLib::timer(), graphWallStart = vLib::wallTime();
   genGraphs();
   m_graphSeconds = vLib::timer() - graphStart;
+  m_graphWallSeconds = vLib::wallTime() - graphWallStart;
   std::printf(msg::kRuntimeGraph, m_graphSeconds);
 
   if (m_bPreSelect) preSelection();
 
-  const double colorStart = vLib::timer();
+  const double colorStart = vLib::timer(), colorWallStart = vLib::wallTime();
   colorAssignment();
   m_colorSeconds = vLib::timer() - colorStart;
+  m_colorWallSeconds = vLib::wallTime() - colorWallStart;
   std::printf(msg::kRuntimeColor, m_colorSeconds);
 
   writeResults();

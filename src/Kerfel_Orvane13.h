@@ -47,4 +47,6 @@ class Kerfel_Orvane13 : public Kerfel {
   std::vector<std::unique_ptr<IlpModel>> m_models;  // per component, the model it is solved with
   double m_graphSeconds = 0.0;
   double m_colorSeconds = 0.0;
+  double m_graphWallSeconds = 0.0;  // elapsed, not CPU, time of the same stages
+  double m_colorWallSeconds = 0.0;
 };

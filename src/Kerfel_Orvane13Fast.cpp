@@ -30,6 +30,20 @@ std::uint64_t mixSeed(std::uint64_t seed, int component, int run) {
   return z ^ (z >> 31);
 }
 
+// Calls work(k) for k = 0 .. count - 1 on the given number of threads, in order of k as
+// threads become free.
+template <class Work>
+void runInParallel(std::size_t count, int threads, const Work& work) {
+  std::atomic<std::size_t> next{0};
+  auto worker = [&]() {
+    for (std::size_t k = next++; k < count; k = next++) work(k);
+  };
+  std::vector<std::thread> helpers;
+  for (int t = 1; t < std::min<int>(threads, (int)count); ++t) helpers.emplace_back(worker);
+  worker();
+  for (std::thread& helper : helpers) helper.join();
+}
+
 std::string solutionHeader(const ilpsearch::Result& result) {
   char text[160];
   std::snprintf(text, sizeof text, "# Objective value = %.10g ; optimality proven = %s ; best bound = ",
@@ -53,9 +67,16 @@ void Kerfel_Orvane13::solveFast() {
       m_timeLimit > 0 ? ilpsearch::Clock::now() + std::chrono::duration_cast<ilpsearch::Clock::duration>(
                                                       std::chrono::duration<double>(m_timeLimit))
                       : ilpsearch::Clock::time_point::max();
+  // The models are built in parallel, the largest components first.
+  if (m_models.size() < m_DGs.size()) m_models.resize(m_DGs.size());
+  std::vector<int> bySize((std::size_t)m_DGs.size());
+  for (int c = 0; c < (int)m_DGs.size(); ++c) bySize[c] = c;
+  std::stable_sort(bySize.begin(), bySize.end(), [this](int a, int b) { return m_DGs[a].size() > m_DGs[b].size(); });
+  runInParallel(bySize.size(), m_threads, [&](std::size_t k) { modelOf(bySize[k]); });
+
   std::vector<Task> tasks;
   for (int c = 0; c < (int)m_DGs.size(); ++c) {
-    const std::size_t size = modelOf(c).variables.size();
+    const std::size_t size = m_models[c]->variables.size();
     const int runs = size <= kExactVariables ? 1 : m_threads;
     for (int run = 0; run < runs; ++run) tasks.push_back({c, run, size});
   }
@@ -63,20 +84,13 @@ void Kerfel_Orvane13::solveFast() {
   std::stable_sort(tasks.begin(), tasks.end(), [](const Task& a, const Task& b) { return a.size > b.size; });
 
   std::vector<ilpsearch::Result> results(tasks.size());
-  std::atomic<std::size_t> next{0};
-  auto work = [&]() {
-    for (std::size_t t = next++; t < tasks.size(); t = next++) {
-      const IlpModel& model = *m_models[tasks[t].component];
-      const int runs = tasks[t].size <= kExactVariables ? 1 : m_threads;
-      const long moves = std::max(kMinimumMoves, kMovesPerNode * (long)m_DGs[tasks[t].component].size() / runs);
-      results[t] = ilpsearch::anneal(model, mixSeed(m_seed, tasks[t].component, tasks[t].run), moves, deadline);
-      if (tasks[t].size <= kExactVariables) results[t] = ilpsearch::branchAndBound(model, results[t], kExactBranchBudget, deadline);
-    }
-  };
-  std::vector<std::thread> threads;
-  for (int k = 1; k < std::min<int>(m_threads, (int)tasks.size()); ++k) threads.emplace_back(work);
-  work();
-  for (std::thread& thread : threads) thread.join();
+  runInParallel(tasks.size(), m_threads, [&](std::size_t t) {
+    const IlpModel& model = *m_models[tasks[t].component];
+    const int runs = tasks[t].size <= kExactVariables ? 1 : m_threads;
+    const long moves = std::max(kMinimumMoves, kMovesPerNode * (long)m_DGs[tasks[t].component].size() / runs);
+    results[t] = ilpsearch::anneal(model, mixSeed(m_seed, tasks[t].component, tasks[t].run), moves, deadline);
+    if (tasks[t].size <= kExactVariables) results[t] = ilpsearch::branchAndBound(model, results[t], kExactBranchBudget, deadline);
+  });
 
   // Per component the best run; equal objectives go to the lower run number.
   std::vector<const ilpsearch::Result*> best(m_DGs.size(), nullptr);

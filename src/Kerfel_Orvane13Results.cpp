@@ -226,10 +226,18 @@ void Kerfel_Orvane13::writeReport() {
   for (myShape* wire : m_Metals) setAside += wire->m_sushapes.empty() ? 1 : 0;
   std::fprintf(out, "{\n  \"input\": %s,\n  \"layer\": %d,\n", jsonString(m_libFileName).c_str(), m_layer);
   std::fprintf(out,
-               "  \"parameters\": {\"mindp\": %d, \"usestitch\": %s, \"simlg\": %d, \"prslct\": %s, \"alpha\": %g},\n",
-               MINDPLDIST, m_bUseStitch ? "true" : "false", m_simLg, m_bPreSelect ? "true" : "false", m_alpha);
+               "  \"parameters\": {\"mindp\": %d, \"usestitch\": %s, \"simlg\": %d, \"prslct\": %s, \"alpha\": %g, "
+               "\"solver\": \"%s\"",
+               MINDPLDIST, m_bUseStitch ? "true" : "false", m_simLg, m_bPreSelect ? "true" : "false", m_alpha,
+               m_bFastSolver ? "fast" : "script");
+  if (m_bFastSolver) {
+    std::fprintf(out, ", \"seed\": %lu, \"threads\": %d, \"timelimit\": %g", m_seed, m_threads, m_timeLimit);
+  }
+  std::fprintf(out, "},\n");
   std::fprintf(out, "  \"runtime_seconds\": {\"graph_construction\": %.2f, \"color_assignment\": %.2f},\n",
                m_graphSeconds, m_colorSeconds);
+  std::fprintf(out, "  \"wall_seconds\": {\"graph_construction\": %.2f, \"color_assignment\": %.2f},\n",
+               m_graphWallSeconds, m_colorWallSeconds);
   std::fprintf(out,
                "  \"totals\": {\"input_wires\": %d, \"set_aside_wires\": %d, \"components\": %d, \"nodes\": %d, "
                "\"conflict_pairs\": %d, \"stitch_pairs\": %d, \"end_cut_candidates\": %d, \"placed_end_cuts\": %d, "

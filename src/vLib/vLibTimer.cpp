@@ -2,6 +2,8 @@
 
 #include <sys/resource.h>
 
+#include <chrono>
+
 namespace vLib {
 namespace {
 double userTime(int who) {
@@ -14,4 +16,7 @@ double userTime(int who) {
 double timerSelf() { return userTime(RUSAGE_SELF); }
 double timerChild() { return userTime(RUSAGE_CHILDREN); }
 double timer() { return timerSelf() + timerChild(); }
+double wallTime() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 }  // namespace vLib
