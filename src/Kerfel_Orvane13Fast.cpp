@@ -12,16 +12,41 @@ namespace {
 // Models up to this many variables are also searched exhaustively for a proof of optimality.
 constexpr std::size_t kExactVariables = 300;
 constexpr long kExactBranchBudget = 200000;
-// The annealing effort of a component: moves per node, at least a minimum. Larger models split
-// it into one independent run per thread, run in parallel; the best run wins.
+// The annealing effort of a component: 60 moves per node, at least 2,000. Small components,
+// which cost little, get up to 1,000 moves per node and up to 150,000 moves in all, spent on
+// up to four independent runs; larger ones split their moves into one run per thread, run in
+// parallel. The best run of a component wins.
 constexpr long kMovesPerNode = 60;
 constexpr long kMinimumMoves = 2000;
+constexpr long kSmallMovesPerNode = 1000;
+constexpr long kSmallComponentMoves = 150000;
+constexpr long kMostRestarts = 4;
 
 struct Task {
   int component;
   int run;
-  std::size_t size;
+  std::size_t size;  // variables of the model
+  long moves;
+  bool exact;
 };
+
+// The runs of one component of the given nodes and variables.
+std::vector<Task> plannedRuns(int component, long nodes, std::size_t variables, int threads) {
+  std::vector<Task> runs;
+  if (variables <= kExactVariables) {
+    runs.push_back({component, 0, variables, std::max(kMinimumMoves, kMovesPerNode * nodes), true});
+    return runs;
+  }
+  const long smallRun = kSmallMovesPerNode * nodes;
+  const long restarts = smallRun > 0 ? std::min(kMostRestarts, kSmallComponentMoves / smallRun) : 1;
+  if (restarts > 1) {
+    for (int run = 0; run < restarts; ++run) runs.push_back({component, run, variables, smallRun, false});
+    return runs;
+  }
+  const long total = std::max({kMinimumMoves, kMovesPerNode * nodes, std::min(kSmallComponentMoves, smallRun)});
+  for (int run = 0; run < threads; ++run) runs.push_back({component, run, variables, total / threads, false});
+  return runs;
+}
 
 std::uint64_t mixSeed(std::uint64_t seed, int component, int run) {
   std::uint64_t z = seed * 0x9E3779B97F4A7C15ull + (std::uint64_t)component * 0xBF58476D1CE4E5B9ull + (std::uint64_t)run;
@@ -76,20 +101,19 @@ void Kerfel_Orvane13::solveFast() {
 
   std::vector<Task> tasks;
   for (int c = 0; c < (int)m_DGs.size(); ++c) {
-    const std::size_t size = m_models[c]->variables.size();
-    const int runs = size <= kExactVariables ? 1 : m_threads;
-    for (int run = 0; run < runs; ++run) tasks.push_back({c, run, size});
+    for (const Task& run : plannedRuns(c, (long)m_DGs[c].size(), m_models[c]->variables.size(), m_threads)) {
+      tasks.push_back(run);
+    }
   }
   // The largest first, so that the threads finish together.
   std::stable_sort(tasks.begin(), tasks.end(), [](const Task& a, const Task& b) { return a.size > b.size; });
 
   std::vector<ilpsearch::Result> results(tasks.size());
   runInParallel(tasks.size(), m_threads, [&](std::size_t t) {
-    const IlpModel& model = *m_models[tasks[t].component];
-    const int runs = tasks[t].size <= kExactVariables ? 1 : m_threads;
-    const long moves = std::max(kMinimumMoves, kMovesPerNode * (long)m_DGs[tasks[t].component].size() / runs);
-    results[t] = ilpsearch::anneal(model, mixSeed(m_seed, tasks[t].component, tasks[t].run), moves, deadline);
-    if (tasks[t].size <= kExactVariables) results[t] = ilpsearch::branchAndBound(model, results[t], kExactBranchBudget, deadline);
+    const Task& task = tasks[t];
+    const IlpModel& model = *m_models[task.component];
+    results[t] = ilpsearch::anneal(model, mixSeed(m_seed, task.component, task.run), task.moves, deadline);
+    if (task.exact) results[t] = ilpsearch::branchAndBound(model, results[t], kExactBranchBudget, deadline);
   });
 
   // Per component the best run; equal objectives go to the lower run number.
