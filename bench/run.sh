@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Benchmark: builds kerfel in Release mode, generates layouts of the given sizes with kerfel-gen,
 # decomposes each of them (and the real layouts, when present) with "-report" in a scratch
-# directory, and writes docs/BENCHMARKS.md with the figures of every run.
+# directory, through the solver script (runs/NAME.*) and with the in-process solver "-solver fast"
+# (one thread: runs/NAME.fast.*; two threads on the layout of most input wires: runs/NAME.fast2.*),
+# and writes docs/BENCHMARKS.md with the figures of every run.
 #
 # Parameters (environment):
-#   SIZES                     wire counts to generate (default "1000 10000 100000 1000000")
+#   SIZES                     wire counts to generate (default "1000 10000 100000 1000000"; empty: none)
 #   KERFEL_SOLVER_TIMELIMIT   seconds per solver run (default 10); passed on to the solver
 #   BENCH_DIR                 where layouts and run records are kept (default: a new temporary directory);
 #                             generated layouts already there are reused
@@ -17,11 +19,16 @@
 #                             (default: all are solved): a stand-in answers every model with all
 #                             variables 0 at once, so their colour assignment time is writing and
 #                             reading back the models only
+#   FAST                      1 (default) runs "-solver fast" as well; 0 skips those runs
+#   SCRIPT                    1 (default) runs the solver script; 0 skips those runs
+#   REUSE                     1 keeps every run whose report runs/NAME*.json is already in BENCH_DIR
+#                             instead of running it again (default 0); the document is written from
+#                             whatever records BENCH_DIR holds for the layouts, reused or not
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 
-SIZES="${SIZES:-1000 10000 100000 1000000}"
+SIZES="${SIZES-1000 10000 100000 1000000}"
 export KERFEL_SOLVER_TIMELIMIT="${KERFEL_SOLVER_TIMELIMIT:-10}"
 BENCH_DIR="${BENCH_DIR:-$(mktemp -d /tmp/kerfel-bench.XXXXXX)}"
 REAL_DIR="${REAL_DIR:-$root/../shared/layouts/real}"
@@ -29,6 +36,9 @@ SEED="${SEED:-1}"
 OUT="${OUT:-$root/docs/BENCHMARKS.md}"
 mkdir -p "$BENCH_DIR/layouts" "$BENCH_DIR/runs" "$BENCH_DIR/nosolve"
 export SOLVE_MAX_WIRES="${SOLVE_MAX_WIRES:-}"
+FAST="${FAST:-1}"
+SCRIPT="${SCRIPT:-1}"
+REUSE="${REUSE:-0}"
 
 # The stand-in for the runs that are not solved.
 cat >"$BENCH_DIR/nosolve/gurobi.sh" <<'EOF'
@@ -54,33 +64,65 @@ solver_path() {
   fi
 }
 
-# One run: name, layout and the solver search path; leaves stdout, /usr/bin/time's record and the
-# report in runs/NAME.*
+# One run: record name, layout, the search path and further kerfel options; leaves stdout,
+# /usr/bin/time's record and the report in runs/NAME.* (kept as they are with REUSE=1).
 run() {
   local name="$1" layout="$2" path="$3" work
+  shift 3
+  if [ "$REUSE" = 1 ] && [ -s "$BENCH_DIR/runs/$name.json" ]; then
+    echo "bench: $name (reused)" >&2
+    return
+  fi
   work="$(mktemp -d "$BENCH_DIR/work.XXXXXX")"
   echo "bench: $name" >&2
-  (cd "$work" && PATH="$path" /usr/bin/time -v "$root/build/kerfel" -inlib "$layout" \
+  (cd "$work" && PATH="$path" /usr/bin/time -v "$root/build/kerfel" -inlib "$layout" "$@" \
       -report "$BENCH_DIR/runs/$name.json" >"$BENCH_DIR/runs/$name.out" 2>"$BENCH_DIR/runs/$name.time") ||
     echo "bench: $name ended with an error, see $BENCH_DIR/runs/$name.out" >&2
   rm -rf "$work"
 }
 
+# Input wires of a layout by its reports, fast run first; the given estimate when there is none.
+input_wires() {
+  local name="$1" estimate="$2" report
+  for report in "$BENCH_DIR/runs/$name.fast.json" "$BENCH_DIR/runs/$name.json"; do
+    if [ -s "$report" ]; then
+      /usr/bin/python3 -c 'import json, sys; print(json.load(open(sys.argv[1]))["totals"]["input_wires"])' \
+        "$report" 2>/dev/null && return
+    fi
+  done
+  echo "$estimate"
+}
+
+# Both solver paths on one layout: name, layout and its size (wires or elements).
+run_layout() {
+  local name="$1" layout="$2" size="$3" wires
+  if [ "$SCRIPT" = 1 ]; then run "$name" "$layout" "$(solver_path "$size")"; fi
+  if [ "$FAST" = 1 ]; then run "$name.fast" "$layout" "$PATH" -solver fast; fi
+  names+=("$name")
+  wires="$(input_wires "$name" "$size")"
+  if [ -z "$largest" ] || [ "$wires" -gt "$largest_wires" ]; then
+    largest="$name" largest_layout="$layout" largest_wires="$wires"
+  fi
+}
+
 names=()
+largest="" largest_layout="" largest_wires=0
 for n in $SIZES; do
   layout="$BENCH_DIR/layouts/gen_$n.ascii"
   [ -s "$layout" ] || build/tools/kerfel-gen --wires "$n" --seed "$SEED" -o "$layout"
-  run "gen_$n" "$layout" "$(solver_path "$n")"
-  names+=("gen_$n")
+  run_layout "gen_$n" "$layout" "$n"
 done
 
 if [ -d "$REAL_DIR" ]; then
   for layout in "$REAL_DIR"/*.ascii; do
     base="$(basename "$layout" .ascii)"
     if [ -n "${REAL:-}" ] && ! [[ " $REAL " == *" $base "* ]]; then continue; fi
-    run "$base" "$layout" "$(solver_path "$(grep -cE '^(BOUNDARY|BOX)' "$layout" || true)")"
-    names+=("$base")
+    run_layout "$base" "$layout" "$(grep -cE '^(BOUNDARY|BOX)' "$layout" || true)"
   done
+fi
+
+if [ "$FAST" = 1 ] && [ -n "$largest" ]; then
+  run "$largest.fast2" "$largest_layout" "$PATH" -solver fast -threads 2
 fi
 
 mkdir -p "$(dirname "$OUT")"

@@ -3,7 +3,9 @@
 
 usage: summarize.py RUNS_DIR OUT NAME...
 For every NAME, RUNS_DIR holds NAME.out (the program's standard output), NAME.time (the record
-of /usr/bin/time -v) and NAME.json (the report).
+of /usr/bin/time -v) and NAME.json (the report) of the run through the solver script, and the
+same records of the "-solver fast" runs as NAME.fast.* (one thread) and NAME.fast2.* (two
+threads), where they were made.
 """
 import json
 import os
@@ -13,6 +15,12 @@ import sys
 
 NUMBER = r'([-+]?(?:\d+\.?\d*|\.\d+)(?:[eE][-+]?\d+)?)'
 MAX_COMPONENT_ROWS = 12
+# Colour assignment budget of the fast solver: seconds per 1,000 input wires, a quarter of it
+# on the cell galleries.
+BUDGET_PER_1000_WIRES = 1.0
+GALLERY_BUDGET_SHARE = 0.25
+GALLERIES = {'nangate45_gallery_metal1', 'sg13g2_stdcell_gallery_metal1'}
+OBJECTIVE_TOLERANCE = 1e-9
 
 
 def read(path):
@@ -45,6 +53,16 @@ def header_time(header):
     return m.group(1) if m else 'n/a'
 
 
+def recorded(runs, name):
+    return any(os.path.exists(os.path.join(runs, name + ext)) for ext in ('.out', '.json'))
+
+
+def proven_bound(components):
+    """Sum of the bounds the solver headers give; None unless every component gives one."""
+    bounds = [header_field(c.get('solver_header', ''), 'bound') for c in components]
+    return None if 'n/a' in bounds else sum(float(b) for b in bounds)
+
+
 def load(runs, name):
     out = read(os.path.join(runs, name + '.out'))
     record = read(os.path.join(runs, name + '.time'))
@@ -57,6 +75,9 @@ def load(runs, name):
     peak_kb = time_value(record, 'Maximum resident set size (kbytes)')
     graph = stat_value(out, 'runtime of graph construction')
     color = stat_value(out, 'runtime of color assignment')
+    if color is None:
+        color = report.get('runtime_seconds', {}).get('color_assignment')
+    components = report.get('components', [])
     user = time_value(record, 'User time (seconds)')
     return {
         'name': name,
@@ -77,7 +98,11 @@ def load(runs, name):
         'sys': time_value(record, 'System time (seconds)'),
         'peak_mb': peak_kb / 1024 if peak_kb else None,
         'bytes_per_wire': peak_kb * 1024 / wires if peak_kb and wires else None,
-        'components': report.get('components', []),
+        'components': components,
+        'wall_color': report.get('wall_seconds', {}).get('color_assignment'),
+        'flagged': totals.get('flagged_components'),
+        'bound': proven_bound(components),
+        'not_solved': any('not solved' in c.get('solver_header', '') for c in components),
     }
 
 
@@ -119,6 +144,14 @@ def main_table(rows):
     return lines
 
 
+def fmt_objective(v):
+    """Objectives are sums of 1 and multiples of the stitch weight: one decimal unless that rounds."""
+    if v is None:
+        return 'n/a'
+    digits = 1 if abs(v * 10 - round(v * 10)) < 1e-6 else 2
+    return f'{v:,.{digits}f}'
+
+
 def ratio(a, b):
     return f'{a / b:.2f}' if a and b else 'n/a'
 
@@ -153,9 +186,109 @@ def solver_table(rows):
     return lines
 
 
+def budget(name, wires):
+    share = GALLERY_BUDGET_SHARE if name in GALLERIES else 1.0
+    return wires / 1000 * BUDGET_PER_1000_WIRES * share
+
+
+def yes_no(flag):
+    return 'n/a' if flag is None else ('yes' if flag else 'no')
+
+
+def fast_comparison(name, script, fast):
+    """One layout's figures against the two targets; a target is None where it cannot be judged."""
+    wires = fast['wires'] or (script or {}).get('wires')
+    limit = budget(name, wires) if wires else None
+    in_time = fast['color'] <= limit if fast['ok'] and None not in (fast['color'], limit) else None
+    if script is None or not script['ok']:
+        reason = 'n/a (no stand-in run)'
+    elif script['not_solved']:
+        reason = 'n/a (stand-in did not solve it: SOLVE_MAX_WIRES)'
+    elif not fast['ok'] or fast['objective'] is None or script['objective'] is None:
+        reason = 'n/a (no objective)'
+    else:
+        reason = None
+    better = None if reason else fast['objective'] <= script['objective'] + OBJECTIVE_TOLERANCE
+    both = reason or yes_no(better and in_time if in_time is not None else None)
+    return {'wires': wires, 'budget': limit, 'better': better, 'in_time': in_time, 'both': both,
+            'per_1000': fast['color'] / wires * 1000 if fast['color'] is not None and wires else None}
+
+
+def fast_table(pairs):
+    lines = ['| layout | wires | stand-in objective | stand-in proven bound | stand-in colour assignment (s) '
+             '| fast objective | fast colour assignment (s) | fast s per 1,000 wires | budget (s) '
+             '| fast flagged components | objective at most the stand-in\'s | within budget | both targets |',
+             '|---|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|']
+    for name, script, fast, c in pairs:
+        s = script or {}
+        lines.append(f"| {name}{'' if fast['ok'] else ' (no fast report)'} | {fmt(c['wires'])} "
+                     f"| {fmt_objective(s.get('objective'))} | {fmt_objective(s.get('bound'))} | {fmt(s.get('color'))} "
+                     f"| {fmt_objective(fast['objective'])} | {fmt(fast['color'])} | {fmt(c['per_1000'])} "
+                     f"| {fmt(c['budget'])} | {fmt(fast['flagged'])} | {yes_no(c['better'])} "
+                     f"| {yes_no(c['in_time'])} | {c['both']} |")
+    return lines
+
+
+def threads_table(runs, names):
+    lines = ['| layout | wires | colour assignment, 1 thread (wall s) | 2 threads (wall s) | speed-up '
+             '| objective, 1 thread | objective, 2 threads |',
+             '|---|--:|--:|--:|--:|--:|--:|']
+    for name in names:
+        if not recorded(runs, name + '.fast2'):
+            continue
+        one = load(runs, name + '.fast')
+        two = load(runs, name + '.fast2')
+        lines.append(f"| {name} | {fmt(two['wires'] or one['wires'])} | {fmt(one['wall_color'])} "
+                     f"| {fmt(two['wall_color'])} | {ratio(one['wall_color'], two['wall_color'])} "
+                     f"| {fmt_objective(one['objective'])} | {fmt_objective(two['objective'])} |")
+    return lines if len(lines) > 2 else []
+
+
+def count_line(text, flags):
+    judged = [f for f in flags if f is not None]
+    return f'- {text}: {sum(judged)} of {len(judged)} layouts'
+
+
+def fast_section(runs, names, limit):
+    pairs = []
+    for name in names:
+        if not recorded(runs, name + '.fast'):
+            continue
+        script = load(runs, name) if recorded(runs, name) else None
+        fast = load(runs, name + '.fast')
+        pairs.append((name, script, fast, fast_comparison(name, script, fast)))
+    if not pairs:
+        return []
+    doc = ['## Fast solver against the stand-in', '',
+           'Each layout through the solver script with the stand-in `solver/gurobi.sh` (at most',
+           f'{limit} s per component, `KERFEL_SOLVER_TIMELIMIT`) and with `-solver fast` (one thread, seed 1).',
+           'Objectives are the report\'s totals (the sum of the components\' checked objectives); the',
+           'proven bound is the sum of the best bounds of the stand-in\'s solution headers ("n/a" unless',
+           'every component gives one). Colour assignment times are CPU seconds of the "runtime of color',
+           'assignment" line. The budget is 1 s per 1,000 input wires, a quarter of that on the cell',
+           'galleries `nangate45_gallery_metal1` and `sg13g2_stdcell_gallery_metal1`. The targets: the fast',
+           'objective at most the stand-in\'s (to within 1e-9) and the fast colour assignment within the',
+           'budget; the fast run must flag no component.', '']
+    doc += fast_table(pairs)
+    threads = threads_table(runs, names)
+    if threads:
+        doc += ['', '### Two threads', '',
+                'The layout of most input wires with `-solver fast -threads 2` as well. Wall-clock seconds of the',
+                'colour assignment (the report\'s `wall_seconds`; CPU seconds add up over the threads);',
+                'speed-up = one thread / two threads.', ''] + threads
+    comparisons = [c for _, _, _, c in pairs]
+    flagged = sum(int(f['flagged'] or 0) for _, _, f, _ in pairs)
+    doc += ['', count_line('fast objective at most the stand-in\'s', [c['better'] for c in comparisons]),
+            count_line('fast colour assignment within the budget', [c['in_time'] for c in comparisons]),
+            count_line('both targets', [None if c['both'].startswith('n/a') else c['both'] == 'yes'
+                                        for c in comparisons]),
+            f'- flagged components in the fast runs: {flagged}', '']
+    return doc
+
+
 def main():
     runs, out, names = sys.argv[1], sys.argv[2], sys.argv[3:]
-    rows = [load(runs, n) for n in names]
+    rows = [load(runs, n) for n in names if recorded(runs, n)]
     generated = [r for r in rows if r['name'].startswith('gen_')]
     real = [r for r in rows if not r['name'].startswith('gen_')]
     model, cpus, mem, commit = machine()
@@ -188,6 +321,7 @@ def main():
             'Objective, bound and time come from the header line the solver writes into its solution',
             '(the report\'s `solver_header`); "n/a" where the header does not give them.']
     doc += solver_table(rows) + ['']
+    doc += fast_section(runs, names, limit)
     with open(out, 'w') as f:
         f.write('\n'.join(doc))
 

@@ -1,0 +1,80 @@
+"""Tests of bench/summarize.py: the comparison of the "-solver fast" runs with the script runs,
+written from hand-made run records in a temporary directory."""
+
+import json
+import os
+import subprocess
+import tempfile
+import unittest
+
+SOURCE_DIR = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+SUMMARIZE = os.path.join(SOURCE_DIR, "bench", "summarize.py")
+GALLERY = "nangate45_gallery_metal1"
+
+
+def report(wires, objective, cpu, wall, headers, flagged=0):
+    components = [{"component": i, "nodes": 10, "objective": 0, "flagged": False, "solver_header": h}
+                  for i, h in enumerate(headers)]
+    return {"runtime_seconds": {"graph_construction": 0.0, "color_assignment": cpu},
+            "wall_seconds": {"graph_construction": 0.0, "color_assignment": wall},
+            "totals": {"input_wires": wires, "objective": objective, "flagged_components": flagged},
+            "components": components}
+
+
+FAST_HEADER = "# Objective value = 1 ; optimality proven = no ; best bound = unknown"
+RECORDS = {
+    # A generated layout through both paths, and with two threads.
+    "gen_1000": report(1001, 188.2, 4.5, 4.6, ["# Objective value = 150 ; best bound = 100.5",
+                                               "# Objective value = 38.2 ; best bound = 3"]),
+    "gen_1000.fast": report(1001, 183.3, 0.4, 0.8, [FAST_HEADER]),
+    "gen_1000.fast2": report(1001, 184.0, 0.5, 0.32, [FAST_HEADER]),
+    # A gallery with the fast run only: 0.3 s is within 1 s per 1,000 wires but not a quarter.
+    GALLERY + ".fast": report(880, 1188.5, 0.3, 0.3, [FAST_HEADER]),
+}
+
+
+class FastSection(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        with tempfile.TemporaryDirectory() as runs:
+            for name, record in RECORDS.items():
+                with open(os.path.join(runs, name + ".json"), "w") as f:
+                    json.dump(record, f)
+            out = os.path.join(runs, "BENCHMARKS.md")
+            subprocess.run(["/usr/bin/python3", SUMMARIZE, runs, out, "gen_1000", GALLERY], check=True,
+                           env=dict(os.environ, KERFEL_SOLVER_TIMELIMIT="300"))
+            with open(out) as f:
+                cls.doc = f.read()
+        cls.section = cls.doc[cls.doc.index("## Fast solver against the stand-in"):]
+
+    def row(self, name, table_start="## Fast"):
+        table = self.section[self.section.index(table_start):]
+        line = next(l for l in table.splitlines() if l.startswith(f"| {name} |"))
+        return [cell.strip() for cell in line.strip("|").split("|")]
+
+    def test_layout_through_both_paths_meets_both_targets(self):
+        # layout, wires, stand-in objective, bound, time, fast objective, time, per 1,000 wires,
+        # budget, flagged, objective target, time target, both
+        self.assertEqual(self.row("gen_1000"), ["gen_1000", "1,001", "188.2", "103.5", "4.50", "183.3", "0.40",
+                                                "0.40", "1.00", "0", "yes", "yes", "yes"])
+
+    def test_gallery_budget_is_a_quarter_and_missing_stand_in_is_not_judged(self):
+        row = self.row(GALLERY)
+        self.assertEqual(row[8:], ["0.22", "0", "n/a", "no", "n/a (no stand-in run)"])
+
+    def test_two_threads_compares_wall_clock_seconds(self):
+        self.assertEqual(self.row("gen_1000", "### Two threads"),
+                         ["gen_1000", "1,001", "0.80", "0.32", "2.50", "183.3", "184.0"])
+
+    def test_summary_counts_only_judged_layouts(self):
+        self.assertIn("- fast objective at most the stand-in's: 1 of 1 layouts", self.section)
+        self.assertIn("- fast colour assignment within the budget: 1 of 2 layouts", self.section)
+
+    def test_fast_records_stay_out_of_the_script_tables(self):
+        script_part = self.doc[:self.doc.index("## Fast solver against the stand-in")]
+        self.assertNotIn(GALLERY, script_part)
+        self.assertNotIn("183.3", script_part)
+
+
+if __name__ == "__main__":
+    unittest.main()
