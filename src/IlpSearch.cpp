@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <random>
+#include <thread>
 #include <utility>
 
 #include "vLib/vLibCheck.h"
@@ -392,11 +393,42 @@ class Annealer {
       : s(structure), m_random(seed), m_values(initialValues(structure)), m_cost(structure.size(), 0.0),
         m_hard(structure.hardRowOfSlot.size()), m_blockers(structure.size(), 0), m_stamp(structure.size(), 0), m_considered(structure.size(), 0) {
     construct();
-    for (int a : s.auxiliaries) {
-      m_cost[a] = s.cost(a, m_values);
-      m_total += m_cost[a];
-    }
+    computeCosts();
   }
+
+  // Starts from given masks and end-cuts: end-cuts that break a row are removed, then end-cuts
+  // that pay are placed.
+  Annealer(const Structure& structure, std::uint64_t seed, const Values& start)
+      : s(structure), m_random(seed), m_values(start), m_cost(structure.size(), 0.0),
+        m_hard(structure.hardRowOfSlot.size()), m_blockers(structure.size(), 0), m_stamp(structure.size(), 0), m_considered(structure.size(), 0) {
+    s.completeCycles(m_values);
+    computeActivities();
+    for (int u : s.cuts) {
+      if (m_values[u] == 1 && !rowsHold(u)) write(u, 0);
+    }
+    placePayingCuts();
+    computeCosts();
+  }
+
+  // Further runs move only from the given nodes, with their own random moves.
+  void moveOnlyFrom(std::vector<int> nodes, std::uint64_t seed) {
+    m_sweep = std::move(nodes);
+    m_cursor = 0;
+    m_random.seed(seed);
+  }
+
+  // Whether every hard row holds.
+  bool feasible() const {
+    for (std::size_t slot = 0; slot < m_hard.size(); ++slot) {
+      if (!holds((int)slot)) return false;
+    }
+    for (int u : s.cuts) {
+      if (m_values[u] == 1 && m_blockers[u] > 0) return false;
+    }
+    return true;
+  }
+
+  const Values& values() const { return m_values; }
 
   // Masks in breadth-first order, each taking the cheaper value for the conflicts and stitches
   // whose masks are all set (ties at random); then end-cuts wherever they pay.
@@ -418,9 +450,21 @@ class Annealer {
       for (int a : s.dependents[v]) --unset[a];
     }
     computeActivities();
+    placePayingCuts();
+  }
+
+  void placePayingCuts() {
     for (int u : s.cuts) {
       begin();
       placeIfItPays(u);
+    }
+  }
+
+  void computeCosts() {
+    m_total = 0.0;
+    for (int a : s.auxiliaries) {
+      m_cost[a] = s.cost(a, m_values);
+      m_total += m_cost[a];
     }
   }
 
@@ -448,6 +492,11 @@ class Annealer {
     return m_total < bestTotal - kEpsilon ? m_values : best;
   }
 
+  Values polish() {
+    descend();
+    return m_values;
+  }
+
  private:
   void step(double temperature) {
     begin();
@@ -470,11 +519,11 @@ class Annealer {
     accept ? commit(delta) : rollback();
   }
 
-  // Single mask flips that lower the cost, in node order, for a few rounds.
+  // Single mask flips that lower the cost, in the order of the sweep, for a few rounds.
   void descend() {
     for (int round = 0; round < kDescentRounds; ++round) {
       bool improved = false;
-      for (int v : s.nodes) {
+      for (int v : m_sweep) {
         if (s.dependents[v].size() > kBusyDegree) continue;
         begin();
         const double delta = flipNode(v) ? pendingDelta() : kInfeasible;
@@ -549,6 +598,14 @@ class Annealer {
   }
 
   bool holds(int slot) const { return m_hard[slot].allows(m_hard[slot].activity); }
+
+  bool rowsHold(int u) const {
+    if (m_blockers[u] > 0) return false;
+    for (const Structure::Membership& member : s.hardRows[u]) {
+      if (!holds(member.slot)) return false;
+    }
+    return true;
+  }
 
   // Whether every hard row of end-cut u still holds once u is placed.
   bool placeable(int u) const {
@@ -783,10 +840,50 @@ class BranchAndBound {
 
 }  // namespace
 
-Result anneal(const IlpModel& model, std::uint64_t seed, long moves, Clock::time_point deadline) {
+Result anneal(const IlpModel& model, std::uint64_t seed, long moves, Clock::time_point deadline, int parts) {
   const Structure structure(model);
-  Annealer annealer(structure, seed);
-  return finish(model, annealer.run(moves, deadline), false);
+  Annealer start(structure, seed);
+  const std::vector<int> order = structure.nodeOrder();
+  if (parts <= 1 || (int)order.size() < parts) return finish(model, start.run(moves, deadline), false);
+
+  // The nodes split into parts along the breadth-first order, so that each part is a connected
+  // stretch and few of its conflicts reach into another part.
+  std::vector<int> partOf(structure.size(), -1);
+  std::vector<Annealer> runs(parts, start);
+  for (int k = 0; k < parts; ++k) {
+    const std::size_t first = order.size() * k / parts, last = order.size() * (k + 1) / parts;
+    for (std::size_t p = first; p < last; ++p) partOf[order[p]] = k;
+    runs[k].moveOnlyFrom(std::vector<int>(order.begin() + first, order.begin() + last), seed + 1 + k);
+  }
+  std::vector<Values> found(parts);
+  std::vector<std::thread> threads;
+  for (int k = 0; k < parts; ++k) {
+    threads.emplace_back([&, k]() { found[k] = runs[k].run(moves / parts, deadline); });
+  }
+  for (std::thread& thread : threads) thread.join();
+
+  // Every node takes its part's mask, every end-cut the value of the part of its first node.
+  Values joined = start.values();
+  for (int v : order) {
+    joined[v] = found[partOf[v]][v];
+    for (int u : structure.nearbyCuts[v]) {
+      if (partOf[u] < 0) {
+        partOf[u] = partOf[v];
+        joined[u] = found[partOf[v]][u];
+      }
+    }
+  }
+  Annealer whole(structure, seed, joined);
+  Result result = finish(model, whole.polish(), false);
+  // Should the joined state break a row the end-cuts cannot mend, the best part stands.
+  if (!whole.feasible()) {
+    result.objective = kInfeasible;
+    for (const Values& values : found) {
+      Result part = finish(model, values, false);
+      if (part.objective < result.objective) result = std::move(part);
+    }
+  }
+  return result;
 }
 
 Result branchAndBound(const IlpModel& model, const Result& incumbent, long nodeBudget, Clock::time_point deadline) {

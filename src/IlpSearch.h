@@ -19,9 +19,12 @@ struct Result {
   double bound = 0.0;   // a lower bound of the optimum known from the search
 };
 
-// One annealing run of the given number of moves; the same model, seed and moves give the same
+// One annealing run of the given number of moves. With several parts it runs on as many threads:
+// the nodes are split into connected parts, each part's moves run on its own copy of the common
+// start, and the parts' masks and end-cuts are then joined (end-cuts that break a row removed,
+// paying ones placed, improving flips made). The same model, seed, moves and parts give the same
 // result unless the deadline stops the run first.
-Result anneal(const IlpModel& model, std::uint64_t seed, long moves, Clock::time_point deadline);
+Result anneal(const IlpModel& model, std::uint64_t seed, long moves, Clock::time_point deadline, int parts = 1);
 
 // Searches every assignment of masks and end-cuts that may beat the incumbent; proves the
 // optimum unless more than nodeBudget branches are needed or the deadline passes, in which case

@@ -14,8 +14,9 @@ constexpr std::size_t kExactVariables = 300;
 constexpr long kExactBranchBudget = 200000;
 // The annealing effort of a component: 60 moves per node, at least 2,000. Small components,
 // which cost little, get up to 1,000 moves per node and up to 150,000 moves in all, spent on
-// up to four independent runs; larger ones split their moves into one run per thread, run in
-// parallel. The best run of a component wins.
+// up to four independent runs, of which the best wins. With several threads, components are
+// solved in parallel; one that would keep a thread busy longer than all the others together
+// is instead solved by all threads at once, its nodes split into parts.
 constexpr long kMovesPerNode = 60;
 constexpr long kMinimumMoves = 2000;
 constexpr long kSmallMovesPerNode = 1000;
@@ -28,23 +29,25 @@ struct Task {
   std::size_t size;  // variables of the model
   long moves;
   bool exact;
+  int parts;  // threads that share the run
 };
 
-// The runs of one component of the given nodes and variables.
-std::vector<Task> plannedRuns(int component, long nodes, std::size_t variables, int threads) {
+// The runs of one component of the given nodes and variables; a dominant component is split
+// into parts over all threads.
+std::vector<Task> plannedRuns(int component, long nodes, std::size_t variables, bool dominant, int threads) {
   std::vector<Task> runs;
   if (variables <= kExactVariables) {
-    runs.push_back({component, 0, variables, std::max(kMinimumMoves, kMovesPerNode * nodes), true});
+    runs.push_back({component, 0, variables, std::max(kMinimumMoves, kMovesPerNode * nodes), true, 1});
     return runs;
   }
   const long smallRun = kSmallMovesPerNode * nodes;
   const long restarts = smallRun > 0 ? std::min(kMostRestarts, kSmallComponentMoves / smallRun) : 1;
   if (restarts > 1) {
-    for (int run = 0; run < restarts; ++run) runs.push_back({component, run, variables, smallRun, false});
+    for (int run = 0; run < restarts; ++run) runs.push_back({component, run, variables, smallRun, false, 1});
     return runs;
   }
-  const long total = std::max({kMinimumMoves, kMovesPerNode * nodes, std::min(kSmallComponentMoves, smallRun)});
-  for (int run = 0; run < threads; ++run) runs.push_back({component, run, variables, total / threads, false});
+  const long moves = std::max({kMinimumMoves, kMovesPerNode * nodes, std::min(kSmallComponentMoves, smallRun)});
+  runs.push_back({component, 0, variables, moves, false, dominant ? threads : 1});
   return runs;
 }
 
@@ -99,22 +102,30 @@ void Kerfel_Orvane13::solveFast() {
   std::stable_sort(bySize.begin(), bySize.end(), [this](int a, int b) { return m_DGs[a].size() > m_DGs[b].size(); });
   runInParallel(bySize.size(), m_threads, [&](std::size_t k) { modelOf(bySize[k]); });
 
+  std::size_t allVariables = 0;
+  for (const std::unique_ptr<IlpModel>& model : m_models) allVariables += model->variables.size();
   std::vector<Task> tasks;
   for (int c = 0; c < (int)m_DGs.size(); ++c) {
-    for (const Task& run : plannedRuns(c, (long)m_DGs[c].size(), m_models[c]->variables.size(), m_threads)) {
-      tasks.push_back(run);
-    }
+    const std::size_t variables = m_models[c]->variables.size();
+    const bool dominant = m_threads > 1 && variables * m_threads > allVariables;
+    for (const Task& run : plannedRuns(c, (long)m_DGs[c].size(), variables, dominant, m_threads)) tasks.push_back(run);
   }
-  // The largest first, so that the threads finish together.
-  std::stable_sort(tasks.begin(), tasks.end(), [](const Task& a, const Task& b) { return a.size > b.size; });
+  // The largest first, so that the threads finish together; the shared runs before all.
+  std::stable_sort(tasks.begin(), tasks.end(), [](const Task& a, const Task& b) {
+    return a.parts != b.parts ? a.parts > b.parts : a.size > b.size;
+  });
 
   std::vector<ilpsearch::Result> results(tasks.size());
-  runInParallel(tasks.size(), m_threads, [&](std::size_t t) {
+  auto solve = [&](std::size_t t) {
     const Task& task = tasks[t];
     const IlpModel& model = *m_models[task.component];
-    results[t] = ilpsearch::anneal(model, mixSeed(m_seed, task.component, task.run), task.moves, deadline);
+    const std::uint64_t seed = mixSeed(m_seed, task.component, task.run);
+    results[t] = ilpsearch::anneal(model, seed, task.moves, deadline, task.parts);
     if (task.exact) results[t] = ilpsearch::branchAndBound(model, results[t], kExactBranchBudget, deadline);
-  });
+  };
+  std::size_t shared = 0;
+  for (; shared < tasks.size() && tasks[shared].parts > 1; ++shared) solve(shared);
+  runInParallel(tasks.size() - shared, m_threads, [&](std::size_t k) { solve(shared + k); });
 
   // Per component the best run; equal objectives go to the lower run number.
   std::vector<const ilpsearch::Result*> best(m_DGs.size(), nullptr);
