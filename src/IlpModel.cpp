@@ -28,6 +28,11 @@ void IlpModel::addRow(const std::vector<Term>& rowTerms, Sense sense, int rhs) {
   terms.insert(terms.end(), rowTerms.begin(), rowTerms.end());
 }
 
+void IlpModel::addRow(std::initializer_list<Term> rowTerms, Sense sense, int rhs) {
+  rows.push_back({(int)terms.size(), (int)rowTerms.size(), sense, rhs});
+  terms.insert(terms.end(), rowTerms.begin(), rowTerms.end());
+}
+
 std::string IlpModel::name(int variable) const {
   static const char kPrefix[] = {'c', 's', 'x', 'e', 'g'};
   const Variable& v = variables[variable];

@@ -3,6 +3,7 @@
 // LP file's Bounds section, the objective, and the rows in the order of its Subject To section.
 // The LP text is written from it, the in-process solver searches it, and the result check
 // evaluates it, so all three see the same model.
+#include <initializer_list>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -36,6 +37,7 @@ struct IlpModel {
 
   int addVariable(Kind kind, int first, int second = -1, double cost = 0.0, bool placedInAdvance = false);
   void addRow(const std::vector<Term>& rowTerms, Sense sense, int rhs);
+  void addRow(std::initializer_list<Term> rowTerms, Sense sense, int rhs);  // without a heap copy
 
   std::string name(int variable) const;
   std::string rowText(int row) const;  // as the LP file writes it, without the line end

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -57,6 +58,7 @@ class ModelBuilder {
 
   IlpModel build() {
     addVariables();
+    reserveRows();
     addConflictRows();
     addStitchRows();
     addExclusionRows();
@@ -83,6 +85,23 @@ class ModelBuilder {
       cycles += (int)pair.cuts1.size();
     }
     for (int m = 0; m < cycles; ++m) m_cycleVariables.push_back(m_model.addVariable(Kind::Cycle, m));
+  }
+
+  // Room for every row at once: large models would otherwise be copied as they grow.
+  void reserveRows() {
+    std::size_t rows = 2 * stitches().size(), terms = 6 * stitches().size();
+    for (const ConflictPair& pair : m_conflicts) {
+      if (!pair.open()) continue;
+      const std::size_t cycles = pair.cuts1.size();
+      rows += 2 + 3 * cycles;
+      terms += pair.cut != nullptr ? 8 : 6 + 9 * cycles;
+    }
+    std::size_t listed = 0;  // exclusions, each in the lists of both its end-cuts
+    for (Endcut* cut : cuts()) listed += (std::size_t)std::distance(cut->getCfltIterBegin(), cut->getCfltIterEnd());
+    rows += listed / 2 + 2 * cuts().size();
+    terms += listed + 6 * cuts().size();
+    m_model.rows.reserve(rows);
+    m_model.terms.reserve(terms);
   }
 
   void addConflictRows() {

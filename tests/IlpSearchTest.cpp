@@ -76,6 +76,13 @@ TEST(IlpSearch, FindsTheEnumeratedOptimumOfRandomModels) {
     EXPECT_EQ(model.firstViolatedRow(annealed.values), -1);
     EXPECT_NEAR(annealed.objective, optimum, 1e-9);
 
+    // Annealing in two parts on two threads joins them into a state that satisfies every row,
+    // the same for the same seed.
+    const ilpsearch::Result joined = ilpsearch::anneal(model, round, 5000, kNoDeadline, 2);
+    EXPECT_EQ(model.firstViolatedRow(joined.values), -1);
+    EXPECT_NEAR(joined.objective, model.objectiveValue(joined.values), 1e-9);
+    EXPECT_EQ(ilpsearch::anneal(model, round, 5000, kNoDeadline, 2).values, joined.values);
+
     // Branch and bound from a poor incumbent still proves the optimum.
     const ilpsearch::Result poor = ilpsearch::anneal(model, round, 0, kNoDeadline);
     const ilpsearch::Result exact = ilpsearch::branchAndBound(model, poor, 1000000, kNoDeadline);
