@@ -193,12 +193,15 @@ class Structure {
 
   std::vector<std::vector<int>> collectNearbyCuts(const Builder& builder) const {
     std::vector<std::vector<int>> nearby(size());
+    std::vector<int> listedFor(size(), -1);  // the node whose list last took the end-cut
     for (int v : nodes) {
       for (const Membership& member : builder.hardRows[v]) {
         const IlpModel::Row& row = m.rows[member.row];
         for (int t = row.firstTerm; t < row.firstTerm + row.termCount; ++t) {
           const int u = m.terms[t].variable;
-          if (isCut[u] && std::find(nearby[v].begin(), nearby[v].end(), u) == nearby[v].end()) nearby[v].push_back(u);
+          if (!isCut[u] || listedFor[u] == v) continue;
+          listedFor[u] = v;
+          nearby[v].push_back(u);
         }
       }
     }
