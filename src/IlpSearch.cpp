@@ -41,16 +41,23 @@ class Lists {
   };
 
   Lists() = default;
-  explicit Lists(const std::vector<std::vector<T>>& lists) : m_start(lists.size() + 1, 0) {
-    for (std::size_t k = 0; k < lists.size(); ++k) {
-      m_items.insert(m_items.end(), lists[k].begin(), lists[k].end());
-      m_start[k + 1] = m_items.size();
-    }
+  // count lists filled by generate(emit), which calls emit(k, item) for every item of every
+  // list in order. It is called twice, to count and then to fill, and must emit the same items.
+  template <class Generate>
+  Lists(std::size_t count, const Generate& generate) : m_start(count + 1, 0) {
+    generate([this](int k, const T&) { ++m_start[k + 1]; });
+    for (std::size_t k = 0; k < count; ++k) m_start[k + 1] += m_start[k];
+    m_items.resize(m_start[count]);
+    std::vector<std::uint32_t> next(m_start.begin(), m_start.end() - 1);
+    generate([this, &next](int k, const T& item) { m_items[next[k]++] = item; });
   }
+
   Range operator[](int k) const { return {m_items.data() + m_start[k], m_items.data() + m_start[k + 1]}; }
+  T* begin(int k) { return m_items.data() + m_start[k]; }
+  T* end(int k) { return m_items.data() + m_start[k + 1]; }
 
  private:
-  std::vector<std::size_t> m_start;
+  std::vector<std::uint32_t> m_start;
   std::vector<T> m_items;
 };
 
@@ -80,21 +87,25 @@ class Structure {
       if (variable.kind == Kind::Cycle) cycles.push_back(v);
       if (IlpModel::stageOf(variable.kind) == 2) auxiliaries.push_back(v);
     }
-    Builder builder(size());
-    for (int r = 0; r < (int)model.rows.size(); ++r) assignRow(r, builder);
-    for (int v : cuts) rowsWithNodesFirst(builder.hardRows[v]);
-    for (int a : auxiliaries) collectInputs(a, builder);
-    for (int g : cycles) collectCycleInputs(g, builder);
-    for (int v = 0; v < size(); ++v) compileOwnRows(v, builder);
+    for (int r = 0; r < (int)model.rows.size(); ++r) {
+      if (isHardRow(r)) hardRowOfSlot.push_back(r);
+    }
+    hardRows = Lists<Membership>(size(), [this](auto emit) { emitHardRows(emit); });
+    for (int v : cuts) rowsWithNodesFirst(hardRows.begin(v), hardRows.end(v));
+    exclusions = Lists<int>(size(), [this](auto emit) { emitExclusions(emit); });
+    const Lists<int> ownRows(size(), [this](auto emit) { emitOwnRows(emit); });
+    inputs = Lists<int>(size(), [&](auto emit) { emitInputs(ownRows, emit); });
+    dependents = Lists<int>(size(), [this](auto emit) {
+      for (int a : auxiliaries) {
+        for (int v : inputs[a]) emit(v, a);
+      }
+    });
+    cycleDependents = Lists<int>(size(), [&](auto emit) { emitCycleDependents(ownRows, emit); });
+    nearbyCuts = Lists<int>(size(), [this](auto emit) { emitNearbyCuts(emit); });
+    for (int v = 0; v < size(); ++v) compileOwnRows(v, ownRows);
     Values scratch(size(), 0);
     for (int g : cycles) tabulate(g, scratch);
     for (int a : auxiliaries) tabulate(a, scratch);
-    hardRows = Lists<Membership>(builder.hardRows);
-    exclusions = Lists<int>(builder.exclusions);
-    dependents = Lists<int>(builder.dependents);
-    inputs = Lists<int>(builder.inputs);
-    cycleDependents = Lists<int>(builder.cycleDependents);
-    nearbyCuts = Lists<int>(collectNearbyCuts(builder));
   }
 
   int size() const { return (int)m.variables.size(); }
@@ -184,31 +195,23 @@ class Structure {
   std::vector<char> isCut;
 
  private:
-  struct Builder {
-    explicit Builder(int size)
-        : hardRows(size), exclusions(size), ownRows(size), dependents(size), inputs(size), cycleDependents(size) {}
-    std::vector<std::vector<Membership>> hardRows;
-    std::vector<std::vector<int>> exclusions, ownRows, dependents, inputs, cycleDependents;
-  };
-
-  std::vector<std::vector<int>> collectNearbyCuts(const Builder& builder) const {
-    std::vector<std::vector<int>> nearby(size());
+  template <class Emit>
+  void emitNearbyCuts(const Emit& emit) const {
     std::vector<int> listedFor(size(), -1);  // the node whose list last took the end-cut
     for (int v : nodes) {
-      for (const Membership& member : builder.hardRows[v]) {
+      for (const Membership& member : hardRows[v]) {
         const IlpModel::Row& row = m.rows[member.row];
         for (int t = row.firstTerm; t < row.firstTerm + row.termCount; ++t) {
           const int u = m.terms[t].variable;
           if (!isCut[u] || listedFor[u] == v) continue;
           listedFor[u] = v;
-          nearby[v].push_back(u);
+          emit(v, u);
         }
       }
     }
-    return nearby;
   }
 
-  // Whether the row is e_a + e_b <= 1 for two end-cuts still to be decided.
+  // Whether the row is e_a + e_b <= 1 for two end-cuts still to be decided (a hard row).
   bool isExclusion(const IlpModel::Row& row) const {
     if (row.termCount != 2 || row.sense != Sense::AtMost || row.rhs != 1) return false;
     const IlpModel::Term* term = m.terms.data() + row.firstTerm;
@@ -216,31 +219,51 @@ class Structure {
            isCut[term[1].variable] && term[0].variable != term[1].variable;
   }
 
-  void assignRow(int r, Builder& builder) {
-    const int stage = m.rowStage(r);
-    const IlpModel::Row& row = m.rows[r];
-    if (stage == 0 && isExclusion(row)) {
-      const int a = m.terms[row.firstTerm].variable, b = m.terms[row.firstTerm + 1].variable;
-      builder.exclusions[a].push_back(b);
-      builder.exclusions[b].push_back(a);
-      return;
-    }
-    int owners = 0;
-    for (int t = row.firstTerm; t < row.firstTerm + row.termCount; ++t) {
-      const int v = m.terms[t].variable;
-      if (stage == 0) builder.hardRows[v].push_back({r, (int)hardRowOfSlot.size(), m.terms[t].coefficient});
-      if (stage > 0 && IlpModel::stageOf(m.variables[v].kind) == stage) {
-        builder.ownRows[v].push_back(r);
-        ++owners;
+  bool isHardRow(int r) const { return m.rowStage(r) == 0 && !isExclusion(m.rows[r]); }
+
+  // Every term of every hard row, slot by slot.
+  template <class Emit>
+  void emitHardRows(const Emit& emit) const {
+    for (int slot = 0; slot < (int)hardRowOfSlot.size(); ++slot) {
+      const IlpModel::Row& row = m.rows[hardRowOfSlot[slot]];
+      for (int t = row.firstTerm; t < row.firstTerm + row.termCount; ++t) {
+        emit(m.terms[t].variable, Membership{hardRowOfSlot[slot], slot, m.terms[t].coefficient});
       }
     }
-    vCheck(stage == 0 || owners == 1, "IlpSearch");
-    if (stage == 0) hardRowOfSlot.push_back(r);
+  }
+
+  template <class Emit>
+  void emitExclusions(const Emit& emit) const {
+    for (const IlpModel::Row& row : m.rows) {
+      if (!isExclusion(row)) continue;
+      const int a = m.terms[row.firstTerm].variable, b = m.terms[row.firstTerm + 1].variable;
+      emit(a, b);
+      emit(b, a);
+    }
+  }
+
+  // The rows that give each cycle, conflict and stitch variable its value: the rows of its stage
+  // in which it appears; every such row has exactly one.
+  template <class Emit>
+  void emitOwnRows(const Emit& emit) const {
+    for (int r = 0; r < (int)m.rows.size(); ++r) {
+      const int stage = m.rowStage(r);
+      if (stage == 0) continue;
+      const IlpModel::Row& row = m.rows[r];
+      int owners = 0;
+      for (int t = row.firstTerm; t < row.firstTerm + row.termCount; ++t) {
+        const int v = m.terms[t].variable;
+        if (IlpModel::stageOf(m.variables[v].kind) != stage) continue;
+        emit(v, r);
+        ++owners;
+      }
+      vCheck(owners == 1, "IlpSearch");
+    }
   }
 
   // An end-cut's rows with its nodes first: they are the cheap ones to find unsatisfiable.
-  void rowsWithNodesFirst(std::vector<Membership>& members) const {
-    std::stable_partition(members.begin(), members.end(), [this](const Membership& member) {
+  void rowsWithNodesFirst(Membership* first, Membership* last) const {
+    std::stable_partition(first, last, [this](const Membership& member) {
       const IlpModel::Row& row = m.rows[member.row];
       for (int t = row.firstTerm; t < row.firstTerm + row.termCount; ++t) {
         if (m.variables[m.terms[t].variable].kind == Kind::Node) return true;
@@ -316,30 +339,42 @@ class Structure {
   std::vector<OwnRow> m_ownRows;
   std::vector<IlpModel::Term> m_rowInputs;
 
-  void collectInputs(int a, Builder& builder) {
-    std::vector<int>& found = builder.inputs[a];
-    for (int r : builder.ownRows[a]) addInputs(r, a, found, builder);
-    std::sort(found.begin(), found.end());
-    found.erase(std::unique(found.begin(), found.end()), found.end());
-    for (int v : found) builder.dependents[v].push_back(a);
+  // Per conflict and stitch variable, the decisions its rows hold, directly or through cycles.
+  template <class Emit>
+  void emitInputs(const Lists<int>& ownRows, const Emit& emit) const {
+    std::vector<int> found;
+    for (int a : auxiliaries) {
+      found.clear();
+      for (int r : ownRows[a]) addInputs(r, a, found, ownRows);
+      sortUnique(found);
+      for (int v : found) emit(a, v);
+    }
   }
 
-  void collectCycleInputs(int g, Builder& builder) {
+  template <class Emit>
+  void emitCycleDependents(const Lists<int>& ownRows, const Emit& emit) const {
     std::vector<int> found;
-    for (int r : builder.ownRows[g]) {
-      const IlpModel::Row& row = m.rows[r];
-      for (int t = row.firstTerm; t < row.firstTerm + row.termCount; ++t) {
-        if (isDecision(m.terms[t].variable)) found.push_back(m.terms[t].variable);
+    for (int g : cycles) {
+      found.clear();
+      for (int r : ownRows[g]) {
+        const IlpModel::Row& row = m.rows[r];
+        for (int t = row.firstTerm; t < row.firstTerm + row.termCount; ++t) {
+          if (isDecision(m.terms[t].variable)) found.push_back(m.terms[t].variable);
+        }
       }
+      sortUnique(found);
+      for (int v : found) emit(v, g);
     }
-    std::sort(found.begin(), found.end());
-    found.erase(std::unique(found.begin(), found.end()), found.end());
-    for (int v : found) builder.cycleDependents[v].push_back(g);
+  }
+
+  static void sortUnique(std::vector<int>& list) {
+    std::sort(list.begin(), list.end());
+    list.erase(std::unique(list.begin(), list.end()), list.end());
   }
 
   // The own rows of v with v's term taken out, as smallestValue reads them.
-  void compileOwnRows(int v, const Builder& builder) {
-    for (int r : builder.ownRows[v]) {
+  void compileOwnRows(int v, const Lists<int>& ownRows) {
+    for (int r : ownRows[v]) {
       const IlpModel::Row& row = m.rows[r];
       OwnRow own{(int)m_rowInputs.size(), 0, row.rhs, 0, false};
       for (int t = row.firstTerm; t < row.firstTerm + row.termCount; ++t) {
@@ -356,13 +391,13 @@ class Structure {
     m_ownRowStart[v + 1] = (int)m_ownRows.size();
   }
 
-  void addInputs(int r, int owner, std::vector<int>& found, const Builder& builder) {
+  void addInputs(int r, int owner, std::vector<int>& found, const Lists<int>& ownRows) const {
     const IlpModel::Row& row = m.rows[r];
     for (int t = row.firstTerm; t < row.firstTerm + row.termCount; ++t) {
       const int v = m.terms[t].variable;
       if (isDecision(v)) found.push_back(v);
       if (v != owner && m.variables[v].kind == Kind::Cycle) {
-        for (int own : builder.ownRows[v]) addInputs(own, v, found, builder);
+        for (int own : ownRows[v]) addInputs(own, v, found, ownRows);
       }
     }
   }
