@@ -15,8 +15,8 @@ constexpr long kExactBranchBudget = 200000;
 // The annealing effort of a component: 60 moves per node, at least 2,000. Small components,
 // which cost little, get up to 1,000 moves per node and up to 150,000 moves in all, spent on
 // up to four independent runs, of which the best wins. With several threads, components are
-// solved in parallel; one that would keep a thread busy longer than all the others together
-// is instead solved by all threads at once, its nodes split into parts.
+// solved in parallel; one that would keep a thread busy longer than all the smaller ones keep
+// the others is instead solved by all threads at once, its nodes split into parts.
 constexpr long kMovesPerNode = 60;
 constexpr long kMinimumMoves = 2000;
 constexpr long kSmallMovesPerNode = 1000;
@@ -29,26 +29,39 @@ struct Task {
   std::size_t size;  // variables of the model
   long moves;
   bool exact;
-  int parts;  // threads that share the run
+  bool divisible;  // the only run of a large component: its nodes can be split into parts
+  int parts = 1;   // threads that share the run
 };
 
-// The runs of one component of the given nodes and variables; a dominant component is split
-// into parts over all threads.
-std::vector<Task> plannedRuns(int component, long nodes, std::size_t variables, bool dominant, int threads) {
+// The runs of one component of the given nodes and variables.
+std::vector<Task> plannedRuns(int component, long nodes, std::size_t variables) {
   std::vector<Task> runs;
   if (variables <= kExactVariables) {
-    runs.push_back({component, 0, variables, std::max(kMinimumMoves, kMovesPerNode * nodes), true, 1});
+    runs.push_back({component, 0, variables, std::max(kMinimumMoves, kMovesPerNode * nodes), true, false});
     return runs;
   }
   const long smallRun = kSmallMovesPerNode * nodes;
   const long restarts = smallRun > 0 ? std::min(kMostRestarts, kSmallComponentMoves / smallRun) : 1;
   if (restarts > 1) {
-    for (int run = 0; run < restarts; ++run) runs.push_back({component, run, variables, smallRun, false, 1});
+    for (int run = 0; run < restarts; ++run) runs.push_back({component, run, variables, smallRun, false, false});
     return runs;
   }
   const long moves = std::max({kMinimumMoves, kMovesPerNode * nodes, std::min(kSmallComponentMoves, smallRun)});
-  runs.push_back({component, 0, variables, moves, false, dominant ? threads : 1});
+  runs.push_back({component, 0, variables, moves, false, true});
   return runs;
+}
+
+// Runs, largest first, that would keep one thread busy longer than all the later runs keep the
+// others are made by every thread at once; returns how many (they come first).
+std::size_t shareDominantRuns(std::vector<Task>& tasks, int threads) {
+  std::size_t left = 0;  // the work of the runs from here on, counted in variables
+  for (const Task& task : tasks) left += task.size;
+  std::size_t shared = 0;
+  for (; shared < tasks.size() && threads > 1 && tasks[shared].divisible && tasks[shared].size * threads > left; ++shared) {
+    tasks[shared].parts = threads;
+    left -= tasks[shared].size;
+  }
+  return shared;
 }
 
 std::uint64_t mixSeed(std::uint64_t seed, int component, int run) {
@@ -102,18 +115,13 @@ void Kerfel_Orvane13::solveFast() {
   std::stable_sort(bySize.begin(), bySize.end(), [this](int a, int b) { return m_DGs[a].size() > m_DGs[b].size(); });
   runInParallel(bySize.size(), m_threads, [&](std::size_t k) { modelOf(bySize[k]); });
 
-  std::size_t allVariables = 0;
-  for (const std::unique_ptr<IlpModel>& model : m_models) allVariables += model->variables.size();
   std::vector<Task> tasks;
   for (int c = 0; c < (int)m_DGs.size(); ++c) {
-    const std::size_t variables = m_models[c]->variables.size();
-    const bool dominant = m_threads > 1 && variables * m_threads > allVariables;
-    for (const Task& run : plannedRuns(c, (long)m_DGs[c].size(), variables, dominant, m_threads)) tasks.push_back(run);
+    for (const Task& run : plannedRuns(c, (long)m_DGs[c].size(), m_models[c]->variables.size())) tasks.push_back(run);
   }
-  // The largest first, so that the threads finish together; the shared runs before all.
-  std::stable_sort(tasks.begin(), tasks.end(), [](const Task& a, const Task& b) {
-    return a.parts != b.parts ? a.parts > b.parts : a.size > b.size;
-  });
+  // The largest first, so that the threads finish together.
+  std::stable_sort(tasks.begin(), tasks.end(), [](const Task& a, const Task& b) { return a.size > b.size; });
+  const std::size_t shared = shareDominantRuns(tasks, m_threads);
 
   std::vector<ilpsearch::Result> results(tasks.size());
   auto solve = [&](std::size_t t) {
@@ -123,8 +131,7 @@ void Kerfel_Orvane13::solveFast() {
     results[t] = ilpsearch::anneal(model, seed, task.moves, deadline, task.parts);
     if (task.exact) results[t] = ilpsearch::branchAndBound(model, results[t], kExactBranchBudget, deadline);
   };
-  std::size_t shared = 0;
-  for (; shared < tasks.size() && tasks[shared].parts > 1; ++shared) solve(shared);
+  for (std::size_t t = 0; t < shared; ++t) solve(t);
   runInParallel(tasks.size() - shared, m_threads, [&](std::size_t k) { solve(shared + k); });
 
   // Per component the best run; equal objectives go to the lower run number.
