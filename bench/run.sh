@@ -21,6 +21,8 @@
 #                             reading back the models only
 #   FAST                      1 (default) runs "-solver fast" as well; 0 skips those runs
 #   SCRIPT                    1 (default) runs the solver script; 0 skips those runs
+#   RUN_TIMEOUT               seconds after which a run is stopped (default: none); a stopped run
+#                             leaves no report and shows as such in the document
 #   REUSE                     1 keeps every run whose report runs/NAME*.json is already in BENCH_DIR
 #                             instead of running it again (default 0); the document is written from
 #                             whatever records BENCH_DIR holds for the layouts, reused or not
@@ -39,6 +41,7 @@ export SOLVE_MAX_WIRES="${SOLVE_MAX_WIRES:-}"
 FAST="${FAST:-1}"
 SCRIPT="${SCRIPT:-1}"
 REUSE="${REUSE:-0}"
+RUN_TIMEOUT="${RUN_TIMEOUT:-}"
 
 # The stand-in for the runs that are not solved.
 cat >"$BENCH_DIR/nosolve/gurobi.sh" <<'EOF'
@@ -75,7 +78,9 @@ run() {
   fi
   work="$(mktemp -d "$BENCH_DIR/work.XXXXXX")"
   echo "bench: $name" >&2
-  (cd "$work" && PATH="$path" /usr/bin/time -v "$root/build/kerfel" -inlib "$layout" "$@" \
+  local limit=()
+  if [ -n "$RUN_TIMEOUT" ]; then limit=(timeout --kill-after=10 "$RUN_TIMEOUT"); fi
+  (cd "$work" && PATH="$path" "${limit[@]}" /usr/bin/time -v "$root/build/kerfel" -inlib "$layout" "$@" \
       -report "$BENCH_DIR/runs/$name.json" >"$BENCH_DIR/runs/$name.out" 2>"$BENCH_DIR/runs/$name.time") ||
     echo "bench: $name ended with an error, see $BENCH_DIR/runs/$name.out" >&2
   rm -rf "$work"

@@ -55,6 +55,7 @@ class Lists {
   Range operator[](int k) const { return {m_items.data() + m_start[k], m_items.data() + m_start[k + 1]}; }
   T* begin(int k) { return m_items.data() + m_start[k]; }
   T* end(int k) { return m_items.data() + m_start[k + 1]; }
+  std::size_t total() const { return m_items.size(); }
 
  private:
   std::vector<std::uint32_t> m_start;
@@ -102,10 +103,13 @@ class Structure {
     });
     cycleDependents = Lists<int>(size(), [&](auto emit) { emitCycleDependents(ownRows, emit); });
     nearbyCuts = Lists<int>(size(), [this](auto emit) { emitNearbyCuts(emit); });
+    m_ownRows.reserve(ownRows.total());
+    m_rowInputs.reserve(m.terms.size());
     for (int v = 0; v < size(); ++v) compileOwnRows(v, ownRows);
     Values scratch(size(), 0);
-    for (int g : cycles) tabulate(g, scratch);
-    for (int a : auxiliaries) tabulate(a, scratch);
+    std::vector<int> direct;
+    for (int g : cycles) tabulate(g, scratch, direct);
+    for (int a : auxiliaries) tabulate(a, scratch, direct);
   }
 
   int size() const { return (int)m.variables.size(); }
@@ -299,9 +303,9 @@ class Structure {
   };
   std::vector<Table> m_tables;  // by variable, up to the last tabulated one
 
-  // scratch: all zero, and left so.
-  void tabulate(int a, Values& scratch) {
-    std::vector<int> direct;
+  // scratch: all zero, and left so; direct: a buffer.
+  void tabulate(int a, Values& scratch, std::vector<int>& direct) {
+    direct.clear();
     for (int k = m_ownRowStart[a]; k < m_ownRowStart[a + 1]; ++k) {
       const OwnRow& row = m_ownRows[k];
       for (int t = row.firstInput; t < row.firstInput + row.inputCount; ++t) direct.push_back(m_rowInputs[t].variable);
