@@ -2,7 +2,8 @@
 # Benchmark: builds kerfel in Release mode, generates layouts of the given sizes with kerfel-gen,
 # decomposes each of them (and the real layouts, when present) with "-report" in a scratch
 # directory, through the solver script (runs/NAME.*) and with the in-process solver "-solver fast"
-# (one thread: runs/NAME.fast.*; two threads on the layout of most input wires: runs/NAME.fast2.*),
+# (one thread: runs/NAME.fast.*; two threads on the generated and on the real layout of most input
+# wires: runs/NAME.fast2.*),
 # and writes docs/BENCHMARKS.md with the figures of every run.
 #
 # Parameters (environment):
@@ -98,7 +99,8 @@ input_wires() {
   echo "$estimate"
 }
 
-# Both solver paths on one layout: name, layout and its size (wires or elements).
+# Both solver paths on one layout: name, layout and its size (wires or elements). The layout of
+# most input wires so far is kept in largest, largest_layout and largest_wires.
 run_layout() {
   local name="$1" layout="$2" size="$3" wires
   if [ "$SCRIPT" = 1 ]; then run "$name" "$layout" "$(solver_path "$size")"; fi
@@ -110,6 +112,14 @@ run_layout() {
   fi
 }
 
+# The two-thread run of the largest layout so far, then a fresh start for the next group.
+run_largest_with_two_threads() {
+  if [ "$FAST" = 1 ] && [ -n "$largest" ]; then
+    run "$largest.fast2" "$largest_layout" "$PATH" -solver fast -threads 2
+  fi
+  largest="" largest_layout="" largest_wires=0
+}
+
 names=()
 largest="" largest_layout="" largest_wires=0
 for n in $SIZES; do
@@ -117,6 +127,7 @@ for n in $SIZES; do
   [ -s "$layout" ] || build/tools/kerfel-gen --wires "$n" --seed "$SEED" -o "$layout"
   run_layout "gen_$n" "$layout" "$n"
 done
+run_largest_with_two_threads
 
 if [ -d "$REAL_DIR" ]; then
   for layout in "$REAL_DIR"/*.ascii; do
@@ -125,10 +136,7 @@ if [ -d "$REAL_DIR" ]; then
     run_layout "$base" "$layout" "$(grep -cE '^(BOUNDARY|BOX)' "$layout" || true)"
   done
 fi
-
-if [ "$FAST" = 1 ] && [ -n "$largest" ]; then
-  run "$largest.fast2" "$largest_layout" "$PATH" -solver fast -threads 2
-fi
+run_largest_with_two_threads
 
 mkdir -p "$(dirname "$OUT")"
 /usr/bin/python3 "$root/bench/summarize.py" "$BENCH_DIR/runs" "$OUT" "${names[@]}"

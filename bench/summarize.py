@@ -21,6 +21,7 @@ BUDGET_PER_1000_WIRES = 1.0
 GALLERY_BUDGET_SHARE = 0.25
 GALLERIES = {'nangate45_gallery_metal1', 'sg13g2_stdcell_gallery_metal1'}
 OBJECTIVE_TOLERANCE = 1e-9
+SPEED_UP_TARGET = 1.6
 
 
 def read(path):
@@ -60,7 +61,7 @@ def recorded(runs, name):
 def proven_bound(components):
     """Sum of the bounds the solver headers give; None unless every component gives one."""
     bounds = [header_field(c.get('solver_header', ''), 'bound') for c in components]
-    return None if 'n/a' in bounds else sum(float(b) for b in bounds)
+    return None if not bounds or 'n/a' in bounds else sum(float(b) for b in bounds)
 
 
 def load(runs, name):
@@ -244,6 +245,16 @@ def threads_table(runs, names):
     return lines if len(lines) > 2 else []
 
 
+def speed_ups_met(runs, names):
+    """Per layout run with two threads: whether they were at least 1.6 times faster (None: no figures)."""
+    flags = []
+    for name in names:
+        if recorded(runs, name + '.fast2'):
+            one, two = load(runs, name + '.fast')['wall_color'], load(runs, name + '.fast2')['wall_color']
+            flags.append(one / two >= SPEED_UP_TARGET if one and two else None)
+    return flags
+
+
 def count_line(text, flags):
     judged = [f for f in flags if f is not None]
     return f'- {text}: {sum(judged)} of {len(judged)} layouts'
@@ -273,16 +284,19 @@ def fast_section(runs, names, limit):
     threads = threads_table(runs, names)
     if threads:
         doc += ['', '### Two threads', '',
-                'The layout of most input wires with `-solver fast -threads 2` as well. Wall-clock seconds of the',
-                'colour assignment (the report\'s `wall_seconds`; CPU seconds add up over the threads);',
-                'speed-up = one thread / two threads.', ''] + threads
+                'The generated and the real layout of most input wires with `-solver fast -threads 2` as well.',
+                'Wall-clock seconds of the colour assignment (the report\'s `wall_seconds`; CPU seconds add up',
+                'over the threads); speed-up = one thread / two threads. The target: at least 1.6.', ''] + threads
     comparisons = [c for _, _, _, c in pairs]
     flagged = sum(int(f['flagged'] or 0) for _, _, f, _ in pairs)
     doc += ['', count_line('fast objective at most the stand-in\'s', [c['better'] for c in comparisons]),
             count_line('fast colour assignment within the budget', [c['in_time'] for c in comparisons]),
             count_line('both targets', [None if c['both'].startswith('n/a') else c['both'] == 'yes'
                                         for c in comparisons]),
-            f'- flagged components in the fast runs: {flagged}', '']
+            f'- flagged components in the fast runs: {flagged}']
+    if threads:
+        doc.append(count_line('two threads at least 1.6 times faster', speed_ups_met(runs, names)))
+    doc.append('')
     return doc
 
 

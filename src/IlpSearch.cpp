@@ -882,50 +882,85 @@ class BranchAndBound {
 
 }  // namespace
 
-Result anneal(const IlpModel& model, std::uint64_t seed, long moves, Clock::time_point deadline, int parts) {
-  const Structure structure(model);
-  Annealer start(structure, seed);
-  const std::vector<int> order = structure.nodeOrder();
-  if (parts <= 1 || (int)order.size() < parts) return finish(model, start.run(moves, deadline), false);
-
-  // The nodes split into parts along the breadth-first order, so that each part is a connected
-  // stretch and few of its conflicts reach into another part.
-  std::vector<int> partOf(structure.size(), -1);
-  std::vector<Annealer> runs(parts, start);
-  for (int k = 0; k < parts; ++k) {
-    const std::size_t first = order.size() * k / parts, last = order.size() * (k + 1) / parts;
-    for (std::size_t p = first; p < last; ++p) partOf[order[p]] = k;
-    runs[k].moveOnlyFrom(std::vector<int>(order.begin() + first, order.begin() + last), seed + 1 + k);
+struct SharedAnneal::State {
+  State(const IlpModel& model, std::uint64_t seed, long moves, int parts)
+      : structure(model), start(structure, seed), seed(seed), moves(moves), order(structure.nodeOrder()),
+        partOf(structure.size(), -1) {
+    // The nodes split along the breadth-first order, so that each part is a connected stretch
+    // and few of its conflicts reach into another part; every part has a node.
+    parts = std::max(1, std::min(parts, (int)order.size()));
+    sweeps.resize(parts);
+    found.resize(parts);
+    for (int k = 0; k < parts; ++k) {
+      const std::size_t first = order.size() * k / parts, last = order.size() * (k + 1) / parts;
+      for (std::size_t p = first; p < last; ++p) partOf[order[p]] = k;
+      sweeps[k].assign(order.begin() + first, order.begin() + last);
+    }
   }
-  std::vector<Values> found(parts);
-  std::vector<std::thread> threads;
-  for (int k = 0; k < parts; ++k) {
-    threads.emplace_back([&, k]() { found[k] = runs[k].run(moves / parts, deadline); });
-  }
-  for (std::thread& thread : threads) thread.join();
+  const Structure structure;
+  const Annealer start;
+  const std::uint64_t seed;
+  const long moves;
+  const std::vector<int> order;
+  std::vector<int> partOf;                // per node
+  std::vector<std::vector<int>> sweeps;   // per part, its nodes
+  std::vector<Values> found;              // per part, its result
+};
 
+SharedAnneal::SharedAnneal(const IlpModel& model, std::uint64_t seed, long moves, int parts)
+    : m_state(std::make_unique<State>(model, seed, moves, parts)) {}
+
+SharedAnneal::~SharedAnneal() = default;
+
+int SharedAnneal::parts() const { return (int)m_state->sweeps.size(); }
+
+void SharedAnneal::runPart(int part, Clock::time_point deadline) {
+  State& state = *m_state;
+  // The copy is made here, on the thread of the part: its state then lies apart from the other
+  // parts' (no cache line written by two threads) and is first touched where it is used.
+  Annealer run(state.start);
+  run.moveOnlyFrom(std::move(state.sweeps[part]), state.seed + 1 + part);
+  state.found[part] = run.run(state.moves / parts(), deadline);
+}
+
+Result SharedAnneal::join() {
+  State& state = *m_state;
+  const Structure& structure = state.structure;
   // Every node takes its part's mask, every end-cut the value of the part of its first node.
-  Values joined = start.values();
-  for (int v : order) {
-    joined[v] = found[partOf[v]][v];
+  Values joined = state.start.values();
+  for (int v : state.order) {
+    const Values& found = state.found[state.partOf[v]];
+    joined[v] = found[v];
     for (int u : structure.nearbyCuts[v]) {
-      if (partOf[u] < 0) {
-        partOf[u] = partOf[v];
-        joined[u] = found[partOf[v]][u];
+      if (state.partOf[u] < 0) {
+        state.partOf[u] = state.partOf[v];
+        joined[u] = found[u];
       }
     }
   }
-  Annealer whole(structure, seed, joined);
-  Result result = finish(model, whole.polish(), false);
+  Annealer whole(structure, state.seed, joined);
+  Result result = finish(structure.m, whole.polish(), false);
   // Should the joined state break a row the end-cuts cannot mend, the best part stands.
   if (!whole.feasible()) {
     result.objective = kInfeasible;
-    for (const Values& values : found) {
-      Result part = finish(model, values, false);
+    for (const Values& values : state.found) {
+      Result part = finish(structure.m, values, false);
       if (part.objective < result.objective) result = std::move(part);
     }
   }
   return result;
+}
+
+Result anneal(const IlpModel& model, std::uint64_t seed, long moves, Clock::time_point deadline, int parts) {
+  if (parts <= 1) {
+    const Structure structure(model);
+    return finish(model, Annealer(structure, seed).run(moves, deadline), false);
+  }
+  SharedAnneal shared(model, seed, moves, parts);
+  std::vector<std::thread> threads;
+  for (int k = 0; k < parts; ++k) threads.emplace_back([&shared, k, deadline]() { shared.runPart(k, deadline); });
+  for (std::thread& thread : threads) thread.join();
+  return shared.join();
 }
 
 Result branchAndBound(const IlpModel& model, const Result& incumbent, long nodeBudget, Clock::time_point deadline) {

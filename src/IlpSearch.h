@@ -4,6 +4,7 @@
 // the optimum of small models.
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "IlpModel.h"
@@ -19,12 +20,27 @@ struct Result {
   double bound = 0.0;   // a lower bound of the optimum known from the search
 };
 
-// One annealing run of the given number of moves. With several parts it runs on as many threads:
-// the nodes are split into connected parts, each part's moves run on its own copy of the common
-// start, and the parts' masks and end-cuts are then joined (end-cuts that break a row removed,
-// paying ones placed, improving flips made). The same model, seed, moves and parts give the same
-// result unless the deadline stops the run first.
+// One annealing run of the given number of moves. With several parts it runs on as many threads,
+// as a SharedAnneal does. The same model, seed, moves and parts give the same result unless the
+// deadline stops the run first.
 Result anneal(const IlpModel& model, std::uint64_t seed, long moves, Clock::time_point deadline, int parts = 1);
+
+// One annealing run shared by several threads: the nodes are split into connected parts, each
+// part's moves run on its own copy of the common start, and the parts' masks and end-cuts are
+// then joined (end-cuts that break a row removed, paying ones placed, improving flips made).
+// The parts may run at once, each on one thread; join comes after all of them.
+class SharedAnneal {
+ public:
+  SharedAnneal(const IlpModel& model, std::uint64_t seed, long moves, int parts);
+  ~SharedAnneal();
+  int parts() const;
+  void runPart(int part, Clock::time_point deadline);
+  Result join();
+
+ private:
+  struct State;
+  std::unique_ptr<State> m_state;
+};
 
 // Searches every assignment of masks and end-cuts that may beat the incumbent; proves the
 // optimum unless more than nodeBudget branches are needed or the deadline passes, in which case

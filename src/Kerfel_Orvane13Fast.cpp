@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -124,15 +125,30 @@ void Kerfel_Orvane13::solveFast() {
   const std::size_t shared = shareDominantRuns(tasks, m_threads);
 
   std::vector<ilpsearch::Result> results(tasks.size());
-  auto solve = [&](std::size_t t) {
+  const auto seedOf = [this](const Task& task) { return mixSeed(m_seed, task.component, task.run); };
+  // The shared runs are set up side by side, then their parts are run by the threads as they
+  // become free, then they are joined while the threads go on with the other runs.
+  std::vector<std::unique_ptr<ilpsearch::SharedAnneal>> sharedRuns(shared);
+  runInParallel(shared, m_threads, [&](std::size_t t) {
+    const Task& task = tasks[t];
+    sharedRuns[t] = std::make_unique<ilpsearch::SharedAnneal>(*m_models[task.component], seedOf(task), task.moves, task.parts);
+  });
+  std::vector<std::pair<std::size_t, int>> parts;  // (run, part)
+  for (std::size_t t = 0; t < shared; ++t) {
+    for (int part = 0; part < sharedRuns[t]->parts(); ++part) parts.emplace_back(t, part);
+  }
+  runInParallel(parts.size(), m_threads, [&](std::size_t k) { sharedRuns[parts[k].first]->runPart(parts[k].second, deadline); });
+  runInParallel(tasks.size(), m_threads, [&](std::size_t t) {
     const Task& task = tasks[t];
     const IlpModel& model = *m_models[task.component];
-    const std::uint64_t seed = mixSeed(m_seed, task.component, task.run);
-    results[t] = ilpsearch::anneal(model, seed, task.moves, deadline, task.parts);
+    if (t < shared) {
+      results[t] = sharedRuns[t]->join();
+      sharedRuns[t].reset();
+      return;
+    }
+    results[t] = ilpsearch::anneal(model, seedOf(task), task.moves, deadline);
     if (task.exact) results[t] = ilpsearch::branchAndBound(model, results[t], kExactBranchBudget, deadline);
-  };
-  for (std::size_t t = 0; t < shared; ++t) solve(t);
-  runInParallel(tasks.size() - shared, m_threads, [&](std::size_t k) { solve(shared + k); });
+  });
 
   // Per component the best run; equal objectives go to the lower run number.
   std::vector<const ilpsearch::Result*> best(m_DGs.size(), nullptr);

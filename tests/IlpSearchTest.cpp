@@ -82,6 +82,10 @@ TEST(IlpSearch, FindsTheEnumeratedOptimumOfRandomModels) {
     EXPECT_EQ(model.firstViolatedRow(joined.values), -1);
     EXPECT_NEAR(joined.objective, model.objectiveValue(joined.values), 1e-9);
     EXPECT_EQ(ilpsearch::anneal(model, round, 5000, kNoDeadline, 2).values, joined.values);
+    // The parts run one after another, last first, as a thread pool may run them, join the same.
+    ilpsearch::SharedAnneal shared(model, round, 5000, 2);
+    for (int part = shared.parts() - 1; part >= 0; --part) shared.runPart(part, kNoDeadline);
+    EXPECT_EQ(shared.join().values, joined.values);
 
     // Branch and bound from a poor incumbent still proves the optimum.
     const ilpsearch::Result poor = ilpsearch::anneal(model, round, 0, kNoDeadline);

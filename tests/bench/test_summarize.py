@@ -10,6 +10,7 @@ import unittest
 SOURCE_DIR = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 SUMMARIZE = os.path.join(SOURCE_DIR, "bench", "summarize.py")
 GALLERY = "nangate45_gallery_metal1"
+STOPPED = "stopped_layout"
 
 
 def report(wires, objective, cpu, wall, headers, flagged=0):
@@ -30,6 +31,8 @@ RECORDS = {
     "gen_1000.fast2": report(1001, 184.0, 0.5, 0.32, [FAST_HEADER]),
     # A gallery with the fast run only: 0.3 s is within 1 s per 1,000 wires but not a quarter.
     GALLERY + ".fast": report(880, 1188.5, 0.3, 0.3, [FAST_HEADER]),
+    # A layout whose stand-in run was stopped: it left an output but no report.
+    STOPPED + ".fast": report(5000, 900.0, 1.0, 1.0, [FAST_HEADER]),
 }
 
 
@@ -40,8 +43,10 @@ class FastSection(unittest.TestCase):
             for name, record in RECORDS.items():
                 with open(os.path.join(runs, name + ".json"), "w") as f:
                     json.dump(record, f)
+            with open(os.path.join(runs, STOPPED + ".out"), "w") as f:
+                f.write("STAT| # of input wires: 5000\n")
             out = os.path.join(runs, "BENCHMARKS.md")
-            subprocess.run(["/usr/bin/python3", SUMMARIZE, runs, out, "gen_1000", GALLERY], check=True,
+            subprocess.run(["/usr/bin/python3", SUMMARIZE, runs, out, "gen_1000", GALLERY, STOPPED], check=True,
                            env=dict(os.environ, KERFEL_SOLVER_TIMELIMIT="300"))
             with open(out) as f:
                 cls.doc = f.read()
@@ -66,9 +71,13 @@ class FastSection(unittest.TestCase):
         self.assertEqual(self.row("gen_1000", "### Two threads"),
                          ["gen_1000", "1,001", "0.80", "0.32", "2.50", "183.3", "184.0"])
 
+    def test_stopped_stand_in_run_has_neither_objective_nor_bound(self):
+        self.assertEqual(self.row(STOPPED)[2:4], ["n/a", "n/a"])
+
     def test_summary_counts_only_judged_layouts(self):
         self.assertIn("- fast objective at most the stand-in's: 1 of 1 layouts", self.section)
-        self.assertIn("- fast colour assignment within the budget: 1 of 2 layouts", self.section)
+        self.assertIn("- fast colour assignment within the budget: 2 of 3 layouts", self.section)
+        self.assertIn("- two threads at least 1.6 times faster: 1 of 1 layouts", self.section)
 
     def test_fast_records_stay_out_of_the_script_tables(self):
         script_part = self.doc[:self.doc.index("## Fast solver against the stand-in")]
