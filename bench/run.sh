@@ -22,6 +22,9 @@
 #                             reading back the models only
 #   FAST                      1 (default) runs "-solver fast" as well; 0 skips those runs
 #   SCRIPT                    1 (default) runs the solver script; 0 skips those runs
+#   FAST_REPEAT               runs of each "-solver fast" record (default 1); the one of median colour
+#                             assignment time is kept, so that a busy moment of the machine does not
+#                             decide the figures
 #   RUN_TIMEOUT               seconds after which a run is stopped (default: none); a stopped run
 #                             leaves no report and shows as such in the document
 #   REUSE                     1 keeps every run whose report runs/NAME*.json is already in BENCH_DIR
@@ -43,6 +46,7 @@ FAST="${FAST:-1}"
 SCRIPT="${SCRIPT:-1}"
 REUSE="${REUSE:-0}"
 RUN_TIMEOUT="${RUN_TIMEOUT:-}"
+export FAST_REPEAT="${FAST_REPEAT:-1}"
 
 # The stand-in for the runs that are not solved.
 cat >"$BENCH_DIR/nosolve/gurobi.sh" <<'EOF'
@@ -87,6 +91,37 @@ run() {
   rm -rf "$work"
 }
 
+# A "-solver fast" run made FAST_REPEAT times: record name, layout, further kerfel options; the
+# run of median colour assignment wall time is kept as the record.
+run_fast() {
+  local name="$1" layout="$2" k median
+  shift 2
+  if [ "$REUSE" = 1 ] && [ -s "$BENCH_DIR/runs/$name.json" ]; then
+    echo "bench: $name (reused)" >&2
+    return
+  fi
+  for ((k = 1; k <= FAST_REPEAT; k++)); do run "$name.try$k" "$layout" "$PATH" -solver fast "$@"; done
+  median="$(/usr/bin/python3 - "$BENCH_DIR/runs" "$name" "$FAST_REPEAT" <<'PY'
+import json, os, sys
+runs, name, count = sys.argv[1], sys.argv[2], int(sys.argv[3])
+def wall(k):
+    try:
+        with open(os.path.join(runs, f"{name}.try{k}.json")) as f:
+            return json.load(f)["wall_seconds"]["color_assignment"]
+    except (OSError, ValueError, KeyError):
+        return float("inf")
+tries = sorted(range(1, count + 1), key=wall)
+print(tries[(count - 1) // 2])
+PY
+)"
+  for ext in out time json; do
+    if [ -e "$BENCH_DIR/runs/$name.try$median.$ext" ]; then
+      mv "$BENCH_DIR/runs/$name.try$median.$ext" "$BENCH_DIR/runs/$name.$ext"
+    fi
+  done
+  rm -f "$BENCH_DIR/runs/$name".try*
+}
+
 # Input wires of a layout by its reports, fast run first; the given estimate when there is none.
 input_wires() {
   local name="$1" estimate="$2" report
@@ -104,7 +139,7 @@ input_wires() {
 run_layout() {
   local name="$1" layout="$2" size="$3" wires
   if [ "$SCRIPT" = 1 ]; then run "$name" "$layout" "$(solver_path "$size")"; fi
-  if [ "$FAST" = 1 ]; then run "$name.fast" "$layout" "$PATH" -solver fast; fi
+  if [ "$FAST" = 1 ]; then run_fast "$name.fast" "$layout"; fi
   names+=("$name")
   wires="$(input_wires "$name" "$size")"
   if [ -z "$largest" ] || [ "$wires" -gt "$largest_wires" ]; then
@@ -115,7 +150,7 @@ run_layout() {
 # The two-thread run of the largest layout so far, then a fresh start for the next group.
 run_largest_with_two_threads() {
   if [ "$FAST" = 1 ] && [ -n "$largest" ]; then
-    run "$largest.fast2" "$largest_layout" "$PATH" -solver fast -threads 2
+    run_fast "$largest.fast2" "$largest_layout" -threads 2
   fi
   largest="" largest_layout="" largest_wires=0
 }

@@ -261,6 +261,8 @@ def count_line(text, flags):
 
 
 def fast_section(runs, names, limit):
+    count = int(os.environ.get('FAST_REPEAT', '1'))
+    repeats = f'; of {count} runs each, the one of median colour assignment wall time' if count > 1 else ''
     pairs = []
     for name in names:
         if not recorded(runs, name + '.fast'):
@@ -272,7 +274,7 @@ def fast_section(runs, names, limit):
         return []
     doc = ['## Fast solver against the stand-in', '',
            'Each layout through the solver script with the stand-in `solver/gurobi.sh` (at most',
-           f'{limit} s per component, `KERFEL_SOLVER_TIMELIMIT`) and with `-solver fast` (one thread, seed 1).',
+           f'{limit} s per component, `KERFEL_SOLVER_TIMELIMIT`) and with `-solver fast` (one thread, seed 1{repeats}).',
            'Objectives are the report\'s totals (the sum of the components\' checked objectives); the',
            'proven bound is the sum of the best bounds of the stand-in\'s solution headers ("n/a" unless',
            'every component gives one). Colour assignment times are CPU seconds of the "runtime of color',
