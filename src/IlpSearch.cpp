@@ -951,16 +951,9 @@ Result SharedAnneal::join() {
   return result;
 }
 
-Result anneal(const IlpModel& model, std::uint64_t seed, long moves, Clock::time_point deadline, int parts) {
-  if (parts <= 1) {
-    const Structure structure(model);
-    return finish(model, Annealer(structure, seed).run(moves, deadline), false);
-  }
-  SharedAnneal shared(model, seed, moves, parts);
-  std::vector<std::thread> threads;
-  for (int k = 0; k < parts; ++k) threads.emplace_back([&shared, k, deadline]() { shared.runPart(k, deadline); });
-  for (std::thread& thread : threads) thread.join();
-  return shared.join();
+Result anneal(const IlpModel& model, std::uint64_t seed, long moves, Clock::time_point deadline) {
+  const Structure structure(model);
+  return finish(model, Annealer(structure, seed).run(moves, deadline), false);
 }
 
 Result branchAndBound(const IlpModel& model, const Result& incumbent, long nodeBudget, Clock::time_point deadline) {

@@ -20,15 +20,15 @@ struct Result {
   double bound = 0.0;   // a lower bound of the optimum known from the search
 };
 
-// One annealing run of the given number of moves. With several parts it runs on as many threads,
-// as a SharedAnneal does. The same model, seed, moves and parts give the same result unless the
-// deadline stops the run first.
-Result anneal(const IlpModel& model, std::uint64_t seed, long moves, Clock::time_point deadline, int parts = 1);
+// One annealing run of the given number of moves. The same model, seed and moves give the same
+// result unless the deadline stops the run first.
+Result anneal(const IlpModel& model, std::uint64_t seed, long moves, Clock::time_point deadline);
 
 // One annealing run shared by several threads: the nodes are split into connected parts, each
 // part's moves run on its own copy of the common start, and the parts' masks and end-cuts are
 // then joined (end-cuts that break a row removed, paying ones placed, improving flips made).
-// The parts may run at once, each on one thread; join comes after all of them.
+// The parts may run at once, each on one thread, in any order; join comes after all of them. The
+// same model, seed, moves and parts give the same result unless the deadline stops a part first.
 class SharedAnneal {
  public:
   SharedAnneal(const IlpModel& model, std::uint64_t seed, long moves, int parts);
