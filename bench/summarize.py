@@ -231,9 +231,12 @@ def fast_table(pairs):
 
 
 def threads_table(runs, names):
+    """The table of the two-thread runs and, per run, whether it met the speed-up target (None:
+    no figures); no lines when there is no such run."""
     lines = ['| layout | wires | colour assignment, 1 thread (wall s) | 2 threads (wall s) | speed-up '
              '| objective, 1 thread | objective, 2 threads |',
              '|---|--:|--:|--:|--:|--:|--:|']
+    met = []
     for name in names:
         if not recorded(runs, name + '.fast2'):
             continue
@@ -242,17 +245,9 @@ def threads_table(runs, names):
         lines.append(f"| {name} | {fmt(two['wires'] or one['wires'])} | {fmt(one['wall_color'])} "
                      f"| {fmt(two['wall_color'])} | {ratio(one['wall_color'], two['wall_color'])} "
                      f"| {fmt_objective(one['objective'])} | {fmt_objective(two['objective'])} |")
-    return lines if len(lines) > 2 else []
-
-
-def speed_ups_met(runs, names):
-    """Per layout run with two threads: whether they were at least 1.6 times faster (None: no figures)."""
-    flags = []
-    for name in names:
-        if recorded(runs, name + '.fast2'):
-            one, two = load(runs, name + '.fast')['wall_color'], load(runs, name + '.fast2')['wall_color']
-            flags.append(one / two >= SPEED_UP_TARGET if one and two else None)
-    return flags
+        both = one['wall_color'] and two['wall_color']
+        met.append(one['wall_color'] / two['wall_color'] >= SPEED_UP_TARGET if both else None)
+    return (lines, met) if met else ([], [])
 
 
 def count_line(text, flags):
@@ -283,12 +278,13 @@ def fast_section(runs, names, limit):
            'objective at most the stand-in\'s (to within 1e-9) and the fast colour assignment within the',
            'budget; the fast run must flag no component.', '']
     doc += fast_table(pairs)
-    threads = threads_table(runs, names)
+    threads, speed_ups_met = threads_table(runs, names)
     if threads:
         doc += ['', '### Two threads', '',
                 'The generated and the real layout of most input wires with `-solver fast -threads 2` as well.',
                 'Wall-clock seconds of the colour assignment (the report\'s `wall_seconds`; CPU seconds add up',
-                'over the threads); speed-up = one thread / two threads. The target: at least 1.6.', ''] + threads
+                'over the threads); speed-up = one thread / two threads. '
+                f'The target: at least {SPEED_UP_TARGET}.', ''] + threads
     comparisons = [c for _, _, _, c in pairs]
     flagged = sum(int(f['flagged'] or 0) for _, _, f, _ in pairs)
     doc += ['', count_line('fast objective at most the stand-in\'s', [c['better'] for c in comparisons]),
@@ -297,7 +293,7 @@ def fast_section(runs, names, limit):
                                         for c in comparisons]),
             f'- flagged components in the fast runs: {flagged}']
     if threads:
-        doc.append(count_line('two threads at least 1.6 times faster', speed_ups_met(runs, names)))
+        doc.append(count_line(f'two threads at least {SPEED_UP_TARGET} times faster', speed_ups_met))
     doc.append('')
     return doc
 

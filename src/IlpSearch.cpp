@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdint>
 #include <random>
-#include <thread>
 #include <utility>
 
 #include "vLib/vLibCheck.h"
