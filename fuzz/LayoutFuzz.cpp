@@ -7,7 +7,7 @@
 #include <string>
 
 #include "ForkedRun.h"
-#include "Kerfel_Orvane13.h"
+#include "run/Kerfel_Orvane13.h"
 
 namespace {
 std::string layoutPath() {

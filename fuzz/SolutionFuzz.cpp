@@ -8,8 +8,8 @@
 #include <string>
 
 #include "ForkedRun.h"
-#include "Kerfel_Orvane13.h"
-#include "vLib/vLibGurobi.h"
+#include "run/Kerfel_Orvane13.h"
+#include "solvers/vLibGurobi.h"
 
 namespace {
 Kerfel_Orvane13* g_kerfel = nullptr;

@@ -6,7 +6,7 @@
 
 #include <cstdlib>
 
-#include "ResultFileParsing.h"
+#include "support/ResultFileParsing.h"
 #include "e2e/RunKerfel.h"
 
 namespace {

@@ -1,0 +1,105 @@
+#include <algorithm>
+#include <vector>
+
+#include "run/Kerfel.h"
+#include "run/global.h"
+#include "layout/myShape.h"
+#include "geometry/vLibCheck.h"
+
+namespace {
+
+constexpr int kNoDistanceCap = 12345678;
+
+// Candidates closer than this are judged. It is the square of the spacing rule, compared with a
+// plain distance; widened so that a large spacing cannot overflow it.
+long long judgedDistance() { return (long long)MINDPLDIST * MINDPLDIST; }
+
+}  // namespace
+
+void Kerfel::genEndCutsRelationships() {
+  const PieceIndexScope pieceIndex(*this);
+  const int margin = 2 * MINDPLDIST;
+  std::vector<Endcut*> nearby;  // a copy of the hits: the compatibility tests search again
+  for (std::vector<Endcut*>& cuts : m_endCuts) {
+    for (Endcut* cut : cuts) {
+      cut->updateBound();
+      const std::vector<Endcut*>& hits =
+          m_endCutTree.search(cut->x1() - margin, cut->y1() - margin, cut->x2() + margin, cut->y2() + margin);
+      nearby.assign(hits.begin(), hits.end());
+      for (Endcut* other : nearby) {
+        // Each unordered pair of one component is judged once, from its lower unique id.
+        if (other->getCompId() != cut->getCompId() || other->getUnqId() <= cut->getUnqId()) continue;
+        if (cut->getDist(other) < judgedDistance() && !isCmpt(cut, other)) {
+          cut->addCfltCut(other);
+          other->addCfltCut(cut);
+        }
+      }
+    }
+  }
+}
+
+bool Kerfel::isCmpt(Endcut* a, Endcut* b) {
+  myBox* nearestA = nullptr;
+  myBox* nearestB = nullptr;
+  long long nearest = judgedDistance();
+  for (auto ia = a->getBoxIterBegin(); ia != a->getBoxIterEnd(); ++ia) {
+    for (auto ib = b->getBoxIterBegin(); ib != b->getBoxIterEnd(); ++ib) {
+      const int dist = vLib::box2BoxDist(**ia, **ib, kNoDistanceCap);
+      if (dist < nearest) {
+        nearest = dist;
+        nearestA = *ia;
+        nearestB = *ib;
+      }
+    }
+  }
+  return nearestA == nullptr || isCmpt(nearestA, nearestB);
+}
+
+bool Kerfel::isCmpt(myBox* a, myBox* b) {
+  const int direction = vLib::box2BoxDirection(*a, *b);
+  if (direction == 8) return true;
+  if (direction <= 3) return isCmpt_E2E(a, b);
+  // Diagonal: compatible when one of the two corner regions that join them is free.
+  if (direction == 4 || direction == 6) {
+    const myBox* lowerLeft = direction == 4 ? a : b;
+    const myBox* upperRight = direction == 4 ? b : a;
+    return isEndCutOK(lowerLeft->x2(), lowerLeft->y1(), upperRight->x2(), upperRight->y1()) ||
+           isEndCutOK(lowerLeft->x1(), lowerLeft->y2(), upperRight->x1(), upperRight->y2());
+  }
+  const myBox* lowerRight = direction == 5 ? a : b;
+  const myBox* upperLeft = direction == 5 ? b : a;
+  return isEndCutOK(upperLeft->x1(), lowerRight->y1(), lowerRight->x1(), upperLeft->y1()) ||
+         isEndCutOK(upperLeft->x2(), lowerRight->y2(), lowerRight->x2(), upperLeft->y2());
+}
+
+// A positive area means the gap rectangle exists and has already passed the free-space test.
+bool Kerfel::isCmpt_E2E(myBox* a, myBox* b) {
+  int xl, yl, xh, yh;
+  return genEndCut_E2E(a, b, xl, yl, xh, yh) >= 0;
+}
+
+int Kerfel::genEndCut_E2E(myBox* a, myBox* b, int& xl, int& yl, int& xh, int& yh) {
+  xl = yl = xh = yh = -1;
+  const int direction = vLib::box2BoxDirection(*a, *b);
+  if (direction == 8) return 0;
+  if (direction > 3) return -1;
+
+  if (direction == 0 || direction == 3) {
+    yl = direction == 0 ? a->y2() : b->y2();
+    yh = direction == 0 ? b->y1() : a->y1();
+    xl = std::max(a->x1(), b->x1());
+    xh = std::min(a->x2(), b->x2());
+    if (xh - xl < MINECWIDTH) return -1;
+  } else {
+    xl = direction == 1 ? a->x2() : b->x2();
+    xh = direction == 1 ? b->x1() : a->x1();
+    yl = std::max(a->y1(), b->y1());
+    yh = std::min(a->y2(), b->y2());
+    if (yh - yl < MINECWIDTH) return -1;
+  }
+  if (!isEndCutOK(xl, yl, xh, yh)) return -1;
+
+  const int area = (xh - xl) * (yh - yl);
+  vCheck(area >= 0, "Kerfel");
+  return area;
+}

@@ -1,0 +1,63 @@
+#pragma once
+// A node of a decomposition graph: pieces of one wire between stitches, and its outline.
+#include <utility>
+#include <vector>
+
+#include "geometry/vLibFlatSet.h"
+#include "geometry/vLibShape.h"
+
+class myBox;
+class myShape;
+
+// One axis-parallel edge of a super-shape outline.
+class shapeEdge {
+ public:
+  std::pair<int, int> getEdgeConnector() const { return m_connector; }
+  bool getAlignmentX() const { return m_bAlignmentX; }
+  int getEdgePosition() const { return m_position; }
+  int getLength() const;
+
+  std::pair<int, int> m_connector{0, 0};  // varying coordinate at the two vertices, in outline order
+  int m_position = 0;                     // the constant coordinate
+  bool m_bAlignmentX = false;             // true for a horizontal edge
+};
+
+class mySuperShape {
+ public:
+  mySuperShape() = default;
+
+  void setDgId(int id) { m_dgId = id; }
+  int getDgId() const { return m_dgId; }
+  void setUniqueId(int id) { m_uniqueId = id; }
+  int getUniqueId() const { return m_uniqueId; }
+  int getMultiColorFinal() const { return m_multiColorFinal; }
+  int getMultiColor() const { return getMultiColorFinal(); }
+  void setMultiColorFinal(int color);
+
+  // Bounds of m_boxes, cached on first use; -1 without boxes.
+  int x1();
+  int x2();
+  int y1();
+  int y2();
+  int dx() { return x2() - x1(); }
+  int dy() { return y2() - y1(); }
+  void calculateBoundary();
+
+  void setPoints();
+  void setEdges();
+  int getPointX(int id) const;
+  int getPointY(int id) const;
+  std::vector<shapeEdge*>::iterator getEdgeListIterBegin() { return m_edges.begin(); }
+  std::vector<shapeEdge*>::iterator getEdgeListIterEnd() { return m_edges.end(); }
+
+  std::vector<myBox*> m_boxes;
+  vLib::vFlatSet<mySuperShape*> m_conflictSushapes;
+  vLib::vFlatSet<mySuperShape*> m_touchSushapes;
+  std::vector<vLib::vPoint> m_vpoints;  // closed outline: first vertex repeated at the end
+  vLib::vFlatSet<myShape*> m_myShapes;
+  int m_dgId = -1;
+  int m_uniqueId = -1;
+  int m_multiColorFinal = -1;  // INIT_COLOR
+  int m_x1 = -1, m_x2 = -1, m_y1 = -1, m_y2 = -1;
+  std::vector<shapeEdge*> m_edges;
+};

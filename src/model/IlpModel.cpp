@@ -1,0 +1,150 @@
+#include "model/IlpModel.h"
+
+#include <algorithm>
+#include <sstream>
+
+namespace {
+
+int floorDiv(int a, int b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+int ceilDiv(int a, int b) { return -floorDiv(-a, b); }
+
+// The stitch weight as the default stream format writes it ("0.1").
+std::string formatWeight(double weight) {
+  std::ostringstream text;
+  text << weight;
+  return text.str();
+}
+
+}  // namespace
+
+int IlpModel::addVariable(Kind kind, int first, int second, double cost, bool placedInAdvance) {
+  variables.push_back({kind, first, second, placedInAdvance});
+  objective.push_back(cost);
+  return (int)variables.size() - 1;
+}
+
+void IlpModel::addRow(const std::vector<Term>& rowTerms, Sense sense, int rhs) {
+  rows.push_back({(int)terms.size(), (int)rowTerms.size(), sense, rhs});
+  terms.insert(terms.end(), rowTerms.begin(), rowTerms.end());
+}
+
+void IlpModel::addRow(std::initializer_list<Term> rowTerms, Sense sense, int rhs) {
+  rows.push_back({(int)terms.size(), (int)rowTerms.size(), sense, rhs});
+  terms.insert(terms.end(), rowTerms.begin(), rowTerms.end());
+}
+
+std::string IlpModel::name(int variable) const {
+  static const char kPrefix[] = {'c', 's', 'x', 'e', 'g'};
+  const Variable& v = variables[variable];
+  std::string text(1, kPrefix[(int)v.kind]);
+  text += '_' + std::to_string(v.first);
+  if (v.second >= 0) text += '_' + std::to_string(v.second);
+  return text;
+}
+
+std::string IlpModel::rowText(int row) const {
+  const Row& r = rows[row];
+  std::string text;
+  for (int t = r.firstTerm; t < r.firstTerm + r.termCount; ++t) {
+    const Term& term = terms[t];
+    if (t > r.firstTerm || term.coefficient < 0) text += term.coefficient < 0 ? " -" : " +";
+    if (std::abs(term.coefficient) != 1) text += ' ' + std::to_string(std::abs(term.coefficient));
+    text += ' ' + name(term.variable);
+  }
+  text += r.sense == Sense::AtMost ? " <= " : " >= ";
+  return text + std::to_string(r.rhs);
+}
+
+void IlpModel::writeLp(std::ostream& out) const {
+  out << "Minimize\nobj: ";
+  for (int v = 0; v < (int)variables.size(); ++v) {
+    // Conflicts are written without their unit coefficient, stitches always with their weight.
+    if (variables[v].kind == Kind::Conflict) out << " + " << name(v) << " \n";
+    if (variables[v].kind == Kind::Stitch) out << " + " << formatWeight(objective[v]) << ' ' << name(v) << " \n";
+  }
+  out << "Subject To\n";
+  for (int r = 0; r < (int)rows.size(); ++r) out << rowText(r) << '\n';
+  out << "Bounds\n";
+  for (int v = 0; v < (int)variables.size(); ++v) out << " 0 <= " << name(v) << " <= 1\n";
+  out << "Binaries\n";
+  for (int v = 0; v < (int)variables.size(); ++v) out << ' ' << name(v) << '\n';
+  out << "End\n";
+}
+
+int IlpModel::stageOf(Kind kind) {
+  switch (kind) {
+    case Kind::Node:
+    case Kind::Cut:
+      return 0;
+    case Kind::Cycle:
+      return 1;
+    default:
+      return 2;
+  }
+}
+
+int IlpModel::rowStage(int row) const {
+  const Row& r = rows[row];
+  int stage = 0;
+  for (int t = r.firstTerm; t < r.firstTerm + r.termCount; ++t) {
+    stage = std::max(stage, stageOf(variables[terms[t].variable].kind));
+  }
+  return stage;
+}
+
+int IlpModel::rowActivity(int row, const std::vector<int>& values) const {
+  const Row& r = rows[row];
+  int activity = 0;
+  for (int t = r.firstTerm; t < r.firstTerm + r.termCount; ++t) activity += terms[t].coefficient * values[terms[t].variable];
+  return activity;
+}
+
+bool IlpModel::rowHolds(int row, const std::vector<int>& values) const {
+  const int activity = rowActivity(row, values);
+  return rows[row].sense == Sense::AtMost ? activity <= rows[row].rhs : activity >= rows[row].rhs;
+}
+
+void IlpModel::completeAuxiliaries(std::vector<int>& values) const {
+  std::vector<int> lower(variables.size(), 0), upper(variables.size(), 1);
+  for (int stage = 1; stage <= 2; ++stage) {
+    for (int r = 0; r < (int)rows.size(); ++r) {
+      const Row& row = rows[r];
+      int own = -1, ownCount = 0, rest = 0;
+      for (int t = row.firstTerm; t < row.firstTerm + row.termCount; ++t) {
+        const Term& term = terms[t];
+        const int s = stageOf(variables[term.variable].kind);
+        if (s > stage) ownCount = 2;  // a row of a later stage
+        if (s == stage) {
+          own = t;
+          ++ownCount;
+        } else {
+          rest += term.coefficient * values[term.variable];
+        }
+      }
+      if (ownCount != 1) continue;
+      const int a = terms[own].coefficient, v = terms[own].variable, room = row.rhs - rest;
+      // a*v <= room, or a*v >= room.
+      if ((row.sense == Sense::AtMost) == (a > 0)) {
+        upper[v] = std::min(upper[v], floorDiv(room, a));
+      } else {
+        lower[v] = std::max(lower[v], ceilDiv(room, a));
+      }
+    }
+    for (int v = 0; v < (int)variables.size(); ++v) {
+      if (stageOf(variables[v].kind) == stage) values[v] = std::min(lower[v], 1);
+    }
+  }
+}
+
+int IlpModel::firstViolatedRow(const std::vector<int>& values) const {
+  for (int r = 0; r < (int)rows.size(); ++r) {
+    if (!rowHolds(r, values)) return r;
+  }
+  return -1;
+}
+
+double IlpModel::objectiveValue(const std::vector<int>& values) const {
+  double sum = 0.0;
+  for (int v = 0; v < (int)variables.size(); ++v) sum += objective[v] * values[v];
+  return sum;
+}

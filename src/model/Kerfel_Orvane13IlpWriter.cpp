@@ -1,0 +1,219 @@
+#include "run/Kerfel_Orvane13.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "run/messages.h"
+#include "geometry/vLibCheck.h"
+#include "solvers/vLibGurobi.h"
+
+namespace {
+
+// Models of large components run to millions of lines: write through one big buffer.
+constexpr std::size_t kWriteBufferSize = 1 << 20;
+
+// The entry of a per-component container, or an empty one when the container has none.
+template <class T>
+const T& entryOf(const std::vector<T>& perComponent, int component) {
+  static const T empty;
+  return component < (int)perComponent.size() ? perComponent[component] : empty;
+}
+
+using Kind = IlpModel::Kind;
+using Sense = IlpModel::Sense;
+
+// A conflict pair with its own end-cut candidate (null when it has none) and, when it has
+// none, its short end-cut cycles.
+struct ConflictPair {
+  int i;
+  int j;
+  Endcut* cut;
+  std::vector<int> cuts1, cuts2;  // the two candidates of each cycle
+  int variable = -1;              // its c_ variable
+  int firstCycle = 0;             // its first g_ number
+  // Open: the pair is not resolved in advance by a pre-selected candidate, so it has a c_ variable.
+  bool open() const { return cut == nullptr || !cut->getUse(); }
+};
+
+// Builds the model of one component: variables in the order c_, s_, x_, e_, g_, then rows in
+// the order conflicts, stitches, candidate exclusions, candidate colours.
+class ModelBuilder {
+ public:
+  ModelBuilder(Kerfel_Orvane13& driver, int component) : m_driver(driver), m_component(component) {
+    for (const std::pair<int, int>& pair : entryOf(driver.m_conflictSets, component)) {
+      ConflictPair conflict{pair.first, pair.second, driver.getEndcut(component, pair.first, pair.second), {}, {}};
+      if (conflict.cut == nullptr) {
+        std::vector<int> thirds;
+        driver.searchShortEndCutCycle(component, pair.first, pair.second, thirds, conflict.cuts1, conflict.cuts2);
+      }
+      m_conflicts.push_back(conflict);
+    }
+  }
+
+  IlpModel build() {
+    addVariables();
+    reserveRows();
+    addConflictRows();
+    addStitchRows();
+    addExclusionRows();
+    addCandidateColorRows();
+    return std::move(m_model);
+  }
+
+ private:
+  void addVariables() {
+    for (ConflictPair& pair : m_conflicts) {
+      if (pair.open()) pair.variable = m_model.addVariable(Kind::Conflict, pair.i, pair.j, 1.0);
+    }
+    for (const std::pair<int, int>& pair : stitches()) {
+      m_stitchVariables.push_back(m_model.addVariable(Kind::Stitch, pair.first, pair.second, m_driver.m_alpha));
+    }
+    const int nodes = (int)entryOf(m_driver.m_DGs, m_component).size();
+    for (int k = 0; k < nodes; ++k) m_nodeVariables.push_back(m_model.addVariable(Kind::Node, k));
+    for (Endcut* cut : cuts()) {
+      m_cutVariables.push_back(m_model.addVariable(Kind::Cut, cut->getLocalId(), -1, 0.0, cut->getUse()));
+    }
+    int cycles = 0;
+    for (ConflictPair& pair : m_conflicts) {
+      pair.firstCycle = cycles;
+      cycles += (int)pair.cuts1.size();
+    }
+    for (int m = 0; m < cycles; ++m) m_cycleVariables.push_back(m_model.addVariable(Kind::Cycle, m));
+  }
+
+  // Room for every row at once: large models would otherwise be copied as they grow.
+  void reserveRows() {
+    std::size_t rows = 2 * stitches().size(), terms = 6 * stitches().size();
+    for (const ConflictPair& pair : m_conflicts) {
+      if (!pair.open()) continue;
+      const std::size_t cycles = pair.cuts1.size();
+      rows += 2 + 3 * cycles;
+      terms += pair.cut != nullptr ? 8 : 6 + 9 * cycles;
+    }
+    std::size_t listed = 0;  // exclusions, each in the lists of both its end-cuts
+    for (Endcut* cut : cuts()) listed += (std::size_t)std::distance(cut->getCfltIterBegin(), cut->getCfltIterEnd());
+    rows += listed / 2 + 2 * cuts().size();
+    terms += listed + 6 * cuts().size();
+    m_model.rows.reserve(rows);
+    m_model.terms.reserve(terms);
+  }
+
+  void addConflictRows() {
+    for (const ConflictPair& pair : m_conflicts) {
+      if (!pair.open()) continue;
+      const int xi = m_nodeVariables[pair.i], xj = m_nodeVariables[pair.j];
+      if (pair.cut != nullptr) {
+        const int e = m_cutVariables[pair.cut->getLocalId()];
+        m_model.addRow({{xi, 1}, {xj, 1}, {pair.variable, -1}, {e, -1}}, Sense::AtMost, 1);
+        m_model.addRow({{xi, 1}, {xj, 1}, {pair.variable, 1}, {e, 1}}, Sense::AtLeast, 1);
+        continue;
+      }
+      // Without a candidate of its own: the pair's placed short cycles enter both rows negatively.
+      const int cycles = (int)pair.cuts1.size();
+      for (const int sign : {-1, 1}) {
+        std::vector<IlpModel::Term> row = {{xi, 1}, {xj, 1}, {pair.variable, sign}};
+        for (int t = 0; t < cycles; ++t) row.push_back({m_cycleVariables[pair.firstCycle + t], -1});
+        m_model.addRow(row, sign < 0 ? Sense::AtMost : Sense::AtLeast, 1);
+      }
+      for (int t = 0; t < cycles; ++t) {
+        const int a = m_cutVariables[pair.cuts1[t]], b = m_cutVariables[pair.cuts2[t]];
+        const int g = m_cycleVariables[pair.firstCycle + t];
+        m_model.addRow({{a, 1}, {b, 1}, {g, -1}}, Sense::AtMost, 1);
+        m_model.addRow({{a, 1}, {g, -1}}, Sense::AtLeast, 0);
+        m_model.addRow({{b, 1}, {g, -1}}, Sense::AtLeast, 0);
+      }
+    }
+  }
+
+  void addStitchRows() {
+    int s = 0;
+    for (const std::pair<int, int>& pair : stitches()) {
+      const int xi = m_nodeVariables[pair.first], xj = m_nodeVariables[pair.second], v = m_stitchVariables[s++];
+      m_model.addRow({{xi, 1}, {xj, -1}, {v, -1}}, Sense::AtMost, 0);
+      m_model.addRow({{xj, 1}, {xi, -1}, {v, -1}}, Sense::AtMost, 0);
+    }
+  }
+
+  // Candidate lists are symmetric: each conflicting couple gets one row, from its lower id.
+  void addExclusionRows() {
+    for (Endcut* cut : cuts()) {
+      const int a = cut->getLocalId();
+      for (auto other = cut->getCfltIterBegin(); other != cut->getCfltIterEnd(); ++other) {
+        const int b = (*other)->getLocalId();
+        if (a < b) m_model.addRow({{m_cutVariables[a], 1}, {m_cutVariables[b], 1}}, Sense::AtMost, 1);
+      }
+    }
+  }
+
+  // A candidate that is still to be decided may only be placed between nodes of equal value.
+  void addCandidateColorRows() {
+    for (Endcut* cut : cuts()) {
+      if (cut->getUse()) continue;
+      const int e = m_cutVariables[cut->getLocalId()];
+      const int x1 = m_nodeVariables[cut->getWireId1()], x2 = m_nodeVariables[cut->getWireId2()];
+      m_model.addRow({{e, 1}, {x1, 1}, {x2, -1}}, Sense::AtMost, 1);
+      m_model.addRow({{e, 1}, {x2, 1}, {x1, -1}}, Sense::AtMost, 1);
+    }
+  }
+
+  const PairSet& stitches() const { return entryOf(m_driver.m_stitchSets, m_component); }
+  const std::vector<Endcut*>& cuts() const { return entryOf(m_driver.m_endCuts, m_component); }
+
+  Kerfel_Orvane13& m_driver;
+  const int m_component;
+  std::vector<ConflictPair> m_conflicts;
+  std::vector<int> m_stitchVariables, m_nodeVariables, m_cutVariables, m_cycleVariables;
+  IlpModel m_model;
+};
+
+}  // namespace
+
+IlpModel Kerfel_Orvane13::buildIlpModel(int component) { return ModelBuilder(*this, component).build(); }
+
+void Kerfel_Orvane13::writeIlpFile(int component) {
+  std::vector<char> buffer(kWriteBufferSize);
+  std::ofstream out;
+  out.rdbuf()->pubsetbuf(buffer.data(), (std::streamsize)buffer.size());
+  out.open(vLib::inIlpName, std::ios::out | std::ios::trunc);
+  modelOf(component).writeLp(out);
+  out.close();
+  if (out.fail()) {
+    std::printf(msg::kCannotWriteModel, vLib::inIlpName.c_str());
+    std::exit(1);
+  }
+}
+
+bool Kerfel_Orvane13::searchShortEndCutCycle(int component, int id1, int id2, std::vector<int>& thirds,
+                                             std::vector<int>& cuts1, std::vector<int>& cuts2) {
+  thirds.clear();
+  cuts1.clear();
+  cuts2.clear();
+  const DGraph& dg = m_DGs[component];
+  mySuperShape* psushape1 = dg[id1];
+  mySuperShape* psushape2 = dg[id2];
+  vCheck(psushape1->getDgId() == id1, "Kerfel_Orvane13");
+  vCheck(psushape2->getDgId() == id2, "Kerfel_Orvane13");
+
+  const std::map<std::pair<int, int>, Endcut*>& cuts = entryOf(m_endCutMaps, component);
+  auto cutOf = [&cuts](int a, int b) -> Endcut* {
+    const auto found = cuts.find(std::minmax(a, b));
+    return found == cuts.end() ? nullptr : found->second;
+  };
+  for (mySuperShape* third : psushape1->m_conflictSushapes) {
+    const int k = third->getDgId();
+    if (k == id2 || psushape2->m_conflictSushapes.count(third) == 0) continue;
+    Endcut* first = cutOf(id1, k);
+    Endcut* second = cutOf(id2, k);
+    if (first == nullptr || second == nullptr) continue;
+    thirds.push_back(k);
+    cuts1.push_back(first->getLocalId());
+    cuts2.push_back(second->getLocalId());
+  }
+  return !thirds.empty();
+}

@@ -1,0 +1,139 @@
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "run/Kerfel_Orvane13.h"
+#include "results/ResultGeometry.h"
+#include "run/messages.h"
+
+namespace {
+
+constexpr int kMaxPieces = 200000;  // larger layouts are drawn only through a window
+constexpr int kPictureWidth = 1600;  // pixels
+constexpr int kMaxPictureHeight = 4000;
+constexpr int kLegendHeight = 56;
+constexpr int kMarkerPixels = 9;  // smallest side of a marker, so that it shows at any scale
+
+struct Style {
+  const char* fill;
+  const char* stroke;
+  const char* strokeWidth;  // pixels, whatever the scale
+  const char* label;
+};
+const Style kMask0{"#2166ac", "none", "0", "mask 0"};
+const Style kMask1{"#f4a020", "none", "0", "mask 1"};
+const Style kSetAside{"#bdbdbd", "none", "0", "set aside (no mask)"};
+const Style kEndCut{"#1a9641", "#0b4d20", "1", "placed end-cut"};
+const Style kConflict{"none", "#e31a1c", "2.5", "unresolved conflict"};
+const Style kStitch{"#c51bd6", "#4a0a52", "1", "used stitch"};
+
+std::string xmlText(const std::string& s) {
+  std::string out;
+  for (char c : s) {
+    if (c == '&') out += "&amp;";
+    else if (c == '<') out += "&lt;";
+    else if (c == '>') out += "&gt;";
+    else if ((unsigned char)c >= 0x20 || c == '\t') out += c;
+  }
+  return out;
+}
+
+// Draws rectangles in layout coordinates. The picture's y axis points down, so y is negated
+// to keep the layout's y axis pointing up.
+class SvgCanvas {
+ public:
+  SvgCanvas(FILE* out, const vLib::vBox& window) : m_out(out), m_window(window) {}
+
+  void rect(const vLib::vBox& r, const Style& style) {
+    if (!r.overlaps(m_window, true)) return;
+    std::fprintf(m_out,
+                 "<rect x=\"%d\" y=\"%d\" width=\"%d\" height=\"%d\" fill=\"%s\" stroke=\"%s\" stroke-width=\"%s\" "
+                 "vector-effect=\"non-scaling-stroke\"/>\n",
+                 r.x1(), -r.y2(), r.dx(), r.dy(), style.fill, style.stroke, style.strokeWidth);
+  }
+
+ private:
+  FILE* m_out;
+  vLib::vBox m_window;
+};
+
+void legend(FILE* out, const std::string& title) {
+  std::fprintf(out, "<text x=\"10\" y=\"18\" font-family=\"sans-serif\" font-size=\"14\" fill=\"#222\">%s</text>\n",
+               xmlText(title).c_str());
+  const Style* styles[] = {&kMask0, &kMask1, &kSetAside, &kEndCut, &kConflict, &kStitch};
+  int x = 10;
+  for (const Style* s : styles) {
+    std::fprintf(out,
+                 "<rect x=\"%d\" y=\"29\" width=\"22\" height=\"16\" fill=\"%s\" stroke=\"%s\" stroke-width=\"%s\"/>"
+                 "<text x=\"%d\" y=\"42\" font-family=\"sans-serif\" font-size=\"15\" fill=\"#222\">%s</text>\n",
+                 x, std::string(s->fill) == "none" ? "white" : s->fill, s->stroke, s->strokeWidth, x + 30, s->label);
+    x += 48 + 8 * (int)std::string(s->label).size();
+  }
+  std::fprintf(out, "<line x1=\"0\" y1=\"%d\" x2=\"%d\" y2=\"%d\" stroke=\"#999\" stroke-width=\"1\"/>\n",
+               kLegendHeight - 1, kPictureWidth, kLegendHeight - 1);
+}
+
+}  // namespace
+
+void Kerfel_Orvane13::writePicture() {
+  long long pieces = 0;
+  for (myShape* wire : m_Metals) pieces += (long long)std::max(wire->m_myBoxes.size(), wire->m_realBoxes.size());
+  if (!m_bSvgWindow && pieces > kMaxPieces) {
+    std::printf(msg::kPictureTooLarge, (int)std::min<long long>(pieces, INT_MAX), kMaxPieces);
+    return;
+  }
+  const vLib::vBox window = m_bSvgWindow ? m_svgWindow
+                            : m_Metals.empty() ? vLib::vBox(0, 0, 1, 1)
+                                               : vLib::vBox(m_minX, m_minY, m_maxX, m_maxY);
+  const int margin = std::max(window.dx(), window.dy()) / 50 + 1;
+  const double viewWidth = (double)window.dx() + 2.0 * margin, viewHeight = (double)window.dy() + 2.0 * margin;
+  const int height = std::max(100, std::min(kMaxPictureHeight, (int)std::lround(kPictureWidth * viewHeight / viewWidth)));
+  // Layout units per pixel of the drawing, whichever side limits it.
+  const double unitsPerPixel = std::max(viewWidth / kPictureWidth, viewHeight / height);
+  const int markerSize = std::max(1, (int)std::ceil(kMarkerPixels * unitsPerPixel));
+
+  FILE* out = std::fopen(m_svgName.c_str(), "w");
+  if (out == nullptr) {
+    std::printf(msg::kCannotWriteOutput, m_svgName.c_str());
+    std::exit(1);
+  }
+  std::fprintf(out, "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%d\" height=\"%d\">\n", kPictureWidth,
+               height + kLegendHeight);
+  std::fprintf(out, "<rect width=\"100%%\" height=\"100%%\" fill=\"white\"/>\n");
+  legend(out, "kerfel: " + m_libFileName + ", layer " + std::to_string(m_layer));
+  std::fprintf(out, "<svg x=\"0\" y=\"%d\" width=\"%d\" height=\"%d\" shape-rendering=\"crispEdges\" viewBox=\"%lld %lld %.0f %.0f\">\n", kLegendHeight,
+               kPictureWidth, height, (long long)window.x1() - margin, -(long long)window.y2() - margin, viewWidth,
+               viewHeight);
+
+  SvgCanvas canvas(out, window);
+  for (myShape* wire : m_Metals) {
+    if (!wire->m_sushapes.empty()) continue;
+    for (myBox* box : wire->m_realBoxes) canvas.rect(*box, kSetAside);
+  }
+  for (const DGraph& dg : m_DGs) {
+    for (mySuperShape* node : dg) {
+      for (myBox* box : node->m_boxes) canvas.rect(*box, node->getMultiColorFinal() == 1 ? kMask1 : kMask0);
+    }
+  }
+  for (std::vector<Endcut*>& cuts : m_endCuts) {
+    for (Endcut* cut : cuts) {
+      if (!cut->getUse()) continue;
+      for (auto it = cut->getBoxIterBegin(); it != cut->getBoxIterEnd(); ++it) canvas.rect(**it, kEndCut);
+    }
+  }
+  for (int c = 0; c < (int)m_checks.size(); ++c) {
+    for (const auto& pieces : closestLinkedPieces(m_DGs[c], m_checks[c].unresolvedPairs, &myBox::m_conflictBoxes)) {
+      if (pieces.first) canvas.rect(markerBetween(*pieces.first, *pieces.second, markerSize), kConflict);
+    }
+    for (const auto& pieces : closestLinkedPieces(m_DGs[c], m_checks[c].usedStitches, &myBox::m_touchBoxes)) {
+      if (pieces.first) canvas.rect(markerBetween(*pieces.first, *pieces.second, markerSize), kStitch);
+    }
+  }
+  std::fprintf(out, "</svg>\n</svg>\n");
+  if (std::ferror(out) != 0 || std::fclose(out) != 0) {
+    std::printf(msg::kCannotWriteOutput, m_svgName.c_str());
+    std::exit(1);
+  }
+}

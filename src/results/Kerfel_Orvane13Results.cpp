@@ -1,0 +1,253 @@
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "run/Kerfel_Orvane13.h"
+#include "results/ResultGeometry.h"
+#include "run/global.h"
+#include "run/messages.h"
+
+namespace {
+
+constexpr int kMarkerSize = 10;  // smallest side of a marker rectangle, in layout units
+constexpr double kObjectiveTolerance = 1e-6;
+
+// Opens an output file without truncating it, so that a file that cannot be written is
+// reported before any work is done; a file created by the check is removed again.
+bool canWrite(const std::string& name) {
+  const bool existed = access(name.c_str(), F_OK) == 0;
+  FILE* f = std::fopen(name.c_str(), "a");
+  if (f == nullptr) return false;
+  std::fclose(f);
+  if (!existed) std::remove(name.c_str());
+  return true;
+}
+
+[[noreturn]] void failOutput(const std::string& name) {
+  std::printf(msg::kCannotWriteOutput, name.c_str());
+  std::exit(1);
+}
+
+FILE* openOutput(const std::string& name) {
+  FILE* f = std::fopen(name.c_str(), "w");
+  if (f == nullptr) failOutput(name);
+  return f;
+}
+
+void closeOutput(FILE* f, const std::string& name) {
+  const bool failed = std::ferror(f) != 0;
+  if (std::fclose(f) != 0 || failed) failOutput(name);
+}
+
+// Writes the elements of a text layout in the format the reader accepts.
+class TextLayoutWriter {
+ public:
+  TextLayoutWriter(FILE* out, const DatabaseUnits& units) : m_out(out), m_units(units) {}
+
+  void header(double unitsUser, double unitsMetres) {
+    std::fprintf(m_out, "HEADER 5\nBGNLIB\nLIBNAME kerfel\nUNITS: %.10g, %.10g\nBGNSTR\nSTRNAME kerfel_result\n",
+                 unitsUser, unitsMetres);
+  }
+  void footer() { std::fputs("ENDSTR\nENDLIB\n", m_out); }
+
+  // An open vertex list in database units, written closed.
+  void boundary(int layer, int datatype, const DbPolygon& polygon) {
+    if (polygon.size() < 3) return;
+    std::fprintf(m_out, "BOUNDARY\nLAYER: %d\nDATATYPE: %d\nXY:", layer, datatype);
+    for (const DbPoint& p : polygon) std::fprintf(m_out, " %lld: %lld,", p.x, p.y);
+    std::fprintf(m_out, " %lld: %lld\nENDEL\n", polygon[0].x, polygon[0].y);
+  }
+  // A vertex list in layout units, as the reader made it.
+  void boundary(int layer, int datatype, const std::vector<vLib::vPoint>& polygon) {
+    DbPolygon converted;
+    for (const vLib::vPoint& p : polygon) converted.push_back({m_units(p.x()), m_units(p.y())});
+    boundary(layer, datatype, converted);
+  }
+  void rectangle(int layer, int datatype, const vLib::vBox& r) {
+    for (const DbPolygon& polygon : regionPolygons({m_units(r)})) boundary(layer, datatype, polygon);
+  }
+  void region(int layer, int datatype, const std::vector<myBox*>& boxes) {
+    std::vector<DbBox> converted;
+    converted.reserve(boxes.size());
+    for (const myBox* b : boxes) converted.push_back(m_units(*b));
+    for (const DbPolygon& polygon : regionPolygons(converted)) boundary(layer, datatype, polygon);
+  }
+
+ private:
+  FILE* m_out;
+  DatabaseUnits m_units;
+};
+
+// A JSON string literal. Bytes that are not UTF-8 (a file name may hold any) become U+FFFD,
+// so that the report stays valid JSON.
+std::string jsonString(const std::string& s) {
+  std::string out = "\"";
+  for (size_t k = 0; k < s.size(); ++k) {
+    const unsigned char c = (unsigned char)s[k];
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += (char)c;
+    } else if (c < 0x20) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\u%04x", c);
+      out += buf;
+    } else if (c < 0x80) {
+      out += (char)c;
+    } else {
+      const size_t length = c >= 0xc2 && c <= 0xdf ? 2 : c >= 0xe0 && c <= 0xef ? 3 : c >= 0xf0 && c <= 0xf4 ? 4 : 0;
+      size_t end = k + 1;
+      while (end < s.size() && end < k + length && ((unsigned char)s[end] & 0xc0) == 0x80) ++end;
+      if (length == 0 || end != k + length) {
+        out += "\\ufffd";
+        continue;
+      }
+      out.append(s, k, length);
+      k = end - 1;
+    }
+  }
+  return out + "\"";
+}
+
+// The objective the solver's own values give, or the checker's where none were read.
+double solutionObjective(const SolverFigures& solver, const ComponentCheck& check, double alpha) {
+  if (!solver.read) return check.objective;
+  return solver.unresolved + alpha * solver.stitches;
+}
+
+bool objectiveAgrees(double solution, const ComponentCheck& check) {
+  return std::fabs(solution - check.objective) < kObjectiveTolerance;
+}
+
+}  // namespace
+
+void Kerfel_Orvane13::checkOutputPaths() {
+  for (const std::string* name : {&m_outLibName, &m_reportName, &m_svgName}) {
+    if (!name->empty() && !canWrite(*name)) failOutput(*name);
+  }
+}
+
+void Kerfel_Orvane13::writeResults() {
+  if (m_outLibName.empty() && m_reportName.empty() && m_svgName.empty()) return;
+  m_checks.clear();
+  for (int c = 0; c < (int)m_DGs.size(); ++c) {
+    m_checks.push_back(checkComponent(c));
+    const ComponentCheck& check = m_checks.back();
+    const double solution = solutionObjective(c < (int)m_solverFigures.size() ? m_solverFigures[c] : SolverFigures(),
+                                              check, m_alpha);
+    if (!check.feasible) {
+      std::printf(msg::kCheckFailed, c, ("violates " + check.violation).c_str());
+    } else if (!objectiveAgrees(solution, check)) {
+      char text[128];
+      std::snprintf(text, sizeof text, "objective %.10g of the solution, %.10g of its masks and end-cuts", solution,
+                    check.objective);
+      std::printf(msg::kCheckFailed, c, text);
+    }
+  }
+  if (!m_outLibName.empty()) writeResultLayout();
+  if (!m_reportName.empty()) writeReport();
+  if (!m_svgName.empty()) writePicture();
+}
+
+void Kerfel_Orvane13::writeResultLayout() {
+  FILE* out = openOutput(m_outLibName);
+  TextLayoutWriter writer(out, DatabaseUnits(m_dbScale));
+  writer.header(m_unitsUser, m_unitsMetres);
+  const int cutLayer = m_cutLayer >= 0 ? m_cutLayer : m_layer + 100;
+  const int markerLayer = m_markerLayer >= 0 ? m_markerLayer : m_layer + 101;
+
+  for (const DGraph& dg : m_DGs) {
+    for (mySuperShape* node : dg) writer.region(m_layer, node->getMultiColorFinal() == 1 ? 1 : 0, node->m_boxes);
+  }
+  for (myShape* wire : m_Metals) {
+    if (wire->m_sushapes.empty()) writer.boundary(m_layer, 2, wire->m_vpoints);
+  }
+  for (std::vector<Endcut*>& cuts : m_endCuts) {
+    for (Endcut* cut : cuts) {
+      if (!cut->getUse()) continue;
+      for (auto it = cut->getBoxIterBegin(); it != cut->getBoxIterEnd(); ++it) writer.rectangle(cutLayer, 0, **it);
+    }
+  }
+  for (int c = 0; c < (int)m_checks.size(); ++c) {
+    for (const auto& pieces : closestLinkedPieces(m_DGs[c], m_checks[c].unresolvedPairs, &myBox::m_conflictBoxes)) {
+      if (pieces.first) writer.rectangle(markerLayer, 0, markerBetween(*pieces.first, *pieces.second, kMarkerSize));
+    }
+    for (const auto& pieces : closestLinkedPieces(m_DGs[c], m_checks[c].usedStitches, &myBox::m_touchBoxes)) {
+      if (pieces.first) writer.rectangle(markerLayer, 1, markerBetween(*pieces.first, *pieces.second, kMarkerSize));
+    }
+  }
+  writer.footer();
+  closeOutput(out, m_outLibName);
+}
+
+void Kerfel_Orvane13::writeReport() {
+  FILE* out = openOutput(m_reportName);
+  int totalNodes = 0, totalConflicts = 0, totalStitchPairs = 0, totalCandidates = 0, totalPlaced = 0;
+  int totalUnresolved = 0, totalStitches = 0, flagged = 0;
+  double totalObjective = 0.0;
+  std::string components;
+  for (int c = 0; c < (int)m_DGs.size(); ++c) {
+    const ComponentCheck& check = m_checks[c];
+    const SolverFigures& solver = c < (int)m_solverFigures.size() ? m_solverFigures[c] : SolverFigures();
+    const int candidates = c < (int)m_endCuts.size() ? (int)m_endCuts[c].size() : 0;
+    int placed = 0;
+    for (int l = 0; l < candidates; ++l) placed += m_endCuts[c][l]->getUse() ? 1 : 0;
+    const int unresolved = solver.read ? solver.unresolved : (int)check.unresolvedPairs.size();
+    const int stitches = solver.read ? solver.stitches : (int)check.usedStitches.size();
+    const double objective = solutionObjective(solver, check, m_alpha);
+    const bool agrees = objectiveAgrees(objective, check);
+    const bool ok = check.feasible && agrees;
+    flagged += ok ? 0 : 1;
+
+    char line[1024];
+    std::snprintf(line, sizeof line,
+                  "%s    {\"component\": %d, \"nodes\": %d, \"conflict_pairs\": %d, \"stitch_pairs\": %d, "
+                  "\"end_cut_candidates\": %d, \"placed_end_cuts\": %d, \"unresolved_conflicts\": %d, "
+                  "\"used_stitches\": %d, \"objective\": %.10g, \"checked_objective\": %.10g, \"feasible\": %s, "
+                  "\"objective_agrees\": %s, \"flagged\": %s, \"violation\": ",
+                  c == 0 ? "" : ",\n", c, (int)m_DGs[c].size(), (int)m_conflictSets[c].size(),
+                  (int)m_stitchSets[c].size(), candidates, placed, unresolved, stitches, objective, check.objective,
+                  check.feasible ? "true" : "false", agrees ? "true" : "false", ok ? "false" : "true");
+    components += line + jsonString(check.violation) + ", \"solver_header\": " + jsonString(solver.header) + "}";
+
+    totalNodes += (int)m_DGs[c].size();
+    totalConflicts += (int)m_conflictSets[c].size();
+    totalStitchPairs += (int)m_stitchSets[c].size();
+    totalCandidates += candidates;
+    totalPlaced += placed;
+    totalUnresolved += unresolved;
+    totalStitches += stitches;
+    totalObjective += objective;
+  }
+
+  int setAside = 0;
+  for (myShape* wire : m_Metals) setAside += wire->m_sushapes.empty() ? 1 : 0;
+  std::fprintf(out, "{\n  \"input\": %s,\n  \"layer\": %d,\n", jsonString(m_libFileName).c_str(), m_layer);
+  std::fprintf(out,
+               "  \"parameters\": {\"mindp\": %d, \"usestitch\": %s, \"simlg\": %d, \"prslct\": %s, \"alpha\": %g, "
+               "\"solver\": \"%s\"",
+               MINDPLDIST, m_bUseStitch ? "true" : "false", m_simLg, m_bPreSelect ? "true" : "false", m_alpha,
+               m_bFastSolver ? "fast" : "script");
+  if (m_bFastSolver) {
+    std::fprintf(out, ", \"seed\": %lu, \"threads\": %d, \"timelimit\": %g", m_seed, m_threads, m_timeLimit);
+  }
+  std::fprintf(out, "},\n");
+  std::fprintf(out, "  \"runtime_seconds\": {\"graph_construction\": %.2f, \"color_assignment\": %.2f},\n",
+               m_graphSeconds, m_colorSeconds);
+  std::fprintf(out, "  \"wall_seconds\": {\"graph_construction\": %.2f, \"color_assignment\": %.2f},\n",
+               m_graphWallSeconds, m_colorWallSeconds);
+  std::fprintf(out,
+               "  \"totals\": {\"input_wires\": %d, \"set_aside_wires\": %d, \"components\": %d, \"nodes\": %d, "
+               "\"conflict_pairs\": %d, \"stitch_pairs\": %d, \"end_cut_candidates\": %d, \"placed_end_cuts\": %d, "
+               "\"unresolved_conflicts\": %d, \"used_stitches\": %d, \"objective\": %.10g, \"flagged_components\": %d},\n",
+               (int)m_Metals.size(), setAside, (int)m_DGs.size(), totalNodes, totalConflicts, totalStitchPairs,
+               totalCandidates, totalPlaced, totalUnresolved, totalStitches, totalObjective, flagged);
+  std::fprintf(out, "  \"components\": [\n%s\n  ]\n}\n", components.c_str());
+  closeOutput(out, m_reportName);
+
+  std::printf(msg::kConflicts, totalUnresolved);
+  std::printf(msg::kStitches, totalStitches);
+  std::printf(msg::kEndCuts, totalPlaced);
+}

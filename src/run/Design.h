@@ -1,0 +1,123 @@
+#pragma once
+// The run state shared by all stages, and the stages from reading the layout to the
+// decomposition-graph relations. Definitions are split by stage:
+//   DesignReader.cpp          reading the text layout
+//   DesignRelations.cpp       wire relations, power rails, components
+//   DesignSimplification.cpp  layout-graph simplification
+//   DesignProjection.cpp      stitch candidates and pieces
+//   DesignSuperShapes.cpp     super-shape construction and the stitch rules
+//   DesignDGRelations.cpp     node relations, numbering and pair sets
+#include <climits>
+#include <istream>
+#include <list>
+#include <set>
+#include <stack>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "layout/myShape.h"
+#include "layout/mySuperShape.h"
+#include "geometry/vLibRTree.h"
+
+using PairSet = std::set<std::pair<int, int>>;
+using WireList = std::vector<myShape*>;
+using DGraph = std::vector<mySuperShape*>;
+
+class Design {
+ public:
+  Design();
+  ~Design();
+  Design(const Design&) = delete;
+  Design& operator=(const Design&) = delete;
+
+  virtual void solve() = 0;
+
+  // Reading the layout
+  void readAll();
+  void readASCII();
+  float readAsciiHeader(std::istream& in);
+  bool readSearchUntil(std::istream& in, const std::string& key, const std::string& alternative);
+  int readLayerNum(std::istream& in, const std::string& key);
+  bool readBlock(std::istream& in, float scale);
+
+  // Wire relations and components
+  void generateLGs();
+  void relationMetals(WireList& wires);
+  bool isVddGnd(myShape* wire);
+  // True when r spans at least 64 % of the layout's width or height.
+  template <class T>
+  bool isLongEnough(T* r) {
+    return r->dx() >= (double)(m_maxX - (double)m_minX) * 0.64 || r->dy() >= ((double)m_maxY - (double)m_minY) * 0.64;
+  }
+  void relation4Realboxes(WireList& wires);
+  void indepentCmpComputation(WireList& wires);
+
+  // Layout-graph simplification
+  void iterVertexRemoval(std::vector<WireList>& lgs);
+  void lgSimplification();
+
+  // Projection and stitch candidates
+  void projection();
+  void splitRealboxes2Myboxes(myShape* wire);
+  void StitchGenerateTPL_Points(const myBox* box, std::vector<myBox*> projections, std::vector<int>& positions,
+                                int lo, int hi, bool unused);
+  void relation4Myboxes(std::vector<WireList>& lgs);
+  void relation4Myboxes(WireList& wires);
+  void relation4Myboxes(myShape* wire);
+  void relation4Myboxes(myShape* wire, vLib::vBoxGridCache& grids);
+
+  // Super-shapes
+  void generateDGs();
+  int generateLGCmpID(WireList wires);
+  void generateDGs(WireList wires, DGraph& component, int subComponent, bool noStitch);
+  void shape2Sushape(myShape* wire, DGraph& superShapes, bool noStitch);
+  bool canIntroStitch(myBox* a, myBox* b);
+  bool canIntroStitch_TPL(myBox* a, myBox* b);
+  bool canIntroStitch_DPL(myBox* a, myBox* b);
+  bool bIsBoundSlice(myBox* box, myBox* adjacent);
+  bool bShareDiffDirtNeighbor(myBox* box, myBox* touching);
+
+  // Decomposition-graph relations and pair sets
+  void relationDGs(std::vector<DGraph>& dgs);
+  void relationLgDg(std::vector<DGraph>& dgs);
+  void relationDg(std::vector<DGraph>& dgs);
+  bool bIsConflict(const mySuperShape* s, const mySuperShape* t) const;
+  bool bIsConflict(const myBox* a, const myBox* b) const;
+  bool bIsConflict(const myBox* a, const myBox* b, int limit) const;
+  bool bIsTouch(mySuperShape* s, mySuperShape* t) const;
+  bool bIsTouch(myBox* a, myBox* b) const;
+  void initDgIds(DGraph& dg);
+  void initConflictSet(const DGraph& dg, PairSet& pairs, bool byUniqueId) const;
+  void initStitchSet(const DGraph& dg, PairSet& pairs, bool byUniqueId) const;
+
+  std::string m_libFileName = "c1sim_merged.ascii";
+  int m_layer = 1;
+  int m_algo = 1;
+  int m_simLg = 2;
+  int m_simDg = 2;
+  bool m_bDplStitch = false;
+  bool m_bReadSmall = false;
+  bool m_bUseStitch = true;
+  bool m_bPreVdd = true;
+  bool m_bCutVerForb = true;
+  double m_alpha;
+  int m_minX = INT_MAX, m_maxX = INT_MIN, m_minY = INT_MAX, m_maxY = INT_MIN;
+  vLib::vLibRTree<myShape> m_metalTree;
+  std::vector<myShape*> m_Metals;
+  std::vector<WireList> m_LGs;
+  std::vector<DGraph> m_DGs;
+  std::vector<std::stack<int>> m_MyStacks_;
+  std::vector<std::list<int>> m_MyLists_;
+  std::stack<int> m_removedStack;
+  int m_cmpCount = 0;
+  int m_nextSuperShapeId = 1;
+
+  // Reader state: number of the last line read, for messages.
+  int m_readLineNo = 0;
+  // The input's UNITS line: user units and metres per database unit; coordinates were
+  // multiplied by m_dbScale (metres per unit / 1e-9) when read.
+  double m_unitsUser = 0.001;
+  double m_unitsMetres = 1e-9;
+  double m_dbScale = 1.0;
+};

@@ -1,0 +1,174 @@
+#include "run/Kerfel.h"
+
+#include <cerrno>
+#include <cmath>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "run/global.h"
+#include "run/messages.h"
+
+// Computed from the compiled default, so "-mindp" leaves them unchanged.
+int Kerfel::MINECWIDTH = DEFAULT_MINDPLDIST / 8;
+int Kerfel::MAXECWIDTH = DEFAULT_MINDPLDIST;
+int Kerfel::MINEDGEWIDTH = DEFAULT_MINDPLDIST / 8;
+
+namespace {
+
+// A whole decimal integer that fits an int, optionally signed; nothing else.
+bool parseInt(const char* text, int& value) {
+  if (text == nullptr || *text == '\0') return false;
+  char* end = nullptr;
+  errno = 0;
+  const long v = std::strtol(text, &end, 10);
+  if (errno != 0 || *end != '\0' || v < INT_MIN || v > INT_MAX) return false;
+  if (!(text[0] == '-' || text[0] == '+' || (text[0] >= '0' && text[0] <= '9'))) return false;
+  value = (int)v;
+  return true;
+}
+
+// "true" and "false", or an integer kept as it is for the option's own rule.
+bool parseBoolValue(const char* text, int& value) {
+  if (std::strcmp(text, "true") == 0) {
+    value = 1;
+    return true;
+  }
+  if (std::strcmp(text, "false") == 0) {
+    value = 0;
+    return true;
+  }
+  return parseInt(text, value);
+}
+
+bool isValueOption(const std::string& option) {
+  static const char* const kOptions[] = {"-inlib",   "-layer",  "-mindp",     "-usestitch",   "-algo",
+                                         "-simlg",   "-simdg",  "-prslct",    "-readsmall",   "-outlib",
+                                         "-report",  "-svg",    "-svgwin",    "-cutlayer",    "-markerlayer",
+                                         "-solver",  "-timelimit", "-seed",   "-threads",
+                                         "-solvertimeout"};
+  for (const char* known : kOptions) {
+    if (option == known) return true;
+  }
+  return false;
+}
+
+// "x1,y1,x2,y2": a window of positive width and height.
+bool parseWindow(const char* text, vLib::vBox& window) {
+  int v[4];
+  const std::string s = text;
+  size_t start = 0;
+  for (int k = 0; k < 4; ++k) {
+    const size_t comma = k < 3 ? s.find(',', start) : s.size();
+    if (comma == std::string::npos || !parseInt(s.substr(start, comma - start).c_str(), v[k])) return false;
+    start = comma + 1;
+  }
+  window.set(v[0], v[1], v[2], v[3]);
+  return window.dx() > 0 && window.dy() > 0;
+}
+
+// A finite number of seconds above zero.
+bool parseSeconds(const char* text, double& seconds) {
+  char* end = nullptr;
+  errno = 0;
+  seconds = std::strtod(text, &end);
+  return *text != '\0' && *end == '\0' && errno == 0 && std::isfinite(seconds) && seconds > 0;
+}
+
+bool rejectArgument(const char* arg) {
+  std::printf("%s%s\n", msg::kCannotParse, arg);
+  return false;
+}
+
+}  // namespace
+
+bool Kerfel::parseParameters(int argc, char** argv) {
+  std::printf("%s", msg::kParameters);
+  for (int i = 1; i < argc; ++i) std::printf("%s ", argv[i]);
+  std::printf("\n");
+
+  for (int i = 1; i < argc; ++i) {
+    const std::string option = argv[i];
+    if (option == "-help") {
+      m_bHelpAsked = true;
+      return false;
+    }
+    if (!isValueOption(option)) return rejectArgument(argv[i]);
+    if (i + 1 >= argc) return rejectArgument(argv[i]);
+    const char* value = argv[++i];
+    int number = 0;
+    if (option == "-inlib") {
+      m_libFileName = value;
+    } else if (option == "-outlib" || option == "-report" || option == "-svg") {
+      (option == "-outlib" ? m_outLibName : option == "-report" ? m_reportName : m_svgName) = value;
+    } else if (option == "-svgwin") {
+      if (!parseWindow(value, m_svgWindow)) return rejectArgument(value);
+      m_bSvgWindow = true;
+    } else if (option == "-solver") {
+      if (std::strcmp(value, "script") != 0 && std::strcmp(value, "fast") != 0) return rejectArgument(value);
+      m_bFastSolver = std::strcmp(value, "fast") == 0;
+    } else if (option == "-timelimit") {
+      if (!parseSeconds(value, m_timeLimit)) return rejectArgument(value);
+    } else if (option == "-usestitch" || option == "-prslct" || option == "-readsmall") {
+      if (!parseBoolValue(value, number)) return rejectArgument(value);
+      if (option == "-usestitch") m_bUseStitch = number > 0;
+      if (option == "-prslct") m_bPreSelect = number != 0;
+      if (option == "-readsmall") m_bReadSmall = number > 0;
+    } else {
+      if (!parseInt(value, number)) return rejectArgument(value);
+      if (option == "-layer" || option == "-cutlayer" || option == "-markerlayer") {
+        if (number < 0) return rejectArgument(value);
+        (option == "-layer" ? m_layer : option == "-cutlayer" ? m_cutLayer : m_markerLayer) = number;
+      } else if (option == "-solvertimeout") {
+        if (number < 1) return rejectArgument(value);
+        m_solverTimeout = number;
+      } else if (option == "-mindp") {
+        if (number < 1) return rejectArgument(value);
+        MINDPLDIST = number;
+      } else if (option == "-algo") {
+        m_algo = number;
+      } else if (option == "-simlg") {
+        m_simLg = number;
+      } else if (option == "-simdg") {
+        m_simDg = number;
+      } else if (option == "-seed") {
+        if (number < 0) return rejectArgument(value);
+        m_seed = (unsigned long)number;
+      } else if (option == "-threads") {
+        if (number < 1) return rejectArgument(value);
+        m_threads = number;
+      }
+    }
+  }
+  return true;
+}
+
+void Kerfel::genGraphs() {
+  generateLGs();
+  std::printf(msg::kInputWires, (int)m_Metals.size());
+  std::printf(msg::kInitialComponents, (int)m_LGs.size());
+  lgSimplification();
+  projection();
+  generateDGs();
+  relationDGs(m_DGs);
+  generateConflictSets();
+  generateStitchSets();
+  generateEndCuts_new();
+}
+
+void Kerfel::generateDGs() {
+  Design::generateDGs();
+  for (DGraph& dg : m_DGs) {
+    for (mySuperShape* superShape : dg) {
+      superShape->setPoints();
+      superShape->setEdges();
+    }
+  }
+}
+
+void Kerfel::relationDGs(std::vector<DGraph>& dgs) {
+  Design::relationDGs(dgs);
+  for (DGraph& dg : dgs) initDgIds(dg);
+}

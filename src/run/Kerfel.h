@@ -1,0 +1,87 @@
+#pragma once
+// Graph construction pipeline, pair sets and end-cut stages. Definitions are split by stage:
+//   Kerfel.cpp                  command line and the order of graph construction
+//   KerfelPairSets.cpp          conflict and stitch pair sets
+//   KerfelEndCuts.cpp           end-cut candidate generation
+//   KerfelEndCutCompat.cpp      end-cut compatibility
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "run/Design.h"
+#include "endcuts/Endcut.h"
+#include "geometry/vLibBoxGrid.h"
+
+class shapeEdge;
+
+// The second- and third-smallest of four values.
+std::pair<int, int> getNum2Num3(int a, int b, int c, int d);
+
+class Kerfel : public Design {
+ public:
+  static int MINECWIDTH;
+  static int MAXECWIDTH;
+  static int MINEDGEWIDTH;
+
+  bool parseParameters(int argc, char** argv);
+  void genGraphs();
+
+  using Design::generateDGs;
+  void generateDGs();
+  using Design::relationDGs;
+  void relationDGs(std::vector<DGraph>& dgs);
+  void generateConflictSets();
+  void generateStitchSets();
+
+  void generateEndCuts_new();
+  bool findEndCut(shapeEdge* a, shapeEdge* b, int& xl, int& xh, int& yl, int& yh);
+  bool isEndCutOK(int xl, int yl, int xh, int yh);
+  Endcut* getEndcut(int component, int id1, int id2);
+
+  void genEndCutsRelationships();
+  bool isCmpt(Endcut* a, Endcut* b);
+  bool isCmpt(myBox* a, myBox* b);
+  bool isCmpt_E2E(myBox* a, myBox* b);
+  int genEndCut_E2E(myBox* a, myBox* b, int& xl, int& yl, int& xh, int& yh);
+
+  // While end-cuts are generated and related, the pieces no longer change: an index of them
+  // answers isEndCutOK without a wire-tree search. The outermost scope builds it and drops it.
+  class PieceIndexScope {
+   public:
+    explicit PieceIndexScope(Kerfel& kerfel);
+    ~PieceIndexScope();
+    PieceIndexScope(const PieceIndexScope&) = delete;
+    PieceIndexScope& operator=(const PieceIndexScope&) = delete;
+
+   private:
+    Kerfel& m_kerfel;
+    bool m_built;
+  };
+  std::unique_ptr<vLib::vBoxGrid> m_pieceIndex;
+
+  std::vector<PairSet> m_stitchSets;
+  std::vector<PairSet> m_conflictSets;
+  std::vector<std::vector<Endcut*>> m_endCuts;
+  std::vector<std::map<std::pair<int, int>, Endcut*>> m_endCutMaps;
+  vLib::vLibRTree<Endcut> m_endCutTree;
+  bool m_bPreSelect = false;
+  bool m_bHelpAsked = false;  // "-help" was given: the usage is wanted, not an error
+  int m_solverTimeout = 3600;  // "-solvertimeout": seconds a solver run may take
+
+  // Result files, each written only when its option is given.
+  std::string m_outLibName;  // "-outlib": the decomposed layer as a text layout
+  std::string m_reportName;  // "-report": JSON figures per component
+  std::string m_svgName;     // "-svg": a picture of the decomposition
+  int m_cutLayer = -1;       // "-cutlayer": layer of placed end-cuts; -1 is the layer + 100
+  int m_markerLayer = -1;    // "-markerlayer": layer of markers; -1 is the layer + 101
+  bool m_bSvgWindow = false; // "-svgwin" given: draw only m_svgWindow
+  vLib::vBox m_svgWindow;
+
+  // Colour assignment.
+  bool m_bFastSolver = false;  // "-solver fast": the in-process solver instead of the script
+  double m_timeLimit = 0.0;    // "-timelimit": seconds for the whole colour assignment; 0 is none
+  unsigned long m_seed = 1;    // "-seed": of the in-process solver's random moves
+  int m_threads = 1;           // "-threads": of the in-process solver
+};

@@ -1,0 +1,968 @@
+#include "solvers/IlpSearch.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <utility>
+
+#include "geometry/vLibCheck.h"
+
+namespace ilpsearch {
+namespace {
+
+using Kind = IlpModel::Kind;
+using Sense = IlpModel::Sense;
+
+constexpr double kInfeasible = 1e6;  // the cost of a state whose rows no 0-1 auxiliary satisfies
+constexpr double kEpsilon = 1e-9;
+constexpr int kDeadlineCheckInterval = 1024;
+// Masks of nodes with more dependents than this (power rails) are picked for a flip less often,
+// in proportion, and never flipped as part of a region: such a flip costs its whole degree.
+constexpr std::size_t kBusyDegree = 32;
+constexpr int kDescentRounds = 3;
+
+// The values of all variables during a search: 0-1 values, kept small so that large models
+// stay in the caches.
+using Values = std::vector<signed char>;
+
+// Lists of items per variable in one array, read in the search's inner loops.
+template <class T>
+class Lists {
+ public:
+  struct Range {
+    const T* first;
+    const T* last;
+    const T* begin() const { return first; }
+    const T* end() const { return last; }
+    std::size_t size() const { return (std::size_t)(last - first); }
+  };
+
+  Lists() = default;
+  // count lists filled by generate(emit), which calls emit(k, item) for every item of every
+  // list in order. It is called twice, to count and then to fill, and must emit the same items.
+  template <class Generate>
+  Lists(std::size_t count, const Generate& generate) : m_start(count + 1, 0) {
+    generate([this](int k, const T&) { ++m_start[k + 1]; });
+    for (std::size_t k = 0; k < count; ++k) m_start[k + 1] += m_start[k];
+    m_items.resize(m_start[count]);
+    std::vector<std::uint32_t> next(m_start.begin(), m_start.end() - 1);
+    generate([this, &next](int k, const T& item) { m_items[next[k]++] = item; });
+  }
+
+  Range operator[](int k) const { return {m_items.data() + m_start[k], m_items.data() + m_start[k + 1]}; }
+  T* begin(int k) { return m_items.data() + m_start[k]; }
+  T* end(int k) { return m_items.data() + m_start[k + 1]; }
+  std::size_t total() const { return m_items.size(); }
+
+ private:
+  std::vector<std::uint32_t> m_start;
+  std::vector<T> m_items;
+};
+
+int floorDiv(int a, int b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+int ceilDiv(int a, int b) { return -floorDiv(-a, b); }
+
+// The model arranged by what depends on what. Masks and end-cuts not placed in advance are
+// the decisions; rows of decisions only are hard rows; every conflict and stitch variable
+// takes the smallest value its own rows allow, cycle values first (as the result check does).
+class Structure {
+ public:
+  // A hard row of a decision: the row, its number among the hard rows, the decision's coefficient.
+  struct Membership {
+    int row;
+    int slot;
+    int coefficient;
+  };
+
+  explicit Structure(const IlpModel& model) : m(model), isCut(size(), 0), m_ownRowStart(size() + 1, 0) {
+    for (int v = 0; v < size(); ++v) {
+      const IlpModel::Variable& variable = model.variables[v];
+      if (variable.kind == Kind::Node) nodes.push_back(v);
+      if (variable.kind == Kind::Cut && !variable.placedInAdvance) {
+        cuts.push_back(v);
+        isCut[v] = 1;
+      }
+      if (variable.kind == Kind::Cycle) cycles.push_back(v);
+      if (IlpModel::stageOf(variable.kind) == 2) auxiliaries.push_back(v);
+    }
+    for (int r = 0; r < (int)model.rows.size(); ++r) {
+      if (isHardRow(r)) hardRowOfSlot.push_back(r);
+    }
+    hardRows = Lists<Membership>(size(), [this](auto emit) { emitHardRows(emit); });
+    for (int v : cuts) rowsWithNodesFirst(hardRows.begin(v), hardRows.end(v));
+    exclusions = Lists<int>(size(), [this](auto emit) { emitExclusions(emit); });
+    const Lists<int> ownRows(size(), [this](auto emit) { emitOwnRows(emit); });
+    inputs = Lists<int>(size(), [&](auto emit) { emitInputs(ownRows, emit); });
+    dependents = Lists<int>(size(), [this](auto emit) {
+      for (int a : auxiliaries) {
+        for (int v : inputs[a]) emit(v, a);
+      }
+    });
+    cycleDependents = Lists<int>(size(), [&](auto emit) { emitCycleDependents(ownRows, emit); });
+    nearbyCuts = Lists<int>(size(), [this](auto emit) { emitNearbyCuts(emit); });
+    m_ownRows.reserve(ownRows.total());
+    m_rowInputs.reserve(m.terms.size());
+    for (int v = 0; v < size(); ++v) compileOwnRows(v, ownRows);
+    Values scratch(size(), 0);
+    std::vector<int> direct;
+    for (int g : cycles) tabulate(g, scratch, direct);
+    for (int a : auxiliaries) tabulate(a, scratch, direct);
+  }
+
+  int size() const { return (int)m.variables.size(); }
+  bool isDecision(int v) const { return m.variables[v].kind == Kind::Node || isCut[v]; }
+
+  // The smallest 0-1 value of a cycle, conflict or stitch variable its rows allow (the cycle
+  // values in values being current); false when none.
+  std::pair<int, bool> smallestValue(int owner, const Values& values) const {
+    int lower = 0, upper = 1;
+    for (int k = m_ownRowStart[owner]; k < m_ownRowStart[owner + 1]; ++k) {
+      const OwnRow& row = m_ownRows[k];
+      int rest = 0;
+      for (int t = row.firstInput; t < row.firstInput + row.inputCount; ++t) {
+        rest += m_rowInputs[t].coefficient * values[m_rowInputs[t].variable];
+      }
+      const int room = row.rhs - rest;
+      if (row.bindsAbove) {
+        upper = std::min(upper, floorDiv(room, row.coefficient));
+      } else {
+        lower = std::max(lower, ceilDiv(room, row.coefficient));
+      }
+    }
+    return {std::min(lower, 1), lower <= upper};
+  }
+
+  // Sets decision v and the values of the cycles that depend on it.
+  void assign(Values& values, int v, int value) const {
+    values[v] = value;
+    for (int g : cycleDependents[v]) values[g] = cycleValue(g, values);
+  }
+
+  void completeCycles(Values& values) const {
+    for (int g : cycles) values[g] = cycleValue(g, values);
+  }
+
+  double cost(int auxiliary, const Values& values) const {
+    if (const Table* table = tableOf(auxiliary)) {
+      const unsigned index = table->indexOf(values);
+      if (!(table->feasible >> index & 1)) return kInfeasible;
+      return (table->value >> index & 1) ? table->weight : 0.0;
+    }
+    const std::pair<int, bool> value = smallestValue(auxiliary, values);
+    return value.second ? m.objective[auxiliary] * value.first : kInfeasible;
+  }
+
+  bool holds(int r, const Values& values) const {
+    const IlpModel::Row& row = m.rows[r];
+    const IlpModel::Term* term = m.terms.data() + row.firstTerm;
+    int activity = 0;
+    for (int t = 0; t < row.termCount; ++t) activity += term[t].coefficient * values[term[t].variable];
+    return row.sense == Sense::AtMost ? activity <= row.rhs : activity >= row.rhs;
+  }
+
+  // The nodes in breadth-first order over shared conflicts and stitches, component by component.
+  std::vector<int> nodeOrder() const {
+    std::vector<char> seen(size(), 0);
+    std::vector<int> order;
+    for (int root : nodes) {
+      if (seen[root]) continue;
+      seen[root] = 1;
+      order.push_back(root);
+      for (std::size_t next = order.size() - 1; next < order.size(); ++next) {
+        for (int a : dependents[order[next]]) {
+          for (int w : inputs[a]) {
+            if (m.variables[w].kind == Kind::Node && !seen[w]) {
+              seen[w] = 1;
+              order.push_back(w);
+            }
+          }
+        }
+      }
+    }
+    return order;
+  }
+
+  const IlpModel& m;
+  std::vector<int> nodes, cuts, cycles, auxiliaries;
+  // Hard rows that say two end-cuts exclude each other are kept as lists of excluded end-cuts;
+  // every other hard row of a decision is a membership.
+  Lists<Membership> hardRows;  // per decision: its other rows of decisions only
+  std::vector<int> hardRowOfSlot;
+  Lists<int> exclusions;       // per end-cut: the end-cuts it excludes
+  Lists<int> dependents;       // per decision: the conflicts and stitches it affects
+  Lists<int> inputs;           // per conflict or stitch: the decisions it depends on
+  Lists<int> cycleDependents;  // per decision: the cycles whose rows hold it
+  Lists<int> nearbyCuts;       // per node: the end-cuts in its hard rows, in the order of the rows
+  std::vector<char> isCut;
+
+ private:
+  template <class Emit>
+  void emitNearbyCuts(const Emit& emit) const {
+    std::vector<int> listedFor(size(), -1);  // the node whose list last took the end-cut
+    for (int v : nodes) {
+      for (const Membership& member : hardRows[v]) {
+        const IlpModel::Row& row = m.rows[member.row];
+        for (int t = row.firstTerm; t < row.firstTerm + row.termCount; ++t) {
+          const int u = m.terms[t].variable;
+          if (!isCut[u] || listedFor[u] == v) continue;
+          listedFor[u] = v;
+          emit(v, u);
+        }
+      }
+    }
+  }
+
+  // Whether the row is e_a + e_b <= 1 for two end-cuts still to be decided (a hard row).
+  bool isExclusion(const IlpModel::Row& row) const {
+    if (row.termCount != 2 || row.sense != Sense::AtMost || row.rhs != 1) return false;
+    const IlpModel::Term* term = m.terms.data() + row.firstTerm;
+    return term[0].coefficient == 1 && term[1].coefficient == 1 && isCut[term[0].variable] &&
+           isCut[term[1].variable] && term[0].variable != term[1].variable;
+  }
+
+  bool isHardRow(int r) const { return m.rowStage(r) == 0 && !isExclusion(m.rows[r]); }
+
+  // Every term of every hard row, slot by slot.
+  template <class Emit>
+  void emitHardRows(const Emit& emit) const {
+    for (int slot = 0; slot < (int)hardRowOfSlot.size(); ++slot) {
+      const IlpModel::Row& row = m.rows[hardRowOfSlot[slot]];
+      for (int t = row.firstTerm; t < row.firstTerm + row.termCount; ++t) {
+        emit(m.terms[t].variable, Membership{hardRowOfSlot[slot], slot, m.terms[t].coefficient});
+      }
+    }
+  }
+
+  template <class Emit>
+  void emitExclusions(const Emit& emit) const {
+    for (const IlpModel::Row& row : m.rows) {
+      if (!isExclusion(row)) continue;
+      const int a = m.terms[row.firstTerm].variable, b = m.terms[row.firstTerm + 1].variable;
+      emit(a, b);
+      emit(b, a);
+    }
+  }
+
+  // The rows that give each cycle, conflict and stitch variable its value: the rows of its stage
+  // in which it appears; every such row has exactly one.
+  template <class Emit>
+  void emitOwnRows(const Emit& emit) const {
+    for (int r = 0; r < (int)m.rows.size(); ++r) {
+      const int stage = m.rowStage(r);
+      if (stage == 0) continue;
+      const IlpModel::Row& row = m.rows[r];
+      int owners = 0;
+      for (int t = row.firstTerm; t < row.firstTerm + row.termCount; ++t) {
+        const int v = m.terms[t].variable;
+        if (IlpModel::stageOf(m.variables[v].kind) != stage) continue;
+        emit(v, r);
+        ++owners;
+      }
+      vCheck(owners == 1, "IlpSearch");
+    }
+  }
+
+  // An end-cut's rows with its nodes first: they are the cheap ones to find unsatisfiable.
+  void rowsWithNodesFirst(Membership* first, Membership* last) const {
+    std::stable_partition(first, last, [this](const Membership& member) {
+      const IlpModel::Row& row = m.rows[member.row];
+      for (int t = row.firstTerm; t < row.firstTerm + row.termCount; ++t) {
+        if (m.variables[m.terms[t].variable].kind == Kind::Node) return true;
+      }
+      return false;
+    });
+  }
+
+  // An own row of a cycle, conflict or stitch variable: coefficient × value, against
+  // rhs − the inputs' part, bounds the value from above or from below.
+  struct OwnRow {
+    int firstInput;
+    int inputCount;
+    int rhs;
+    int coefficient;
+    bool bindsAbove;
+  };
+  // A cycle, conflict or stitch variable whose rows hold a few other variables only: its smallest
+  // value and whether it has one, for every combination of their values, so that its cost is a
+  // lookup. Cycles are tabulated first; their values are kept current during a search.
+  static constexpr int kTableInputs = 4;
+  struct Table {
+    int inputs[kTableInputs];
+    double weight;           // the objective coefficient
+    std::uint16_t value;     // bit k: the smallest value for input combination k
+    std::uint16_t feasible;  // bit k: combination k allows a 0-1 value
+    std::uint8_t inputCount = 0;  // 0: no table
+    unsigned indexOf(const Values& values) const {
+      unsigned index = 0;
+      for (int k = 0; k < inputCount; ++k) index |= (unsigned)values[inputs[k]] << k;
+      return index;
+    }
+  };
+  std::vector<Table> m_tables;  // by variable, up to the last tabulated one
+
+  // scratch: all zero, and left so; direct: a buffer.
+  void tabulate(int a, Values& scratch, std::vector<int>& direct) {
+    direct.clear();
+    for (int k = m_ownRowStart[a]; k < m_ownRowStart[a + 1]; ++k) {
+      const OwnRow& row = m_ownRows[k];
+      for (int t = row.firstInput; t < row.firstInput + row.inputCount; ++t) direct.push_back(m_rowInputs[t].variable);
+    }
+    std::sort(direct.begin(), direct.end());
+    direct.erase(std::unique(direct.begin(), direct.end()), direct.end());
+    if (direct.empty() || (int)direct.size() > kTableInputs) return;
+    Table table{};
+    table.weight = m.objective[a];
+    table.inputCount = (std::uint8_t)direct.size();
+    for (unsigned index = 0; index < (1u << direct.size()); ++index) {
+      for (std::size_t k = 0; k < direct.size(); ++k) {
+        table.inputs[k] = direct[k];
+        scratch[direct[k]] = (signed char)(index >> k & 1);
+      }
+      const std::pair<int, bool> smallest = smallestValue(a, scratch);
+      table.value |= (std::uint16_t)(smallest.first << index);
+      table.feasible |= (std::uint16_t)((smallest.second ? 1 : 0) << index);
+    }
+    for (int v : direct) scratch[v] = 0;
+    if ((int)m_tables.size() <= a) m_tables.resize(a + 1);
+    m_tables[a] = table;
+  }
+
+  const Table* tableOf(int v) const {
+    return v < (int)m_tables.size() && m_tables[v].inputCount > 0 ? &m_tables[v] : nullptr;
+  }
+
+  int cycleValue(int g, const Values& values) const {
+    const Table* table = tableOf(g);
+    return table != nullptr ? (table->value >> table->indexOf(values) & 1) : smallestValue(g, values).first;
+  }
+
+  std::vector<int> m_ownRowStart;  // per variable, into m_ownRows; one more at the end
+  std::vector<OwnRow> m_ownRows;
+  std::vector<IlpModel::Term> m_rowInputs;
+
+  // Per conflict and stitch variable, the decisions its rows hold, directly or through cycles.
+  template <class Emit>
+  void emitInputs(const Lists<int>& ownRows, const Emit& emit) const {
+    std::vector<int> found;
+    for (int a : auxiliaries) {
+      found.clear();
+      for (int r : ownRows[a]) addInputs(r, a, found, ownRows);
+      sortUnique(found);
+      for (int v : found) emit(a, v);
+    }
+  }
+
+  template <class Emit>
+  void emitCycleDependents(const Lists<int>& ownRows, const Emit& emit) const {
+    std::vector<int> found;
+    for (int g : cycles) {
+      found.clear();
+      for (int r : ownRows[g]) {
+        const IlpModel::Row& row = m.rows[r];
+        for (int t = row.firstTerm; t < row.firstTerm + row.termCount; ++t) {
+          if (isDecision(m.terms[t].variable)) found.push_back(m.terms[t].variable);
+        }
+      }
+      sortUnique(found);
+      for (int v : found) emit(v, g);
+    }
+  }
+
+  static void sortUnique(std::vector<int>& list) {
+    std::sort(list.begin(), list.end());
+    list.erase(std::unique(list.begin(), list.end()), list.end());
+  }
+
+  // The own rows of v with v's term taken out, as smallestValue reads them.
+  void compileOwnRows(int v, const Lists<int>& ownRows) {
+    for (int r : ownRows[v]) {
+      const IlpModel::Row& row = m.rows[r];
+      OwnRow own{(int)m_rowInputs.size(), 0, row.rhs, 0, false};
+      for (int t = row.firstTerm; t < row.firstTerm + row.termCount; ++t) {
+        if (m.terms[t].variable == v) {
+          own.coefficient = m.terms[t].coefficient;
+        } else {
+          m_rowInputs.push_back(m.terms[t]);
+        }
+      }
+      own.inputCount = (int)m_rowInputs.size() - own.firstInput;
+      own.bindsAbove = (row.sense == Sense::AtMost) == (own.coefficient > 0);
+      m_ownRows.push_back(own);
+    }
+    m_ownRowStart[v + 1] = (int)m_ownRows.size();
+  }
+
+  void addInputs(int r, int owner, std::vector<int>& found, const Lists<int>& ownRows) const {
+    const IlpModel::Row& row = m.rows[r];
+    for (int t = row.firstTerm; t < row.firstTerm + row.termCount; ++t) {
+      const int v = m.terms[t].variable;
+      if (isDecision(v)) found.push_back(v);
+      if (v != owner && m.variables[v].kind == Kind::Cycle) {
+        for (int own : ownRows[v]) addInputs(own, v, found, ownRows);
+      }
+    }
+  }
+};
+
+Result finish(const IlpModel& model, const Values& found, bool proven) {
+  std::vector<int> values(found.begin(), found.end());
+  model.completeAuxiliaries(values);
+  Result result;
+  result.objective = model.objectiveValue(values);
+  result.values = std::move(values);
+  result.proven = proven;
+  return result;
+}
+
+// The starting values: end-cuts placed in advance at 1, the cycles they close, everything else at 0.
+Values initialValues(const Structure& s) {
+  Values values(s.size(), 0);
+  for (int v = 0; v < (int)values.size(); ++v) values[v] = s.m.variables[v].placedInAdvance ? 1 : 0;
+  s.completeCycles(values);
+  return values;
+}
+
+// Simulated annealing. A move starts at the next node of a breadth-first sweep and flips its
+// mask, places or removes one of its end-cuts, or flips a small connected region of masks around
+// it; end-cuts that the move makes impossible are removed and end-cuts next to a flipped mask
+// that now pay are placed, so every state satisfies the hard rows.
+class Annealer {
+ public:
+  Annealer(const Structure& structure, std::uint64_t seed)
+      : s(structure), m_random(seed), m_values(initialValues(structure)), m_cost(structure.size(), 0.0),
+        m_hard(structure.hardRowOfSlot.size()), m_blockers(structure.size(), 0), m_stamp(structure.size(), 0), m_considered(structure.size(), 0) {
+    construct();
+    computeCosts();
+  }
+
+  // Starts from given masks and end-cuts: end-cuts that break a row are removed, then end-cuts
+  // that pay are placed.
+  Annealer(const Structure& structure, std::uint64_t seed, const Values& start)
+      : s(structure), m_random(seed), m_values(start), m_cost(structure.size(), 0.0),
+        m_hard(structure.hardRowOfSlot.size()), m_blockers(structure.size(), 0), m_stamp(structure.size(), 0), m_considered(structure.size(), 0) {
+    s.completeCycles(m_values);
+    computeActivities();
+    for (int u : s.cuts) {
+      if (m_values[u] == 1 && !rowsHold(u)) write(u, 0);
+    }
+    placePayingCuts();
+    computeCosts();
+  }
+
+  // Further runs move only from the given nodes, with their own random moves.
+  void moveOnlyFrom(std::vector<int> nodes, std::uint64_t seed) {
+    m_sweep = std::move(nodes);
+    m_cursor = 0;
+    m_random.seed(seed);
+  }
+
+  // Whether every hard row holds.
+  bool feasible() const {
+    for (std::size_t slot = 0; slot < m_hard.size(); ++slot) {
+      if (!holds((int)slot)) return false;
+    }
+    for (int u : s.cuts) {
+      if (m_values[u] == 1 && m_blockers[u] > 0) return false;
+    }
+    return true;
+  }
+
+  const Values& values() const { return m_values; }
+
+  // Masks in breadth-first order, each taking the cheaper value for the conflicts and stitches
+  // whose masks are all set (ties at random); then end-cuts wherever they pay.
+  void construct() {
+    std::vector<int> unset(s.size(), 0);
+    for (int a : s.auxiliaries) {
+      for (int v : s.inputs[a]) unset[a] += s.m.variables[v].kind == Kind::Node ? 1 : 0;
+    }
+    for (int v : s.nodeOrder()) {
+      double cost[2] = {0.0, 0.0};
+      for (int value : {0, 1}) {
+        s.assign(m_values, v, value);
+        for (int a : s.dependents[v]) {
+          if (unset[a] == 1) cost[value] += s.cost(a, m_values);
+        }
+      }
+      const bool tie = std::fabs(cost[0] - cost[1]) <= kEpsilon;
+      s.assign(m_values, v, tie ? (int)(m_random() & 1) : cost[1] < cost[0] ? 1 : 0);
+      for (int a : s.dependents[v]) --unset[a];
+    }
+    computeActivities();
+    placePayingCuts();
+  }
+
+  void placePayingCuts() {
+    for (int u : s.cuts) {
+      begin();
+      placeIfItPays(u);
+    }
+  }
+
+  void computeCosts() {
+    m_total = 0.0;
+    for (int a : s.auxiliaries) {
+      m_cost[a] = s.cost(a, m_values);
+      m_total += m_cost[a];
+    }
+  }
+
+  Values run(long moves, Clock::time_point deadline) {
+    if (s.nodes.empty()) return m_values;
+    const double hot = 1.0, cold = 0.03;  // temperatures in units of the objective
+    double temperature = hot;
+    Values best = m_values;
+    double bestTotal = m_total;
+    long lastSnapshot = 0;
+    const long snapshotGap = std::max<long>(1, (long)(s.nodes.size() + s.cuts.size()) / 8);
+    for (long i = 0; i < moves; ++i) {
+      if (i % kDeadlineCheckInterval == 0) {
+        if (Clock::now() > deadline) break;
+        temperature = hot * std::pow(cold / hot, (double)i / (double)moves);
+      }
+      step(temperature);
+      if (m_total < bestTotal - kEpsilon && i - lastSnapshot >= snapshotGap) {
+        best = m_values;
+        bestTotal = m_total;
+        lastSnapshot = i;
+      }
+    }
+    descend();
+    return m_total < bestTotal - kEpsilon ? m_values : best;
+  }
+
+  Values polish() {
+    descend();
+    return m_values;
+  }
+
+ private:
+  void step(double temperature) {
+    begin();
+    const unsigned kind = m_random() % 100;
+    bool feasible;
+    const int here = m_sweep[m_cursor];
+    m_cursor = (m_cursor + 1) % m_sweep.size();
+    if (kind < 80 || s.cuts.empty()) {
+      if (s.dependents[here].size() > kBusyDegree && m_random() % s.dependents[here].size() >= kBusyDegree) return;
+      feasible = flipNode(here);
+    } else if (kind < 95) {
+      const Lists<int>::Range nearby = s.nearbyCuts[here];
+      feasible = toggleCut(nearby.size() > 0 ? nearby.begin()[m_random() % nearby.size()] : randomOf(s.cuts));
+    } else {
+      feasible = flipRegion(here, 2 + (int)(m_random() % 8));
+    }
+    const double delta = feasible ? pendingDelta() : kInfeasible;
+    const bool accept = delta < kInfeasible / 2 &&
+                        (delta <= kEpsilon || m_unit(m_random) < std::exp(-delta / temperature));
+    accept ? commit(delta) : rollback();
+  }
+
+  // Single mask flips that lower the cost, in the order of the sweep, for a few rounds.
+  void descend() {
+    for (int round = 0; round < kDescentRounds; ++round) {
+      bool improved = false;
+      for (int v : m_sweep) {
+        if (s.dependents[v].size() > kBusyDegree) continue;
+        begin();
+        const double delta = flipNode(v) ? pendingDelta() : kInfeasible;
+        if (delta < -kEpsilon) {
+          commit(delta);
+          improved = true;
+        } else {
+          rollback();
+        }
+      }
+      if (!improved) break;
+    }
+  }
+
+  int randomOf(const std::vector<int>& list) { return list[m_random() % list.size()]; }
+
+  bool flipNode(int v) {
+    set(v, 1 - m_values[v]);
+    for (const Structure::Membership& member : s.hardRows[v]) {
+      if (!repair(member, v)) return false;
+    }
+    for (int u : s.nearbyCuts[v]) placeIfItPays(u);
+    return true;
+  }
+
+  bool toggleCut(int u) {
+    if (m_values[u] == 1) {
+      set(u, 0);
+      return true;
+    }
+    set(u, 1);
+    if (m_blockers[u] > 0) {
+      for (int w : s.exclusions[u]) {
+        if (m_values[w] == 1) set(w, 0);
+      }
+    }
+    for (const Structure::Membership& member : s.hardRows[u]) {
+      if (!repair(member, u)) return false;
+    }
+    return true;
+  }
+
+  // Flips the masks of up to count nodes reached from start through shared conflicts and stitches.
+  bool flipRegion(int start, int count) {
+    std::vector<int> region{start};
+    for (std::size_t next = 0; next < region.size() && (int)region.size() < count; ++next) {
+      for (int a : s.dependents[region[next]]) {
+        for (int v : s.inputs[a]) {
+          if ((int)region.size() < count && s.m.variables[v].kind == Kind::Node &&
+              s.dependents[v].size() <= kBusyDegree && std::find(region.begin(), region.end(), v) == region.end()) {
+            region.push_back(v);
+          }
+        }
+      }
+    }
+    for (int v : region) {
+      if (!flipNode(v)) return false;
+    }
+    return true;
+  }
+
+  // Makes the hard row hold again by removing placed end-cuts other than keep; false when it cannot.
+  bool repair(const Structure::Membership& member, int keep) {
+    if (holds(member.slot)) return true;
+    const IlpModel::Row& row = s.m.rows[member.row];
+    for (int t = row.firstTerm; t < row.firstTerm + row.termCount && !holds(member.slot); ++t) {
+      const IlpModel::Term& term = s.m.terms[t];
+      const bool lowers = (row.sense == Sense::AtMost) == (term.coefficient > 0);
+      if (term.variable != keep && s.isCut[term.variable] && m_values[term.variable] == 1 && lowers) set(term.variable, 0);
+    }
+    return holds(member.slot);
+  }
+
+  bool holds(int slot) const { return m_hard[slot].allows(m_hard[slot].activity); }
+
+  bool rowsHold(int u) const {
+    if (m_blockers[u] > 0) return false;
+    for (const Structure::Membership& member : s.hardRows[u]) {
+      if (!holds(member.slot)) return false;
+    }
+    return true;
+  }
+
+  // Whether every hard row of end-cut u still holds once u is placed.
+  bool placeable(int u) const {
+    if (m_blockers[u] > 0) return false;
+    for (const Structure::Membership& member : s.hardRows[u]) {
+      const HardRow& row = m_hard[member.slot];
+      if (!row.allows(row.activity + member.coefficient)) return false;
+    }
+    return true;
+  }
+
+  // Places end-cut u when its rows allow it and it lowers the cost of what depends on it.
+  void placeIfItPays(int u) {
+    if (!s.isCut[u] || m_values[u] == 1 || m_considered[u] == m_epoch) return;
+    m_considered[u] = m_epoch;
+    if (!placeable(u)) return;
+    double gain = 0.0;
+    s.assign(m_values, u, 1);
+    for (int a : s.dependents[u]) gain += s.cost(a, m_values);
+    s.assign(m_values, u, 0);
+    for (int a : s.dependents[u]) gain -= s.cost(a, m_values);
+    if (gain < -kEpsilon) set(u, 1);
+  }
+
+  void begin() {
+    ++m_epoch;
+    m_changes.clear();
+    m_touched.clear();
+  }
+
+  void set(int v, int value) {
+    m_changes.emplace_back(v, m_values[v]);
+    write(v, value);
+    for (int a : s.dependents[v]) {
+      if (m_stamp[a] == m_epoch) continue;
+      m_stamp[a] = m_epoch;
+      m_touched.push_back(a);
+    }
+  }
+
+  double pendingDelta() {
+    double delta = 0.0;
+    m_newCost.clear();
+    for (int a : m_touched) {
+      m_newCost.push_back(s.cost(a, m_values));
+      delta += m_newCost.back() - m_cost[a];
+    }
+    return delta;
+  }
+
+  void commit(double delta) {
+    for (std::size_t k = 0; k < m_touched.size(); ++k) m_cost[m_touched[k]] = m_newCost[k];
+    m_total += delta;
+  }
+
+  void rollback() {
+    for (auto change = m_changes.rbegin(); change != m_changes.rend(); ++change) write(change->first, change->second);
+  }
+
+  // Sets a decision, keeping the activities of its hard rows.
+  void write(int v, int value) {
+    const int change = value - m_values[v];
+    s.assign(m_values, v, value);
+    for (const Structure::Membership& member : s.hardRows[v]) m_hard[member.slot].activity += member.coefficient * change;
+    for (int w : s.exclusions[v]) m_blockers[w] += change;
+  }
+
+  void computeActivities() {
+    for (int slot = 0; slot < (int)m_hard.size(); ++slot) {
+      const int r = s.hardRowOfSlot[slot];
+      const IlpModel::Row& row = s.m.rows[r];
+      const bool atMost = row.sense == Sense::AtMost;
+      int activity = 0;
+      for (int t = row.firstTerm; t < row.firstTerm + row.termCount; ++t) {
+        activity += s.m.terms[t].coefficient * m_values[s.m.terms[t].variable];
+      }
+      m_hard[slot] = {activity, atMost ? INT_MIN : row.rhs, atMost ? row.rhs : INT_MAX};
+    }
+    for (int u : s.cuts) {
+      for (int w : s.exclusions[u]) m_blockers[w] += m_values[u];
+    }
+  }
+
+  const Structure& s;
+  // Moves start at the nodes in breadth-first order, round after round: consecutive moves work
+  // on neighbouring variables, which keeps large models in the caches.
+  std::vector<int> m_sweep = s.nodeOrder();
+  std::size_t m_cursor = 0;
+  std::mt19937_64 m_random;
+  std::uniform_real_distribution<double> m_unit{0.0, 1.0};
+  Values m_values;
+  std::vector<double> m_cost;  // per conflict and stitch variable
+  // A hard row's activity under the current values and the range in which the row holds.
+  struct HardRow {
+    int activity;
+    int low;
+    int high;
+    bool allows(int value) const { return low <= value && value <= high; }
+  };
+  std::vector<HardRow> m_hard;  // per hard row, by slot
+  std::vector<int> m_blockers;  // per end-cut: how many of the end-cuts it excludes are placed
+  double m_total = 0.0;
+  std::vector<unsigned> m_stamp;       // the move that last touched a conflict or stitch
+  std::vector<unsigned> m_considered;  // the move that last tried to place an end-cut
+  unsigned m_epoch = 0;
+  std::vector<std::pair<int, int>> m_changes;  // (variable, value before) of the current move
+  std::vector<int> m_touched;
+  std::vector<double> m_newCost;
+};
+
+// Depth-first search over the decisions in breadth-first order of the nodes, each end-cut right
+// after the last node of its rows; a branch ends as soon as a completed hard row fails or the
+// cost of the completed conflicts and stitches reaches the incumbent.
+class BranchAndBound {
+ public:
+  BranchAndBound(const Structure& structure, const Result& incumbent)
+      : s(structure), m_values(initialValues(structure)), m_best(incumbent.values.begin(), incumbent.values.end()), m_bestCost(incumbent.objective) {
+    orderDecisions();
+    std::vector<int> position(s.size(), -1);
+    for (int p = 0; p < (int)m_order.size(); ++p) position[m_order[p]] = p;
+    m_rowsAt.resize(m_order.size() + 1);
+    m_costsAt.resize(m_order.size() + 1);
+    for (int r = 0; r < (int)s.m.rows.size(); ++r) {
+      if (s.m.rowStage(r) == 0) m_rowsAt[lastPosition(r, position)].push_back(r);
+    }
+    for (int a : s.auxiliaries) {
+      int last = -1;
+      for (int v : s.inputs[a]) last = std::max(last, position[v]);
+      m_costsAt[last + 1].push_back(a);
+    }
+  }
+
+  // True when the search was complete.
+  bool run(long budget, Clock::time_point deadline) {
+    m_budget = budget;
+    m_deadline = deadline;
+    if (!settle(0, 0.0)) return true;  // nothing decided yet already fails or costs too much
+    return search(0, m_fixedCost) && !m_stopped;
+  }
+  const Values& best() const { return m_best; }
+
+ private:
+  void orderDecisions() {
+    std::vector<char> ordered(s.size(), 0);
+    for (int v : s.nodeOrder()) {
+      ordered[v] = 1;
+      m_order.push_back(v);
+      appendReadyCuts(v, ordered);
+    }
+    for (int u : s.cuts) {
+      if (!ordered[u]) m_order.push_back(u);
+    }
+  }
+
+  // End-cuts in the hard rows of node v whose rows' nodes are all ordered.
+  void appendReadyCuts(int v, std::vector<char>& ordered) {
+    for (const Structure::Membership& member : s.hardRows[v]) {
+      const IlpModel::Row& row = s.m.rows[member.row];
+      for (int t = row.firstTerm; t < row.firstTerm + row.termCount; ++t) {
+        const int u = s.m.terms[t].variable;
+        if (!s.isCut[u] || ordered[u] || !nodesOrdered(u, ordered)) continue;
+        ordered[u] = 1;
+        m_order.push_back(u);
+      }
+    }
+  }
+
+  bool nodesOrdered(int u, const std::vector<char>& ordered) const {
+    for (const Structure::Membership& member : s.hardRows[u]) {
+      const IlpModel::Row& row = s.m.rows[member.row];
+      for (int t = row.firstTerm; t < row.firstTerm + row.termCount; ++t) {
+        const int w = s.m.terms[t].variable;
+        if (s.m.variables[w].kind == Kind::Node && !ordered[w]) return false;
+      }
+    }
+    return true;
+  }
+
+  int lastPosition(int r, const std::vector<int>& position) const {
+    const IlpModel::Row& row = s.m.rows[r];
+    int last = -1;
+    for (int t = row.firstTerm; t < row.firstTerm + row.termCount; ++t) last = std::max(last, position[s.m.terms[t].variable]);
+    return last + 1;
+  }
+
+  // The rows and costs completed before any decision.
+  bool settle(int at, double cost) {
+    for (int r : m_rowsAt[at]) {
+      if (!s.holds(r, m_values)) return false;
+    }
+    for (int a : m_costsAt[at]) cost += s.cost(a, m_values);
+    m_fixedCost = cost;
+    return cost < m_bestCost - kEpsilon;
+  }
+
+  bool search(int p, double cost) {
+    if (p == (int)m_order.size()) {
+      m_best = m_values;
+      m_bestCost = cost;
+      return true;
+    }
+    if (--m_budget < 0 || (m_budget % kDeadlineCheckInterval == 0 && Clock::now() > m_deadline)) m_stopped = true;
+    if (m_stopped) return false;
+    const int v = m_order[p];
+    const int first = s.isCut[v] ? 1 : m_best[v];
+    for (int value : {first, 1 - first}) {
+      s.assign(m_values, v, value);
+      double added = cost;
+      bool holds = true;
+      for (int r : m_rowsAt[p + 1]) holds = holds && s.holds(r, m_values);
+      if (!holds) continue;
+      for (int a : m_costsAt[p + 1]) added += s.cost(a, m_values);
+      if (added < m_bestCost - kEpsilon) search(p + 1, added);
+      if (m_stopped) break;
+    }
+    s.assign(m_values, v, 0);
+    return !m_stopped;
+  }
+
+  const Structure& s;
+  Values m_values;
+  Values m_best;
+  double m_bestCost;
+  double m_fixedCost = 0.0;
+  std::vector<int> m_order;
+  std::vector<std::vector<int>> m_rowsAt;   // hard rows complete once position p - 1 is decided
+  std::vector<std::vector<int>> m_costsAt;  // conflicts and stitches complete then
+  long m_budget = 0;
+  Clock::time_point m_deadline;
+  bool m_stopped = false;
+};
+
+}  // namespace
+
+struct SharedAnneal::State {
+  State(const IlpModel& model, std::uint64_t seed, long moves, int parts)
+      : structure(model), start(structure, seed), seed(seed), moves(moves), order(structure.nodeOrder()),
+        partOf(structure.size(), -1) {
+    // The nodes split along the breadth-first order, so that each part is a connected stretch
+    // and few of its conflicts reach into another part; every part has a node.
+    parts = std::max(1, std::min(parts, (int)order.size()));
+    sweeps.resize(parts);
+    found.resize(parts);
+    for (int k = 0; k < parts; ++k) {
+      const std::size_t first = order.size() * k / parts, last = order.size() * (k + 1) / parts;
+      for (std::size_t p = first; p < last; ++p) partOf[order[p]] = k;
+      sweeps[k].assign(order.begin() + first, order.begin() + last);
+    }
+  }
+  const Structure structure;
+  const Annealer start;
+  const std::uint64_t seed;
+  const long moves;
+  const std::vector<int> order;
+  std::vector<int> partOf;                // per node
+  std::vector<std::vector<int>> sweeps;   // per part, its nodes
+  std::vector<Values> found;              // per part, its result
+};
+
+SharedAnneal::SharedAnneal(const IlpModel& model, std::uint64_t seed, long moves, int parts)
+    : m_state(std::make_unique<State>(model, seed, moves, parts)) {}
+
+SharedAnneal::~SharedAnneal() = default;
+
+int SharedAnneal::parts() const { return (int)m_state->sweeps.size(); }
+
+void SharedAnneal::runPart(int part, Clock::time_point deadline) {
+  State& state = *m_state;
+  // The copy is made here, on the thread of the part: its state then lies apart from the other
+  // parts' (no cache line written by two threads) and is first touched where it is used.
+  Annealer run(state.start);
+  run.moveOnlyFrom(std::move(state.sweeps[part]), state.seed + 1 + part);
+  state.found[part] = run.run(state.moves / parts(), deadline);
+}
+
+Result SharedAnneal::join() {
+  State& state = *m_state;
+  const Structure& structure = state.structure;
+  // Every node takes its part's mask, every end-cut the value of the part of its first node.
+  Values joined = state.start.values();
+  for (int v : state.order) {
+    const Values& found = state.found[state.partOf[v]];
+    joined[v] = found[v];
+    for (int u : structure.nearbyCuts[v]) {
+      if (state.partOf[u] < 0) {
+        state.partOf[u] = state.partOf[v];
+        joined[u] = found[u];
+      }
+    }
+  }
+  Annealer whole(structure, state.seed, joined);
+  Result result = finish(structure.m, whole.polish(), false);
+  // Should the joined state break a row the end-cuts cannot mend, the best part stands.
+  if (!whole.feasible()) {
+    result.objective = kInfeasible;
+    for (const Values& values : state.found) {
+      Result part = finish(structure.m, values, false);
+      if (part.objective < result.objective) result = std::move(part);
+    }
+  }
+  return result;
+}
+
+Result anneal(const IlpModel& model, std::uint64_t seed, long moves, Clock::time_point deadline) {
+  const Structure structure(model);
+  return finish(model, Annealer(structure, seed).run(moves, deadline), false);
+}
+
+Result branchAndBound(const IlpModel& model, const Result& incumbent, long nodeBudget, Clock::time_point deadline) {
+  for (double cost : model.objective) {
+    if (cost < 0) return incumbent;  // the bound needs costs that never fall
+  }
+  const Structure structure(model);
+  BranchAndBound search(structure, incumbent);
+  const bool complete = search.run(nodeBudget, deadline);
+  return finish(model, search.best(), complete);
+}
+
+}  // namespace ilpsearch

@@ -1,0 +1,50 @@
+#pragma once
+// The in-process solver of a component's model: simulated annealing over masks and end-cuts in
+// which every state satisfies the model's rows, and an exhaustive branch and bound that proves
+// the optimum of small models.
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "model/IlpModel.h"
+
+namespace ilpsearch {
+
+using Clock = std::chrono::steady_clock;
+
+struct Result {
+  std::vector<int> values;  // every variable of the model, auxiliaries completed
+  double objective = 0.0;
+  bool proven = false;  // the objective is the model's optimum
+  double bound = 0.0;   // a lower bound of the optimum known from the search
+};
+
+// One annealing run of the given number of moves. The same model, seed and moves give the same
+// result unless the deadline stops the run first.
+Result anneal(const IlpModel& model, std::uint64_t seed, long moves, Clock::time_point deadline);
+
+// One annealing run shared by several threads: the nodes are split into connected parts, each
+// part's moves run on its own copy of the common start, and the parts' masks and end-cuts are
+// then joined (end-cuts that break a row removed, paying ones placed, improving flips made).
+// The parts may run at once, each on one thread, in any order; join comes after all of them. The
+// same model, seed, moves and parts give the same result unless the deadline stops a part first.
+class SharedAnneal {
+ public:
+  SharedAnneal(const IlpModel& model, std::uint64_t seed, long moves, int parts);
+  ~SharedAnneal();
+  int parts() const;
+  void runPart(int part, Clock::time_point deadline);
+  Result join();
+
+ private:
+  struct State;
+  std::unique_ptr<State> m_state;
+};
+
+// Searches every assignment of masks and end-cuts that may beat the incumbent; proves the
+// optimum unless more than nodeBudget branches are needed or the deadline passes, in which case
+// the incumbent is returned unproven.
+Result branchAndBound(const IlpModel& model, const Result& incumbent, long nodeBudget, Clock::time_point deadline);
+
+}  // namespace ilpsearch

@@ -1,0 +1,194 @@
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "solvers/IlpSearch.h"
+#include "run/Kerfel_Orvane13.h"
+
+namespace {
+
+// Models up to this many variables are also searched exhaustively for a proof of optimality.
+constexpr std::size_t kExactVariables = 300;
+constexpr long kExactBranchBudget = 200000;
+// The annealing effort of a component: 60 moves per node, at least 2,000. Small components,
+// which cost little, get up to 1,000 moves per node and up to 150,000 moves in all, spent on
+// up to four independent runs, of which the best wins. With several threads, components are
+// solved in parallel; one that would keep a thread busy longer than all the smaller ones keep
+// the others is instead solved by all threads at once, its nodes split into parts.
+constexpr long kMovesPerNode = 60;
+constexpr long kMinimumMoves = 2000;
+constexpr long kSmallMovesPerNode = 1000;
+constexpr long kSmallComponentMoves = 150000;
+constexpr long kMostRestarts = 4;
+
+struct Task {
+  int component;
+  int run;
+  std::size_t size;  // variables of the model
+  long moves;
+  bool exact;
+  bool divisible;  // the only run of a large component: its nodes can be split into parts
+  int parts = 1;   // threads that share the run
+};
+
+// The runs of one component of the given nodes and variables.
+std::vector<Task> plannedRuns(int component, long nodes, std::size_t variables) {
+  std::vector<Task> runs;
+  if (variables <= kExactVariables) {
+    runs.push_back({component, 0, variables, std::max(kMinimumMoves, kMovesPerNode * nodes), true, false});
+    return runs;
+  }
+  const long smallRun = kSmallMovesPerNode * nodes;
+  const long restarts = smallRun > 0 ? std::min(kMostRestarts, kSmallComponentMoves / smallRun) : 1;
+  if (restarts > 1) {
+    for (int run = 0; run < restarts; ++run) runs.push_back({component, run, variables, smallRun, false, false});
+    return runs;
+  }
+  const long moves = std::max({kMinimumMoves, kMovesPerNode * nodes, std::min(kSmallComponentMoves, smallRun)});
+  runs.push_back({component, 0, variables, moves, false, true});
+  return runs;
+}
+
+// Runs, largest first, that would keep one thread busy longer than all the later runs keep the
+// others are made by every thread at once; returns how many (they come first).
+std::size_t shareDominantRuns(std::vector<Task>& tasks, int threads) {
+  std::size_t left = 0;  // the work of the runs from here on, counted in variables
+  for (const Task& task : tasks) left += task.size;
+  std::size_t shared = 0;
+  for (; shared < tasks.size() && threads > 1 && tasks[shared].divisible && tasks[shared].size * threads > left; ++shared) {
+    tasks[shared].parts = threads;
+    left -= tasks[shared].size;
+  }
+  return shared;
+}
+
+std::uint64_t mixSeed(std::uint64_t seed, int component, int run) {
+  std::uint64_t z = seed * 0x9E3779B97F4A7C15ull + (std::uint64_t)component * 0xBF58476D1CE4E5B9ull + (std::uint64_t)run;
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  return z ^ (z >> 31);
+}
+
+// Calls work(k) for k = 0 .. count - 1 on the given number of threads, in order of k as
+// threads become free.
+template <class Work>
+void runInParallel(std::size_t count, int threads, const Work& work) {
+  std::atomic<std::size_t> next{0};
+  auto worker = [&]() {
+    for (std::size_t k = next++; k < count; k = next++) work(k);
+  };
+  std::vector<std::thread> helpers;
+  for (int t = 1; t < std::min<int>(threads, (int)count); ++t) helpers.emplace_back(worker);
+  worker();
+  for (std::thread& helper : helpers) helper.join();
+}
+
+std::string solutionHeader(const ilpsearch::Result& result) {
+  char text[160];
+  std::snprintf(text, sizeof text, "# Objective value = %.10g ; optimality proven = %s ; best bound = ",
+                result.objective, result.proven ? "yes" : "no");
+  if (!result.proven) return text + std::string("unknown");
+  char number[40];
+  std::snprintf(number, sizeof number, "%.10g", result.objective);
+  return text + std::string(number);
+}
+
+}  // namespace
+
+const IlpModel& Kerfel_Orvane13::modelOf(int component) {
+  if ((int)m_models.size() <= component) m_models.resize(component + 1);
+  if (!m_models[component]) m_models[component] = std::make_unique<IlpModel>(buildIlpModel(component));
+  return *m_models[component];
+}
+
+void Kerfel_Orvane13::solveFast() {
+  const ilpsearch::Clock::time_point deadline =
+      m_timeLimit > 0 ? ilpsearch::Clock::now() + std::chrono::duration_cast<ilpsearch::Clock::duration>(
+                                                      std::chrono::duration<double>(m_timeLimit))
+                      : ilpsearch::Clock::time_point::max();
+  // The models are built in parallel, the largest components first.
+  if (m_models.size() < m_DGs.size()) m_models.resize(m_DGs.size());
+  std::vector<int> bySize((std::size_t)m_DGs.size());
+  for (int c = 0; c < (int)m_DGs.size(); ++c) bySize[c] = c;
+  std::stable_sort(bySize.begin(), bySize.end(), [this](int a, int b) { return m_DGs[a].size() > m_DGs[b].size(); });
+  runInParallel(bySize.size(), m_threads, [&](std::size_t k) { modelOf(bySize[k]); });
+
+  std::vector<Task> tasks;
+  for (int c = 0; c < (int)m_DGs.size(); ++c) {
+    for (const Task& run : plannedRuns(c, (long)m_DGs[c].size(), m_models[c]->variables.size())) tasks.push_back(run);
+  }
+  // The largest first, so that the threads finish together.
+  std::stable_sort(tasks.begin(), tasks.end(), [](const Task& a, const Task& b) { return a.size > b.size; });
+  const std::size_t shared = shareDominantRuns(tasks, m_threads);
+
+  std::vector<ilpsearch::Result> results(tasks.size());
+  const auto seedOf = [this](const Task& task) { return mixSeed(m_seed, task.component, task.run); };
+  // The shared runs are set up side by side, then their parts are run by the threads as they
+  // become free, then they are joined while the threads go on with the other runs.
+  std::vector<std::unique_ptr<ilpsearch::SharedAnneal>> sharedRuns(shared);
+  runInParallel(shared, m_threads, [&](std::size_t t) {
+    const Task& task = tasks[t];
+    sharedRuns[t] = std::make_unique<ilpsearch::SharedAnneal>(*m_models[task.component], seedOf(task), task.moves, task.parts);
+  });
+  std::vector<std::pair<std::size_t, int>> parts;  // (run, part)
+  for (std::size_t t = 0; t < shared; ++t) {
+    for (int part = 0; part < sharedRuns[t]->parts(); ++part) parts.emplace_back(t, part);
+  }
+  runInParallel(parts.size(), m_threads, [&](std::size_t k) { sharedRuns[parts[k].first]->runPart(parts[k].second, deadline); });
+  runInParallel(tasks.size(), m_threads, [&](std::size_t t) {
+    const Task& task = tasks[t];
+    const IlpModel& model = *m_models[task.component];
+    if (t < shared) {
+      results[t] = sharedRuns[t]->join();
+      sharedRuns[t].reset();
+      return;
+    }
+    results[t] = ilpsearch::anneal(model, seedOf(task), task.moves, deadline);
+    if (task.exact) results[t] = ilpsearch::branchAndBound(model, results[t], kExactBranchBudget, deadline);
+  });
+
+  // Per component the best run; equal objectives go to the lower run number.
+  std::vector<const ilpsearch::Result*> best(m_DGs.size(), nullptr);
+  std::vector<int> bestRun(m_DGs.size(), -1);
+  for (std::size_t t = 0; t < tasks.size(); ++t) {
+    const int c = tasks[t].component;
+    const bool better = best[c] == nullptr || results[t].objective < best[c]->objective - 1e-9 ||
+                        (results[t].objective <= best[c]->objective + 1e-9 && tasks[t].run < bestRun[c]);
+    if (better) {
+      best[c] = &results[t];
+      bestRun[c] = tasks[t].run;
+    }
+  }
+  for (int c = 0; c < (int)m_DGs.size(); ++c) storeFastSolution(c, best[c]->values, solutionHeader(*best[c]));
+}
+
+// Stores a solution as the read-back of a solution file does.
+void Kerfel_Orvane13::storeFastSolution(int component, const std::vector<int>& values, const std::string& header) {
+  const IlpModel& model = *m_models[component];
+  SolverFigures figures;
+  figures.read = true;
+  figures.header = header;
+  for (int v = 0; v < (int)values.size(); ++v) {
+    const IlpModel::Variable& variable = model.variables[v];
+    switch (variable.kind) {
+      case IlpModel::Kind::Node:
+        m_DGs[component][variable.first]->setMultiColorFinal(values[v]);
+        break;
+      case IlpModel::Kind::Cut:
+        if (values[v] >= 1) m_endCuts[component][variable.first]->setUse(true);
+        break;
+      case IlpModel::Kind::Conflict:
+        figures.unresolved += values[v];
+        break;
+      case IlpModel::Kind::Stitch:
+        figures.stitches += values[v];
+        break;
+      case IlpModel::Kind::Cycle:
+        break;
+    }
+  }
+  m_solverFigures[component] = figures;
+}

@@ -1,0 +1,37 @@
+# The library sources, stage by stage in pipeline order. Included by the top-level build and
+# by the fuzz build, so that both compile the same list.
+set(KERFEL_CORE_SOURCES
+  ${KERFEL_SOURCE_ROOT}/src/run/Design.cpp
+  ${KERFEL_SOURCE_ROOT}/src/run/Kerfel.cpp
+  ${KERFEL_SOURCE_ROOT}/src/run/Kerfel_Orvane13.cpp
+  ${KERFEL_SOURCE_ROOT}/src/run/global.cpp
+  ${KERFEL_SOURCE_ROOT}/src/run/vLibTimer.cpp
+  ${KERFEL_SOURCE_ROOT}/src/layout/DesignReader.cpp
+  ${KERFEL_SOURCE_ROOT}/src/layout/myShape.cpp
+  ${KERFEL_SOURCE_ROOT}/src/layout/mySuperShape.cpp
+  ${KERFEL_SOURCE_ROOT}/src/wiregraph/DesignRelations.cpp
+  ${KERFEL_SOURCE_ROOT}/src/wiregraph/DesignSimplification.cpp
+  ${KERFEL_SOURCE_ROOT}/src/wiregraph/myGraph.cpp
+  ${KERFEL_SOURCE_ROOT}/src/supershapes/DesignDGRelations.cpp
+  ${KERFEL_SOURCE_ROOT}/src/supershapes/DesignProjection.cpp
+  ${KERFEL_SOURCE_ROOT}/src/supershapes/DesignSuperShapes.cpp
+  ${KERFEL_SOURCE_ROOT}/src/supershapes/KerfelPairSets.cpp
+  ${KERFEL_SOURCE_ROOT}/src/supershapes/myShapePieces.cpp
+  ${KERFEL_SOURCE_ROOT}/src/supershapes/mySuperShapeOutline.cpp
+  ${KERFEL_SOURCE_ROOT}/src/endcuts/Endcut.cpp
+  ${KERFEL_SOURCE_ROOT}/src/endcuts/KerfelEndCutCompat.cpp
+  ${KERFEL_SOURCE_ROOT}/src/endcuts/KerfelEndCuts.cpp
+  ${KERFEL_SOURCE_ROOT}/src/model/IlpModel.cpp
+  ${KERFEL_SOURCE_ROOT}/src/model/Kerfel_Orvane13Check.cpp
+  ${KERFEL_SOURCE_ROOT}/src/model/Kerfel_Orvane13IlpWriter.cpp
+  ${KERFEL_SOURCE_ROOT}/src/solvers/IlpSearch.cpp
+  ${KERFEL_SOURCE_ROOT}/src/solvers/Kerfel_Orvane13Fast.cpp
+  ${KERFEL_SOURCE_ROOT}/src/solvers/Kerfel_Orvane13Readback.cpp
+  ${KERFEL_SOURCE_ROOT}/src/solvers/vLibGurobi.cpp
+  ${KERFEL_SOURCE_ROOT}/src/results/Kerfel_Orvane13Picture.cpp
+  ${KERFEL_SOURCE_ROOT}/src/results/Kerfel_Orvane13Results.cpp
+  ${KERFEL_SOURCE_ROOT}/src/results/ResultGeometry.cpp
+  ${KERFEL_SOURCE_ROOT}/src/geometry/vLibBoxGrid.cpp
+  ${KERFEL_SOURCE_ROOT}/src/geometry/vLibPtr.cpp
+  ${KERFEL_SOURCE_ROOT}/src/geometry/vLibShape.cpp
+)

@@ -1,0 +1,161 @@
+// Decomposition-graph relations: wire links of the super-shapes, their conflict and touch
+// neighbours read from the pieces' neighbour sets, node numbers and the pair sets of a graph.
+#include <algorithm>
+
+#include "run/Design.h"
+#include "run/global.h"
+
+namespace {
+
+// Records on every piece of the graphs the super-shape that holds it; a piece listed by two
+// super-shapes keeps the first. Pieces outside the graphs (real boxes of wires set aside) keep
+// no owner.
+void recordPieceOwners(const std::vector<DGraph>& dgs) {
+  for (const DGraph& dg : dgs) {
+    for (mySuperShape* superShape : dg) {
+      for (myBox* piece : superShape->m_boxes) piece->m_superShape = nullptr;
+    }
+  }
+  for (const DGraph& dg : dgs) {
+    for (mySuperShape* superShape : dg) {
+      for (myBox* piece : superShape->m_boxes) {
+        if (piece->m_superShape == nullptr) piece->m_superShape = superShape;
+      }
+    }
+  }
+}
+
+// t is built from a wire that conflicts with one of s's wires.
+bool onConflictingWires(const mySuperShape* s, const mySuperShape* t) {
+  for (const myShape* wire : s->m_myShapes) {
+    for (myShape* other : t->m_myShapes) {
+      if (wire->m_conflictShapes.count(other)) return true;
+    }
+  }
+  return false;
+}
+
+// s and t are built from a common wire.
+bool onCommonWire(const mySuperShape* s, const mySuperShape* t) {
+  for (myShape* wire : s->m_myShapes) {
+    if (t->m_myShapes.count(wire)) return true;
+  }
+  return false;
+}
+
+using Neighbours = vLib::vFlatSet<mySuperShape*> mySuperShape::*;
+
+// Neighbour relations are kept on both sides.
+void linkBothWays(Neighbours relation, mySuperShape* s, mySuperShape* t) {
+  (s->*relation).insert(t);
+  (t->*relation).insert(s);
+}
+
+// The pairs are gathered and sorted first, so that the set is filled in order, each insertion at
+// its end, instead of searching the tree for every pair found.
+void insertPairs(const DGraph& dg, Neighbours neighbours, PairSet& pairs, bool byUniqueId) {
+  auto number = [byUniqueId](const mySuperShape* s) { return byUniqueId ? s->getUniqueId() : s->getDgId(); };
+  std::vector<std::pair<int, int>> found;
+  for (const mySuperShape* s : dg) {
+    const int i = number(s);
+    if (i < 0) continue;
+    for (const mySuperShape* t : s->*neighbours) {
+      const int j = number(t);
+      if (j < 0 || j == i) continue;
+      found.emplace_back(std::min(i, j), std::max(i, j));
+    }
+  }
+  std::sort(found.begin(), found.end());
+  pairs.clear();
+  for (const std::pair<int, int>& p : found) pairs.emplace_hint(pairs.end(), p);
+}
+
+}  // namespace
+
+void Design::relationDGs(std::vector<DGraph>& dgs) {
+  relationLgDg(dgs);
+  relationDg(dgs);
+}
+
+void Design::relationLgDg(std::vector<DGraph>& dgs) {
+  for (DGraph& dg : dgs) {
+    for (mySuperShape* superShape : dg) superShape->m_myShapes.clear();
+  }
+  for (DGraph& dg : dgs) {
+    for (mySuperShape* superShape : dg) {
+      for (myBox* piece : superShape->m_boxes) {
+        myShape* wire = piece->getMyShape();
+        if (wire == nullptr) continue;
+        wire->m_sushapes.insert(superShape);
+        superShape->m_myShapes.insert(wire);
+      }
+    }
+  }
+}
+
+// Neighbours are found from the pieces' own conflict and touch sets through each piece's owner,
+// which gives the same links as testing every super-shape of every conflicting (or the
+// same) wire, without the work growing with the product of the two wires' piece counts.
+void Design::relationDg(std::vector<DGraph>& dgs) {
+  for (DGraph& dg : dgs) {
+    for (mySuperShape* superShape : dg) {
+      superShape->m_conflictSushapes.clear();
+      superShape->m_touchSushapes.clear();
+    }
+  }
+  recordPieceOwners(dgs);
+  for (DGraph& dg : dgs) {
+    for (mySuperShape* s : dg) {
+      for (const myBox* piece : s->m_boxes) {
+        // A pair already linked (found through another pair of pieces, or from t's side) is
+        // not tested again.
+        for (const myBox* other : piece->m_conflictBoxes) {
+          mySuperShape* t = other->m_superShape;
+          if (t == nullptr || s->m_conflictSushapes.count(t)) continue;
+          if (onConflictingWires(s, t)) linkBothWays(&mySuperShape::m_conflictSushapes, s, t);
+        }
+        for (const myBox* other : piece->m_touchBoxes) {
+          mySuperShape* t = other->m_superShape;
+          if (t == nullptr || t == s || s->m_touchSushapes.count(t)) continue;
+          if (onCommonWire(s, t)) linkBothWays(&mySuperShape::m_touchSushapes, s, t);
+        }
+      }
+    }
+  }
+}
+
+bool Design::bIsConflict(const mySuperShape* s, const mySuperShape* t) const {
+  for (const myBox* a : s->m_boxes) {
+    for (const myBox* b : t->m_boxes) {
+      if (bIsConflict(a, b)) return true;
+    }
+  }
+  return false;
+}
+
+bool Design::bIsConflict(const myBox* a, const myBox* b) const {
+  return a->m_conflictBoxes.count(const_cast<myBox*>(b)) > 0;
+}
+
+bool Design::bIsTouch(mySuperShape* s, mySuperShape* t) const {
+  for (myBox* a : s->m_boxes) {
+    for (myBox* b : t->m_boxes) {
+      if (bIsTouch(a, b)) return true;
+    }
+  }
+  return false;
+}
+
+bool Design::bIsTouch(myBox* a, myBox* b) const { return a->m_touchBoxes.count(b) > 0; }
+
+void Design::initDgIds(DGraph& dg) {
+  for (size_t i = 0; i < dg.size(); ++i) dg[i]->setDgId((int)i);
+}
+
+void Design::initConflictSet(const DGraph& dg, PairSet& pairs, bool byUniqueId) const {
+  insertPairs(dg, &mySuperShape::m_conflictSushapes, pairs, byUniqueId);
+}
+
+void Design::initStitchSet(const DGraph& dg, PairSet& pairs, bool byUniqueId) const {
+  insertPairs(dg, &mySuperShape::m_touchSushapes, pairs, byUniqueId);
+}

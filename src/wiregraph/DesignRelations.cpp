@@ -1,0 +1,130 @@
+#include "run/Design.h"
+#include "run/global.h"
+#include "geometry/vLibBoxGrid.h"
+#include "geometry/vLibCheck.h"
+#include "geometry/vLibComponents.h"
+
+namespace {
+
+bool hasArea(const myBox* box) { return box->dx() >= 1 && box->dy() >= 1; }
+
+// Wires with at least this many rectangles (rails with pins, large merged shapes) get a grid of
+// them, so that relating such a wire to each of its many neighbours does not scan all of them.
+constexpr std::size_t kGridBoxCount = 16;
+
+// Links every pair of real boxes of one wire that overlap or touch.
+void linkTouchingBoxes(myShape* wire) {
+  const std::vector<myBox*>& boxes = wire->m_realBoxes;
+  for (size_t i = 0; i < boxes.size(); ++i) {
+    for (size_t j = i + 1; j < boxes.size(); ++j) {
+      if (!boxes[i]->overlaps(*boxes[j], true)) continue;
+      boxes[i]->m_touchBoxes.insert(boxes[j]);
+      boxes[j]->m_touchBoxes.insert(boxes[i]);
+    }
+  }
+}
+
+// Position of the first box of `boxes` (in list order) with area that lies closer than
+// MINDPLDIST to a, or -1. A box that close is within MINDPLDIST of a on both axes, so with a grid
+// only the boxes meeting a grown by MINDPLDIST need to be measured.
+int firstConflictingBox(const myBox* a, const std::vector<myBox*>& boxes, const vLib::vBoxGrid* grid) {
+  const int cap = 2 * (MINDPLDIST + PITCH);
+  auto conflicts = [&](std::size_t i) {
+    if (!hasArea(boxes[i])) return false;
+    const int dist = vLib::box2BoxDist(*a, *boxes[i], cap);
+    vCheck(dist >= 0, "Design");
+    return dist < MINDPLDIST;
+  };
+  if (grid == nullptr) {
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+      if (conflicts(i)) return (int)i;
+    }
+    return -1;
+  }
+  int first = -1;
+  grid->forEachMeeting(vLib::grown(*a, MINDPLDIST), [&](std::size_t i) {
+    if ((first < 0 || (int)i < first) && conflicts(i)) first = (int)i;
+  });
+  return first;
+}
+
+// Links each box of s with the first box of t closer than MINDPLDIST, in both directions.
+// Returns whether any pair was linked.
+bool linkConflictingBoxes(myShape* s, myShape* t, vLib::vBoxGridCache& grids) {
+  const vLib::vBoxGrid* tGrid = grids.find(t->m_realBoxes);
+  bool conflict = false;
+  auto link = [&](myBox* a) {
+    if (!hasArea(a)) return;
+    const int first = firstConflictingBox(a, t->m_realBoxes, tGrid);
+    if (first < 0) return;
+    myBox* b = t->m_realBoxes[first];
+    conflict = true;
+    a->m_conflictBoxes.insert(b);
+    b->m_conflictBoxes.insert(a);
+  };
+  if (const vLib::vBoxGrid* sGrid = grids.find(s->m_realBoxes)) {
+    // Only the boxes of s near t's bounding box can be linked; each box is linked on its own, so
+    // the order in which they are visited does not matter.
+    sGrid->forEachMeeting(vLib::grown(t->bbox(), MINDPLDIST), [&](std::size_t i) { link(s->m_realBoxes[i]); });
+  } else {
+    for (myBox* a : s->m_realBoxes) link(a);
+  }
+  return conflict;
+}
+
+}  // namespace
+
+void Design::generateLGs() {
+  relationMetals(m_Metals);
+  indepentCmpComputation(m_Metals);
+
+  m_LGs.clear();
+  m_LGs.resize(m_cmpCount);
+  for (myShape* wire : m_Metals) m_LGs[wire->getCmpId()].push_back(wire);
+  for (WireList& lg : m_LGs) {
+    for (size_t i = 0; i < lg.size(); ++i) lg[i]->setLgId((int)i);
+  }
+}
+
+void Design::relationMetals(WireList& wires) {
+  for (myShape* wire : wires) wire->setIsVDDGND(isVddGnd(wire));
+  relation4Realboxes(wires);
+}
+
+bool Design::isVddGnd(myShape* wire) { return isLongEnough(wire); }
+
+void Design::relation4Realboxes(WireList& wires) {
+  const int window = 2 * MINDPLDIST;
+  vLib::vBoxGridCache grids(kGridBoxCount);
+  for (myShape* s : wires) {
+    s->m_conflictShapes.clear();
+    linkTouchingBoxes(s);
+    // Nothing below searches the wire tree again, so its shared result can be walked directly.
+    const WireList& hits =
+        m_metalTree.search(s->x1() - window, s->y1() - window, s->x2() + window, s->y2() + window);
+    for (myShape* t : hits) {
+      if (t->getWireId() == s->getWireId()) continue;
+      if (!linkConflictingBoxes(s, t, grids)) continue;
+      s->m_conflictShapes.insert(t);
+      t->m_conflictShapes.insert(s);
+    }
+  }
+}
+
+void Design::indepentCmpComputation(WireList& wires) {
+  if (m_simLg <= 0) {
+    m_cmpCount = 1;
+    for (myShape* wire : wires) wire->setCmpId(0);
+    return;
+  }
+  // Vertex index = wire id; each conflict pair is one edge.
+  vLib::vComponents components(wires.size());
+  for (myShape* s : wires) {
+    for (myShape* t : s->m_conflictShapes) {
+      if (s->getWireId() < t->getWireId()) components.join(s->getWireId(), t->getWireId());
+    }
+  }
+  std::vector<int> label;
+  m_cmpCount = components.label(label);
+  for (myShape* wire : wires) wire->setCmpId(label[wire->getWireId()]);
+}

@@ -1,0 +1,300 @@
+#include "wiregraph/myGraph.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <unordered_map>
+
+#include "run/global.h"
+#include "run/messages.h"
+#include "layout/myShape.h"
+#include "geometry/vLibCheck.h"
+
+myNode::myNode(int id, int shapeId, int degreeConflict, int degreeStitch)
+    : m_id(id), m_shapeId(shapeId), m_degreeConflict(degreeConflict), m_degreeStitch(degreeStitch) {}
+
+namespace {
+
+// Node number of each wire by its lgId. The lgIds of a component list are the positions in it, so
+// a plain array serves; other numberings (a list that is not a whole component) get a hash map.
+class NodeOfLgId {
+ public:
+  explicit NodeOfLgId(const std::vector<myShape*>& wires) {
+    m_dense = std::all_of(wires.begin(), wires.end(), [&wires](const myShape* wire) {
+      return wire->getLgId() >= 0 && wire->getLgId() < (int)wires.size();
+    });
+    if (m_dense) {
+      m_array.assign(wires.size(), -1);
+    } else {
+      m_map.reserve(wires.size());
+    }
+  }
+  void set(int lgId, int node) {
+    if (m_dense) {
+      m_array[lgId] = node;
+    } else {
+      m_map[lgId] = node;
+    }
+  }
+  // The node of lgId, or end() when it has none.
+  int end() const { return -1; }
+  int find(int lgId) const {
+    if (m_dense) return lgId >= 0 && lgId < (int)m_array.size() ? m_array[lgId] : -1;
+    const auto found = m_map.find(lgId);
+    return found == m_map.end() ? -1 : found->second;
+  }
+
+ private:
+  bool m_dense = false;
+  std::vector<int> m_array;
+  std::unordered_map<int, int> m_map;
+};
+
+}  // namespace
+
+myGraph::myGraph(const std::vector<myShape*>& wires) {
+  NodeOfLgId shapeid2id(wires);
+  for (myShape* wire : wires) {
+    if (!wire->getNeedInDG()) continue;
+    const int k = (int)m_nodes.size();
+    myNode* node = new myNode(k, wire->getLgId(), 0, 0);
+    node->setIsVdd(wire->getIsVDDGND());
+    m_nodes.push_back(node);
+    shapeid2id.set(wire->getLgId(), k);
+  }
+  for (myShape* wire : wires) {
+    if (!wire->getNeedInDG()) continue;
+    const int found = shapeid2id.find(wire->getLgId());
+    vCheck(found != shapeid2id.end(), "myGraph");
+    for (myShape* neighbour : wire->m_conflictShapes) {
+      const int other = shapeid2id.find(neighbour->getLgId());
+      if (other != shapeid2id.end()) addConflictEdge(found, other);
+    }
+  }
+}
+
+myGraph::~myGraph() {
+  for (myNode* node : m_nodes) delete node;
+}
+
+bool myGraph::addConflictEdge(int source, int sink) {
+  const int count = (int)m_nodes.size();
+  if (source < 0 || sink < 0 || source >= count || sink >= count) {
+    std::printf(msg::kAddConflictEdge, source, sink, count);
+    return false;
+  }
+  vCheck(m_nodes[source]->m_bInGraph, "myGraph");
+  vCheck(m_nodes[sink]->m_bInGraph, "myGraph");
+  if (m_nodes[source]->m_conflictNeighbors.insert(sink).second) m_nodes[source]->incrDegreeConflict();
+  if (m_nodes[sink]->m_conflictNeighbors.insert(source).second) m_nodes[sink]->incrDegreeConflict();
+  return true;
+}
+
+bool myGraph::isActive(int id) const { return id >= 0 && id < (int)m_nodes.size() && m_nodes[id]->m_bInGraph; }
+
+int myGraph::getDegreeConflictPreVdd(int id) const {
+  if (id < 0 || id >= (int)m_nodes.size()) return 0;
+  int degree = 0;
+  bool vddCounted = false;
+  for (int neighbour : m_nodes[id]->m_conflictNeighbors) {
+    if (!isActive(neighbour)) continue;
+    if (m_nodes[neighbour]->getIsVdd()) {
+      if (vddCounted) continue;
+      vddCounted = true;
+    }
+    ++degree;
+  }
+  return degree;
+}
+
+bool myGraph::hideNode(int id, std::stack<int>& removed, std::list<int>& removedList) {
+  if (!isActive(id)) return false;
+  myNode* node = m_nodes[id];
+  node->m_bInGraph = false;
+  // A neighbour left without edges goes too, recorded before the node that isolated it.
+  auto hideIfIsolated = [&](int neiborid) {
+    vCheck(m_nodes[neiborid]->getDegree() >= 0, "myGraph");
+    if (m_nodes[neiborid]->getDegree() != 0) return;
+    m_nodes[neiborid]->m_bInGraph = false;
+    removed.push(neiborid);
+    removedList.push_back(neiborid);
+  };
+  for (int neiborid : node->m_stitchNeighbors) {
+    if (!m_nodes[neiborid]->m_bInGraph) continue;
+    m_nodes[neiborid]->decrDegreeStitch();
+    hideIfIsolated(neiborid);
+  }
+  for (int neiborid : node->m_conflictNeighbors) {
+    if (!m_nodes[neiborid]->m_bInGraph) continue;
+    m_nodes[neiborid]->decrDegreeConflict();
+    hideIfIsolated(neiborid);
+  }
+  removed.push(id);
+  removedList.push_back(id);
+  return true;
+}
+
+// Passes visit the nodes in index order and hide every node whose degree is below NUM_COLORS,
+// until a pass hides nothing. A node that stays keeps its degree until a neighbour is hidden,
+// so a pass needs to look only at the nodes whose neighbourhood shrank since their last visit:
+// those ahead of the current node in this pass, the others in the next pass. That gives the
+// same removal order as full passes in time close to linear. With preVdd the power-rail
+// neighbours count once; their number is kept per node instead of recounted at each visit.
+void myGraph::iterVertexRemoval(std::set<int>& remaining, std::stack<int>& stackGraph, std::list<int>& listGraph,
+                                bool preVdd) {
+  remaining.clear();
+  vCheck(stackGraph.size() == 0, "myGraph");
+  const int count = (int)m_nodes.size();
+
+  std::vector<int> activeVddNeighbours(count, 0);
+  for (int j = 0; j < count; ++j) {
+    for (int neighbour : m_nodes[j]->m_conflictNeighbors) {
+      if (isActive(neighbour) && m_nodes[neighbour]->getIsVdd()) ++activeVddNeighbours[j];
+    }
+  }
+  auto degreeOf = [&](int j) {
+    const int conflicts = m_nodes[j]->getDegreeConflict();
+    if (!preVdd) return conflicts;
+    const int rails = activeVddNeighbours[j];
+    return conflicts - rails + (rails > 0 ? 1 : 0);
+  };
+
+  std::set<int> thisPass, nextPass;
+  for (int j = 0; j < count; ++j) {
+    if (isActive(j)) thisPass.insert(thisPass.end(), j);
+  }
+  while (!thisPass.empty()) {
+    while (!thisPass.empty()) {
+      const int j = *thisPass.begin();
+      thisPass.erase(thisPass.begin());
+      if (!isActive(j) || degreeOf(j) >= NUM_COLORS) continue;
+      hideNode(j, stackGraph, listGraph);
+      // Only conflict degrees decide, and only j's conflict neighbours lost one: a neighbour
+      // that hideNode isolated has no active neighbour left.
+      const myNode* node = m_nodes[j];
+      for (int neighbour : node->m_conflictNeighbors) {
+        if (!isActive(neighbour)) continue;
+        if (node->getIsVdd()) --activeVddNeighbours[neighbour];
+        (neighbour > j ? thisPass : nextPass).insert(neighbour);
+      }
+    }
+    std::swap(thisPass, nextPass);
+  }
+
+  for (int j = 0; j < count; ++j) {
+    if (isActive(j)) remaining.insert(remaining.end(), j);
+  }
+}
+
+void myGraph::biConnectCompute() {
+  const size_t count = m_nodes.size();
+  m_visited.assign(count, false);
+  m_discovery.assign(count, 0);
+  m_low.assign(count, 0);
+  m_biComponents.clear();
+  m_articulations.clear();
+  m_edgeStack = {};
+  m_dfsCounter = 0;
+  for (size_t i = 0; i < count; ++i) {
+    if (!m_visited[i]) biConnect((int)i, 0);
+  }
+}
+
+namespace {
+
+// Walks the union of a node's conflict and stitch neighbours in ascending order, each once.
+class NeighbourCursor {
+ public:
+  explicit NeighbourCursor(const myNode* node)
+      : m_conflict(node->m_conflictNeighbors.begin()),
+        m_conflictEnd(node->m_conflictNeighbors.end()),
+        m_stitch(node->m_stitchNeighbors.begin()),
+        m_stitchEnd(node->m_stitchNeighbors.end()) {}
+
+  bool done() const { return m_conflict == m_conflictEnd && m_stitch == m_stitchEnd; }
+
+  int next() {
+    int w;
+    if (m_stitch == m_stitchEnd || (m_conflict != m_conflictEnd && *m_conflict <= *m_stitch)) {
+      w = *m_conflict++;
+    } else {
+      w = *m_stitch++;
+    }
+    if (m_conflict != m_conflictEnd && *m_conflict == w) ++m_conflict;
+    if (m_stitch != m_stitchEnd && *m_stitch == w) ++m_stitch;
+    return w;
+  }
+
+ private:
+  vLib::vFlatSet<int>::const_iterator m_conflict, m_conflictEnd, m_stitch, m_stitchEnd;
+};
+
+// One node on the depth-first path: its parent, its remaining neighbours and the child whose
+// subtree is being searched (-1 when none).
+struct DfsFrame {
+  int v;
+  int parent;
+  NeighbourCursor neighbours;
+  int child;
+};
+
+}  // namespace
+
+// The lowpoint method with an edge stack, run with an explicit stack of frames so that the
+// depth of a component does not reach the call stack. Node 0 is never marked as articulation;
+// every other node is marked as soon as one child w has low(w) >= discovery(v).
+void myGraph::biConnect(int root, int rootParent) {
+  std::vector<DfsFrame> path;
+  // Discovers v; a node without neighbours is a component of its own and gets no frame.
+  auto enter = [&](int v, int parent) {
+    m_discovery[v] = m_low[v] = m_dfsCounter++;
+    m_visited[v] = true;
+    NeighbourCursor neighbours(m_nodes[v]);
+    if (neighbours.done()) {
+      m_biComponents.push_back({m_nodes[v]->getShapeId()});
+      return;
+    }
+    path.push_back({v, parent, neighbours, -1});
+  };
+  // Closes the subtree of child w of v: lowpoint, articulation and the block it completes.
+  auto finishChild = [&](int v, int w) {
+    m_low[v] = std::min(m_low[v], m_low[w]);
+    if (m_low[w] < m_discovery[v]) return;
+    if (v != 0) m_articulations.push_back(m_nodes[v]->getShapeId());
+    std::set<int> component;
+    while (m_discovery[m_edgeStack.top().first] > m_discovery[v]) {
+      component.insert(m_nodes[m_edgeStack.top().first]->getShapeId());
+      component.insert(m_nodes[m_edgeStack.top().second]->getShapeId());
+      m_edgeStack.pop();
+    }
+    const int u1 = m_edgeStack.top().first;
+    const int u2 = m_edgeStack.top().second;
+    vCheck(u1 == v && u2 == w, "myGraph");
+    component.insert(m_nodes[u1]->getShapeId());
+    component.insert(m_nodes[u2]->getShapeId());
+    m_edgeStack.pop();
+    m_biComponents.push_back(std::move(component));
+  };
+
+  enter(root, rootParent);
+  while (!path.empty()) {
+    DfsFrame& frame = path.back();
+    const int v = frame.v;
+    if (frame.child >= 0) {
+      finishChild(v, frame.child);
+      frame.child = -1;
+    }
+    if (frame.neighbours.done()) {
+      path.pop_back();
+      continue;
+    }
+    const int w = frame.neighbours.next();
+    if (!m_visited[w]) {
+      m_edgeStack.push({v, w});
+      frame.child = w;
+      enter(w, v);  // may reallocate path: frame is not used below
+    } else if (m_discovery[w] < m_discovery[v] && w != frame.parent) {
+      m_edgeStack.push({v, w});
+      m_low[v] = std::min(m_low[v], m_discovery[w]);
+    }
+  }
+}

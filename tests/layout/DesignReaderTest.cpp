@@ -1,0 +1,308 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "run/Kerfel_Orvane13.h"
+
+namespace {
+
+const std::string kHeader = "HEADER 5\nBGNLIB\nLIBNAME demo\nUNITS: 0.001, 1e-09\nBGNSTR\nSTRNAME top\n";
+const std::string kTail = "ENDSTR\nENDLIB\n";
+
+std::string element(const std::string& kind, int layer, const std::string& type, const std::string& xy) {
+  return kind + "\nLAYER: " + std::to_string(layer) + "\n" + type + ": 0\n" + xy + "\nENDEL\n";
+}
+std::string boundary(const std::string& xy, int layer = 1) { return element("BOUNDARY", layer, "DATATYPE", xy); }
+std::string box(const std::string& xy, int layer = 1) { return element("BOX", layer, "BOXTYPE", xy); }
+
+const std::string kRectXY = "XY: 0: 0, 100: 0, 100: 50, 0: 50, 0: 0";
+
+struct Rect {
+  int x1, y1, x2, y2;
+  bool operator==(const Rect& o) const { return x1 == o.x1 && y1 == o.y1 && x2 == o.x2 && y2 == o.y2; }
+};
+std::ostream& operator<<(std::ostream& os, const Rect& r) {
+  return os << "(" << r.x1 << "," << r.y1 << ")-(" << r.x2 << "," << r.y2 << ")";
+}
+template <class T>
+Rect rectOf(const T& r) {
+  return {r.x1(), r.y1(), r.x2(), r.y2()};
+}
+
+// A layout file of this test in the temporary directory; its name contains ".ascii".
+std::string writeLayout(const std::string& text) {
+  const std::string path =
+      testing::TempDir() + "kerfel_" + testing::UnitTest::GetInstance()->current_test_info()->name() + ".ascii";
+  std::ofstream(path) << text;
+  return path;
+}
+
+// Sends what the statement prints on standard output to standard error, where death tests look.
+void stdoutToStderr() {
+  std::fflush(stdout);
+  dup2(STDERR_FILENO, STDOUT_FILENO);
+}
+
+// Reads the text as a layout file through readAll; returns what was printed.
+std::string readLayout(Design& design, const std::string& text) {
+  design.m_libFileName = writeLayout(text);
+  testing::internal::CaptureStdout();
+  design.readAll();
+  return testing::internal::GetCapturedStdout();
+}
+
+std::vector<Rect> wireBounds(const Design& design) {
+  std::vector<Rect> bounds;
+  for (const myShape* wire : design.m_Metals) bounds.push_back(rectOf(*wire));
+  return bounds;
+}
+
+Rect designBounds(const Design& design) { return {design.m_minX, design.m_minY, design.m_maxX, design.m_maxY}; }
+
+}  // namespace
+
+TEST(DesignReader, MinimalLayoutYieldsOneIndexedWireWithItsBox) {
+  Kerfel_Orvane13 design;
+  EXPECT_EQ(readLayout(design, kHeader + boundary(kRectXY) + kTail), "");
+  ASSERT_EQ(design.m_Metals.size(), 1u);
+  myShape* wire = design.m_Metals[0];
+  EXPECT_EQ(wire->getWireId(), 0);
+  EXPECT_EQ(rectOf(*wire), (Rect{0, 0, 100, 50}));
+  EXPECT_EQ(wire->m_vpoints.size(), 4u);
+  ASSERT_EQ(wire->m_realBoxes.size(), 1u);
+  EXPECT_EQ(rectOf(*wire->m_realBoxes[0]), (Rect{0, 0, 100, 50}));
+  EXPECT_EQ(wire->m_realBoxes[0]->getMyShape(), wire);
+  EXPECT_EQ(designBounds(design), (Rect{0, 0, 100, 50}));
+  EXPECT_EQ(design.m_metalTree.search(100, 50, 200, 200), std::vector<myShape*>{wire});
+}
+
+TEST(DesignReader, LayoutWithoutElementsLeavesTheDesignEmpty) {
+  const std::string withoutStructure = "HEADER 5\nBGNLIB\nLIBNAME demo\nUNITS: 0.001, 1e-09\n" + boundary(kRectXY);
+  for (const std::string& text : {kHeader + kTail, withoutStructure}) {
+    Kerfel_Orvane13 design;
+    EXPECT_EQ(readLayout(design, text), "");
+    EXPECT_TRUE(design.m_Metals.empty());
+    EXPECT_EQ(designBounds(design), (Rect{INT_MAX, INT_MAX, INT_MIN, INT_MIN}));
+  }
+}
+
+// Which elements become wires, with their bounds and real-box counts, and what is reported.
+TEST(DesignReader, ReadsTheElementsOfTheSelectedLayer) {
+  const std::string second = boundary("XY: 200: 0, 300: 0, 300: 40, 200: 40, 200: 0");
+  const struct Case {
+    const char* name;
+    std::string body;
+    std::vector<Rect> wires;
+    std::vector<size_t> realBoxes;
+    std::string printed;
+  } cases[] = {
+      {"another layer is skipped", boundary(kRectXY, 2) + second, {{200, 0, 300, 40}}, {1}, ""},
+      {"a BOX element is read like a polygon", box(kRectXY) + second, {{0, 0, 100, 50}, {200, 0, 300, 40}}, {1, 1}, ""},
+      // Its BOXTYPE line restarts the element search, which then takes the next LAYER line.
+      {"a skipped BOX does not lose the next element", box(kRectXY, 2) + second, {{200, 0, 300, 40}}, {1}, ""},
+      {"only the first coordinate line is read",
+       boundary("XY: 0: 0, 100: 0, 100: 50,\n0: 50, 0: 0") + second,
+       {{0, 0, 100, 50}, {200, 0, 300, 40}},
+       {0, 1},
+       "Warning| wire 0: polygon could not be cut into rectangles; the wire has no boxes\n"},
+      {"a single pair gives a wire without vertices", boundary("XY: 7: 9") + second,
+       {{7, 9, 7, 9}, {200, 0, 300, 40}}, {0, 1},
+       "Warning| wire 0: polygon could not be cut into rectangles; the wire has no boxes\n"},
+      {"a collinear polygon keeps its wire without boxes",
+       boundary("XY: 0: 0, 50: 0, 100: 0, 100: 50, 0: 50, 0: 0") + second, {{0, 0, 100, 50}, {200, 0, 300, 40}},
+       {0, 1}, "ERROR| PTR::polygon(), find three continuous points are on a line\n"},
+      {"a slanted polygon keeps its wire without boxes", second + boundary("XY: 0: 0, 10: 10, 0: 20, -10: 10, 0: 0"),
+       {{200, 0, 300, 40}, {-10, 0, 10, 20}}, {1, 0},
+       "Warning| wire 1: polygon could not be cut into rectangles; the wire has no boxes\n"},
+      {"a coordinate line without numbers skips the element", boundary("XY:") + second, {{200, 0, 300, 40}}, {1},
+       "Warning| line 10: no coordinates on the line after DATATYPE or BOXTYPE; element skipped\n"},
+      {"an empty coordinate line stops reading", second + boundary("") + second, {{200, 0, 300, 40}}, {1},
+       "Warning| empty coordinate line 15: reading stopped after 1 wires\n"},
+  };
+  for (const Case& c : cases) {
+    Kerfel_Orvane13 design;
+    EXPECT_EQ(readLayout(design, kHeader + c.body + kTail), c.printed) << c.name;
+    EXPECT_EQ(wireBounds(design), c.wires) << c.name;
+    for (size_t i = 0; i < design.m_Metals.size(); ++i) {
+      EXPECT_EQ(design.m_Metals[i]->getWireId(), (int)i) << c.name;
+      if (i < c.realBoxes.size()) {
+        EXPECT_EQ(design.m_Metals[i]->m_realBoxes.size(), c.realBoxes[i]) << c.name;
+      }
+    }
+  }
+}
+
+TEST(DesignReader, LineSearchMatchesSubstringsAndNeverExaminesAnUnterminatedLastLine) {
+  const struct {
+    const char* text;
+    const char* key;
+    const char* alternative;
+    bool found;
+    int linesRead;
+  } cases[] = {
+      {"ENDEL\nBOXTYPE: 0\n", "BOX", "BOUNDARY", true, 2},
+      {"LAYER: 1\nBOUNDARY\n", "BOX", "BOUNDARY", true, 2},
+      {"box\nBoundary\n", "BOX", "BOUNDARY", false, 2},
+      {"BOX\n", "BOX", "", true, 1},
+      {"HEADER 5\nBOX", "BOX", "", false, 2},
+      {"", "BOX", "", false, 0},
+  };
+  for (const auto& c : cases) {
+    Kerfel_Orvane13 design;
+    std::istringstream in(c.text);
+    EXPECT_EQ(design.readSearchUntil(in, c.key, c.alternative), c.found) << c.text;
+    EXPECT_EQ(design.m_readLineNo, c.linesRead) << c.text;
+  }
+}
+
+TEST(DesignReader, LayerNumberIsTheLeadingIntegerOfTheSecondField) {
+  const struct {
+    const char* text;
+    int layer;
+  } cases[] = {
+      {"LAYER: 5\n", 5}, {"XY\nLAYER,:: 17abc\n", 17}, {"  LAYER 0\n", 0}, {"ENDEL\n", -1}, {"LAYER: 3", -1},
+  };
+  for (const auto& c : cases) {
+    Kerfel_Orvane13 design;
+    std::istringstream in(c.text);
+    EXPECT_EQ(design.readLayerNum(in, "LAYER"), c.layer) << c.text;
+  }
+}
+
+// The header's scale is applied to every coordinate, truncated toward zero.
+TEST(DesignReader, UnitsScaleTheCoordinates) {
+  const struct {
+    const char* units;
+    float scale;
+    Rect bounds;
+  } cases[] = {
+      {"UNITS: 0.001, 1e-09", 1.0f, {-15, -15, 16777217, 150}},
+      {"UNITS: 0.01, 1e-08", 10.0f, {-150, -150, 167772170, 1500}},
+      {"UNITS: 0.0001, 1e-10", 0.1f, {-1, -1, 1677721, 15}},
+  };
+  for (const auto& c : cases) {
+    Kerfel_Orvane13 design;
+    std::istringstream in("HEADER 5\nBGNLIB\nLIBNAME demo\n" + std::string(c.units) + "\nBGNSTR\nSTRNAME top\n" +
+                          boundary("XY: -15: -15, 16777217: -15, 16777217: 150, -15: 150, -15: -15"));
+    const float scale = design.readAsciiHeader(in);
+    EXPECT_EQ(scale, c.scale) << c.units;
+    EXPECT_TRUE(design.readBlock(in, scale)) << c.units;
+    ASSERT_EQ(design.m_Metals.size(), 1u) << c.units;
+    EXPECT_EQ(rectOf(*design.m_Metals[0]), c.bounds) << c.units;
+  }
+}
+
+// Within +-2^24 the double-precision scaling agrees with the single-precision product
+// (int)((float)v * s) of the usual units; beyond, only the former stays exact (see above).
+TEST(DesignReader, ScaledCoordinatesMatchTheSinglePrecisionProductWithinTwoToThe24) {
+  const int limit = 1 << 24;
+  for (const float scale : {1.0f, 10.0f, 0.1f}) {
+    std::vector<int> values;
+    const int fieldLimit = scale > 1.0f ? (int)(limit / scale) : limit;
+    for (int v = -500; v <= 500; ++v) values.push_back(v);
+    for (int v = -fieldLimit; v <= fieldLimit; v += 16381) values.push_back(v);
+    for (int v = fieldLimit - 500; v <= fieldLimit; ++v) {
+      values.push_back(v);
+      values.push_back(-v);
+    }
+    std::string text;
+    for (const int v : values) text += boundary("XY: " + std::to_string(v) + ": " + std::to_string(v));
+    Kerfel_Orvane13 design;
+    std::istringstream in(text);
+    testing::internal::CaptureStdout();
+    while (design.readBlock(in, scale)) {
+    }
+    testing::internal::GetCapturedStdout();
+    ASSERT_EQ(design.m_Metals.size(), values.size());
+    for (size_t i = 0; i < values.size(); ++i)
+      ASSERT_EQ(design.m_Metals[i]->x1(), (int)((float)values[i] * scale)) << values[i] << " * " << scale;
+  }
+}
+
+TEST(DesignReader, FinalEndelWithoutNewlineEndsReadingWithTheElementRecorded) {
+  Kerfel_Orvane13 design;
+  std::string text = boundary(kRectXY);
+  text.pop_back();
+  std::istringstream in(text);
+  EXPECT_FALSE(design.readBlock(in, 1.0f));
+  ASSERT_EQ(design.m_Metals.size(), 1u);
+  EXPECT_EQ(design.m_Metals[0]->m_realBoxes.size(), 1u);
+}
+
+TEST(DesignReader, LongCoordinateLinesAreReadWhole) {
+  // A staircase of 1200 steps of 500000 units: 2402 vertices on a line of about 53,000 characters.
+  const int steps = 1200, step = 500000;
+  std::string xy = "XY: 0: 0";
+  for (int i = steps; i >= 1; --i)
+    xy += ", " + std::to_string(i * step) + ": " + std::to_string((steps - i) * step) + ", " + std::to_string(i * step) +
+          ": " + std::to_string((steps - i + 1) * step);
+  xy += ", 0: " + std::to_string(steps * step) + ", 0: 0";
+  ASSERT_GT(xy.size(), 50000u);
+  Kerfel_Orvane13 design;
+  EXPECT_EQ(readLayout(design, kHeader + boundary(xy) + kTail), "");
+  ASSERT_EQ(design.m_Metals.size(), 1u);
+  const myShape* wire = design.m_Metals[0];
+  EXPECT_EQ(wire->m_vpoints.size(), 2u * steps + 2);
+  long long area = 0;
+  for (const myBox* b : wire->m_realBoxes) area += (long long)b->dx() * b->dy();
+  EXPECT_EQ(area, (long long)step * step * steps * (steps + 1) / 2);
+}
+
+// Every fatal input error: one line on standard output and the exit status.
+TEST(DesignReaderDeathTest, RejectsMalformedInput) {
+  const std::string headerWith = "HEADER 5\nBGNLIB\nLIBNAME demo\n";
+  const std::string structure = "BGNSTR\nSTRNAME top\n";
+  const struct {
+    const char* name;
+    std::string text;
+    int status;
+    const char* message;
+  } cases[] = {
+      {"x without y", kHeader + boundary("XY: 0: 0, 100"), 255, "^ERROR\\| in reading\n$"},
+      {"path after a skipped box",
+       kHeader + box(kRectXY, 2) + "PATH\nLAYER: 1\nDATATYPE: 0\nWIDTH: 40\nXY: 0: 0, 100: 0\nENDEL\n", 255,
+       "^ERROR\\| in reading\n$"},
+      {"layer without value", kHeader + "BOUNDARY\nLAYER:\nDATATYPE: 0\n" + kRectXY + "\n", 1,
+       "^ERROR\\| line 8: expected a number after LAYER, found \"LAYER:\"\n$"},
+      {"layer not a number", kHeader + "BOUNDARY\nLAYER: x1\nDATATYPE: 0\n" + kRectXY + "\n", 1,
+       "^ERROR\\| line 8: expected a number after LAYER, found \"LAYER: x1\"\n$"},
+      {"no units line", headerWith + structure + boundary(kRectXY), 1,
+       "^ERROR\\| .*\\.ascii: no \"UNITS: <user units>, <metres per unit>\" line after the HEADER, BGNLIB and "
+       "LIBNAME lines\n$"},
+      {"no header line", "BGNLIB\nLIBNAME demo\nUNITS: 0.001, 1e-09\n" + structure, 1, "^ERROR\\| .*: no \"UNITS"},
+      {"units without colon", headerWith + "UNITS 0.001 1e-09\n" + structure, 1,
+       "^ERROR\\| line 4: expected \"UNITS: <user units>, <metres per unit>\" with a positive number of metres per "
+       "unit, found \"UNITS 0.001 1e-09\"\n$"},
+      {"zero metres", headerWith + "UNITS: 0.001, 0\n" + structure, 1, "^ERROR\\| line 4: expected \"UNITS"},
+      {"negative metres", headerWith + "UNITS: 0.001, -1e-09\n" + structure, 1, "^ERROR\\| line 4: expected \"UNITS"},
+      {"coordinate beyond the range", kHeader + boundary("XY: 0: 0, 1073741823: 0, 1: 1"), 1,
+       "^ERROR\\| line 10: coordinate 1073741823 does not fit within \\+-1073741822 after scaling\n$"},
+      {"negative coordinate beyond the range", kHeader + boundary("XY: 0: -1073741823, 1: 1"), 1,
+       "^ERROR\\| line 10: coordinate -1073741823 does not fit"},
+      {"coordinate beyond any integer", kHeader + boundary("XY: 99999999999999999999999: 0, 1: 1"), 1,
+       "^ERROR\\| line 10: coordinate 99999999999999999999999 does not fit"},
+      {"coordinate beyond the range once scaled",
+       headerWith + "UNITS: 0.01, 1e-08\n" + structure + boundary("XY: 107374183: 0, 1: 1"), 1,
+       "^ERROR\\| line 10: coordinate 107374183 does not fit"},
+  };
+  for (const auto& c : cases) {
+    Kerfel_Orvane13 design;
+    design.m_libFileName = writeLayout(c.text);
+    EXPECT_EXIT((stdoutToStderr(), design.readAll()), testing::ExitedWithCode(c.status), c.message) << c.name;
+  }
+}
+
+TEST(DesignReaderDeathTest, RejectsUnusableInputNames) {
+  Kerfel_Orvane13 design;
+  design.m_libFileName = testing::TempDir() + "layout.txt";
+  EXPECT_EXIT((stdoutToStderr(), design.readAll()), testing::ExitedWithCode(1), "^ERROR\\| is not a ascii file\n$");
+  design.m_libFileName = testing::TempDir() + "missing.ascii.gz";
+  EXPECT_EXIT((stdoutToStderr(), design.readAll()), testing::ExitedWithCode(1),
+              "^ERROR\\| cannot open file: .*missing\\.ascii\\.gz\n$");
+}

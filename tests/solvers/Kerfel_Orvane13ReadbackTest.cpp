@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "support/IlpTestSupport.h"
+#include "run/Kerfel_Orvane13.h"
+
+namespace {
+
+// Three nodes; candidate 0 still to be decided, candidate 1 pre-selected.
+const ilptest::ComponentPlan kComponent{3, {{0, 1}, {1, 2}}, {}, {{0, 1, false, {}}, {1, 2, true, {}}}};
+
+class ReadbackTest : public ::testing::Test {
+ protected:
+  void SetUp() override { m_component = m_builder.add(m_driver, kComponent); }
+
+  // Reads the solution text back and returns what was printed.
+  std::string readBack(const std::string& solution) {
+    ilptest::writeFile("problem.sol", solution);
+    ::testing::internal::CaptureStdout();
+    m_driver.parseIlpSolution(m_component);
+    return ::testing::internal::GetCapturedStdout();
+  }
+
+  std::vector<int> colors() const {
+    std::vector<int> result;
+    for (mySuperShape* node : m_driver.m_DGs[m_component]) result.push_back(node->getMultiColorFinal());
+    return result;
+  }
+
+  std::vector<bool> uses() const {
+    std::vector<bool> result;
+    for (Endcut* cut : m_driver.m_endCuts[m_component]) result.push_back(cut->getUse());
+    return result;
+  }
+
+  ilptest::ScopedWorkDir m_dir;
+  ilptest::ComponentBuilder m_builder;
+  Kerfel_Orvane13 m_driver;
+  int m_component = 0;
+};
+
+struct ReadbackCase {
+  const char* name;
+  std::string solution;
+  std::vector<int> colors;
+  std::vector<bool> uses;
+  std::vector<std::string> printed;  // texts expected in the output; none means silent
+};
+
+void PrintTo(const ReadbackCase& c, std::ostream* out) { *out << c.name; }
+
+const std::string kLongHeader = "x_2 1 " + std::string(300, '#');
+
+const ReadbackCase kReadbackCases[] = {
+    {"PlainSolution", "# Objective value = 0\nc_0_1 0\nx_0 1\nx_1 0\nx_2 1\ne_0 1\ne_1 0\n", {1, 0, 1}, {true, true}, {}},
+    {"MissingNodeTakesColourZero", "#\nx_0 1\n", {1, 0, 0}, {false, true}, {}},
+    {"ColoursUpToTheColourCountKept", "#\nx_0 2\nx_1 3\nx_2 0\n", {2, 3, 0}, {false, true}, {}},
+    {"ImpossibleColoursWarnAndBecomeZero",
+     "#\nx_0 4\nx_1 -1\nx_2 1\n",
+     {0, 0, 1},
+     {false, true},
+     {"Warning| In mySuperShape::setMultiColorFinal(), color = 4", "color = -1"}},
+    {"SolverNumberFormsRounded",
+     "#\nx_0 0.9999999999999999\nx_1 1e-10\nx_2 -0\ne_0 1.000001\ns_0_2 -1e-7\n",
+     {1, 0, 0},
+     {true, true},
+     {}},
+    {"HeaderNeverInterpreted", "x_0 1\nx_1 1\n", {0, 1, 0}, {false, true}, {}},
+    {"LongHeaderSkippedWhole", kLongHeader + "\ne_0 0\n", {0, 0, 0}, {false, true}, {}},
+    {"FurtherCommentLinesSkipped", "# Solution for model obj\n# Objective value = 1.2\nx_2 1\n", {0, 0, 1}, {false, true}, {}},
+    {"NamesOutsideTheComponentIgnored",
+     "#\nx_3 1\ne_2 1\nx_-1 1\nxylo 1\ne_ 1\nx_1 1\n",
+     {0, 1, 0},
+     {false, true},
+     {"Warning| problem.sol line 2: x_3 is not a variable of component 0", "line 3: e_2", "line 4: x_-1",
+      "line 5: xylo", "line 6: e_"}},
+};
+
+class ReadbackCasesTest : public ReadbackTest, public ::testing::WithParamInterface<ReadbackCase> {};
+
+TEST_P(ReadbackCasesTest, StoresColoursAndPlacedCandidates) {
+  const ReadbackCase& c = GetParam();
+  const std::string printed = readBack(c.solution);
+  EXPECT_EQ(colors(), c.colors);
+  EXPECT_EQ(uses(), c.uses);
+  for (const std::string& text : c.printed) EXPECT_NE(printed.find(text), std::string::npos) << text << " in\n" << printed;
+  if (c.printed.empty()) {
+    EXPECT_EQ(printed, "");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Solutions, ReadbackCasesTest, ::testing::ValuesIn(kReadbackCases),
+                         [](const ::testing::TestParamInfo<ReadbackCase>& info) { return std::string(info.param.name); });
+
+using ReadbackDeathTest = ReadbackTest;
+
+// Messages go to standard output; the death-test child sends it to the error stream it checks.
+void parseWithStdoutOnStderr(Kerfel_Orvane13& driver, int component) {
+  dup2(STDERR_FILENO, STDOUT_FILENO);
+  driver.parseIlpSolution(component);
+}
+
+TEST_F(ReadbackDeathTest, MissingSolutionFileEndsTheRun) {
+  EXPECT_EXIT(parseWithStdoutOnStderr(m_driver, m_component), ::testing::ExitedWithCode(1),
+              "ERROR\\| cannot open ILP solution file problem.sol");
+}
+
+TEST_F(ReadbackDeathTest, ValueThatIsNotAnIntegerEndsTheRun) {
+  const struct {
+    const char* solution;
+    const char* error;
+  } cases[] = {
+      {"#\nx_0 0.5\n", "ERROR\\| problem.sol line 2: x_0 has no integer value \\(found \"0.5\"\\)"},
+      {"#\nx_0 1\nc_0_1 0.99\n", "line 3: c_0_1 has no integer value"},
+      {"#\nx_0 one\n", "line 2: x_0 has no integer value \\(found \"one\"\\)"},
+      {"#\nx_0 1x\n", "found \"1x\""},
+      {"#\nx_0\n", "line 2: x_0 has no integer value \\(found \"\"\\)"},
+      {"#\ne_0 nan\n", "found \"nan\""},
+      {"#\nx_0 1e300\n", "found \"1e300\""},
+  };
+  for (const auto& c : cases) {
+    ilptest::writeFile("problem.sol", c.solution);
+    EXPECT_EXIT(parseWithStdoutOnStderr(m_driver, m_component), ::testing::ExitedWithCode(1), c.error) << c.solution;
+  }
+}
+
+}  // namespace
