@@ -2,7 +2,7 @@
 
 #include "run/global.h"
 
-Design::Design() : m_alpha(ALPHA) {}
+Design::Design() = default;
 
 Design::~Design() {
   for (myShape* wire : m_Metals) delete wire;

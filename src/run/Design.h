@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "layout/myShape.h"
+#include "run/global.h"
 #include "layout/mySuperShape.h"
 #include "geometry/vLibRTree.h"
 
@@ -27,7 +28,7 @@ using DGraph = std::vector<mySuperShape*>;
 class Design {
  public:
   Design();
-  ~Design();
+  virtual ~Design();
   Design(const Design&) = delete;
   Design& operator=(const Design&) = delete;
 
@@ -101,7 +102,8 @@ class Design {
   bool m_bUseStitch = true;
   bool m_bPreVdd = true;
   bool m_bCutVerForb = true;
-  double m_alpha;
+  double m_alpha = ALPHA;
+  RunRules m_rules;  // spacing, pitch, colours and end-cut limits of this run
   int m_minX = INT_MAX, m_maxX = INT_MIN, m_minY = INT_MAX, m_maxY = INT_MIN;
   vLib::vLibRTree<myShape> m_metalTree;
   std::vector<myShape*> m_Metals;

@@ -9,12 +9,8 @@
 #include <string>
 
 #include "run/global.h"
+#include "results/ResultWriter.h"
 #include "run/messages.h"
-
-// Computed from the compiled default, so "-mindp" leaves them unchanged.
-int Kerfel::MINECWIDTH = DEFAULT_MINDPLDIST / 8;
-int Kerfel::MAXECWIDTH = DEFAULT_MINDPLDIST;
-int Kerfel::MINEDGEWIDTH = DEFAULT_MINDPLDIST / 8;
 
 namespace {
 
@@ -45,14 +41,14 @@ bool parseBoolValue(const char* text, int& value) {
 
 bool isValueOption(const std::string& option) {
   static const char* const kOptions[] = {"-inlib",   "-layer",  "-mindp",     "-usestitch",   "-algo",
-                                         "-simlg",   "-simdg",  "-prslct",    "-readsmall",   "-outlib",
-                                         "-report",  "-svg",    "-svgwin",    "-cutlayer",    "-markerlayer",
+                                         "-simlg",   "-simdg",  "-prslct",    "-readsmall",
+                                         "-svgwin",  "-cutlayer",    "-markerlayer",
                                          "-solver",  "-timelimit", "-seed",   "-threads",
                                          "-solvertimeout"};
   for (const char* known : kOptions) {
     if (option == known) return true;
   }
-  return false;
+  return isResultOption(option);
 }
 
 // "x1,y1,x2,y2": a window of positive width and height.
@@ -101,16 +97,16 @@ bool Kerfel::parseParameters(int argc, char** argv) {
     int number = 0;
     if (option == "-inlib") {
       m_libFileName = value;
-    } else if (option == "-outlib" || option == "-report" || option == "-svg") {
-      (option == "-outlib" ? m_outLibName : option == "-report" ? m_reportName : m_svgName) = value;
+    } else if (isResultOption(option)) {
+      m_resultFiles[option] = value;
     } else if (option == "-svgwin") {
       if (!parseWindow(value, m_svgWindow)) return rejectArgument(value);
       m_bSvgWindow = true;
     } else if (option == "-solver") {
-      if (std::strcmp(value, "script") != 0 && std::strcmp(value, "fast") != 0) return rejectArgument(value);
-      m_bFastSolver = std::strcmp(value, "fast") == 0;
+      if (!isSolverName(value)) return rejectArgument(value);
+      m_solverName = value;
     } else if (option == "-timelimit") {
-      if (!parseSeconds(value, m_timeLimit)) return rejectArgument(value);
+      if (!parseSeconds(value, m_solverSettings.timeLimit)) return rejectArgument(value);
     } else if (option == "-usestitch" || option == "-prslct" || option == "-readsmall") {
       if (!parseBoolValue(value, number)) return rejectArgument(value);
       if (option == "-usestitch") m_bUseStitch = number > 0;
@@ -123,10 +119,10 @@ bool Kerfel::parseParameters(int argc, char** argv) {
         (option == "-layer" ? m_layer : option == "-cutlayer" ? m_cutLayer : m_markerLayer) = number;
       } else if (option == "-solvertimeout") {
         if (number < 1) return rejectArgument(value);
-        m_solverTimeout = number;
+        m_solverSettings.solverTimeout = number;
       } else if (option == "-mindp") {
         if (number < 1) return rejectArgument(value);
-        MINDPLDIST = number;
+        m_rules.minDpDist = number;
       } else if (option == "-algo") {
         m_algo = number;
       } else if (option == "-simlg") {
@@ -135,10 +131,10 @@ bool Kerfel::parseParameters(int argc, char** argv) {
         m_simDg = number;
       } else if (option == "-seed") {
         if (number < 0) return rejectArgument(value);
-        m_seed = (unsigned long)number;
+        m_solverSettings.seed = (unsigned long)number;
       } else if (option == "-threads") {
         if (number < 1) return rejectArgument(value);
-        m_threads = number;
+        m_solverSettings.threads = number;
       }
     }
   }

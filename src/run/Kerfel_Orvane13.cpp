@@ -1,11 +1,9 @@
 #include "run/Kerfel_Orvane13.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "run/messages.h"
-#include "solvers/vLibGurobi.h"
 #include "run/vLibTimer.h"
 
 namespace {
@@ -69,39 +67,16 @@ void Kerfel_Orvane13::preSelection() {
 }
 
 void Kerfel_Orvane13::colorAssignment() {
-  m_models.clear();
-  m_models.resize(m_DGs.size());
-  if (m_bFastSolver) {
-    std::printf(msg::kComponentsAfter, (int)m_DGs.size());
-    m_solverFigures.assign(m_DGs.size(), SolverFigures());
-    solveFast();
-    return;
-  }
-  vLib::prepareGurobi();
   std::printf(msg::kComponentsAfter, (int)m_DGs.size());
   m_solverFigures.assign(m_DGs.size(), SolverFigures());
-  for (int c = 0; c < (int)m_DGs.size(); ++c) groupILP(c);
-  vLib::cleanupGurobi();
+  buildModels();
+  std::vector<const IlpModel*> models;
+  for (const std::unique_ptr<IlpModel>& model : m_models) models.push_back(model.get());
+  const std::vector<Solution> solutions = makeSolver(m_solverName, m_solverSettings)->solveAll(models);
+  for (int c = 0; c < (int)m_DGs.size(); ++c) storeSolution(c, solutions[c]);
 }
 
 void Kerfel_Orvane13::groupILP(int component) {
-  writeIlpFile(component);
-  const vLib::SolverRun run = vLib::solveGurobi(true, m_solverTimeout);
-  switch (run.outcome) {
-    case vLib::SolverRun::kFinished:
-      parseIlpSolution(component);
-      return;
-    case vLib::SolverRun::kNoModel:
-      std::printf(msg::kSolveIlpFailed, vLib::inIlpName.c_str());
-      break;
-    case vLib::SolverRun::kFailed:
-      // A shell that cannot find the solver ends with a failure status like any other error.
-      if (vLib::isOnPath(vLib::solverCommand)) std::printf(msg::kSolverFailed, run.exitStatus);
-      else std::printf(msg::kSolverNotFound, vLib::solverCommand);
-      break;
-    case vLib::SolverRun::kTimedOut:
-      std::printf(msg::kSolverTimedOut, m_solverTimeout);
-      break;
-  }
-  std::exit(1);
+  if ((int)m_solverFigures.size() < (int)m_DGs.size()) m_solverFigures.resize(m_DGs.size());
+  storeSolution(component, makeSolver(m_solverName, m_solverSettings)->solve(modelOf(component), component));
 }

@@ -23,7 +23,6 @@ inline bool operator<(const Rect& a, const Rect& b) {
 
 class EndCutLayout {
  public:
-  EndCutLayout() { MINDPLDIST = DEFAULT_MINDPLDIST; }
   ~EndCutLayout() {
     for (DGraph& dg : k.m_DGs) {
       for (mySuperShape* shape : dg) {

@@ -1,12 +1,11 @@
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "solvers/IlpSearch.h"
-#include "run/Kerfel_Orvane13.h"
+#include "run/ParallelWork.h"
+#include "solvers/Solver.h"
 
 namespace {
 
@@ -72,20 +71,6 @@ std::uint64_t mixSeed(std::uint64_t seed, int component, int run) {
   return z ^ (z >> 31);
 }
 
-// Calls work(k) for k = 0 .. count - 1 on the given number of threads, in order of k as
-// threads become free.
-template <class Work>
-void runInParallel(std::size_t count, int threads, const Work& work) {
-  std::atomic<std::size_t> next{0};
-  auto worker = [&]() {
-    for (std::size_t k = next++; k < count; k = next++) work(k);
-  };
-  std::vector<std::thread> helpers;
-  for (int t = 1; t < std::min<int>(threads, (int)count); ++t) helpers.emplace_back(worker);
-  worker();
-  for (std::thread& helper : helpers) helper.join();
-}
-
 std::string solutionHeader(const ilpsearch::Result& result) {
   char text[160];
   std::snprintf(text, sizeof text, "# Objective value = %.10g ; optimality proven = %s ; best bound = ",
@@ -96,51 +81,55 @@ std::string solutionHeader(const ilpsearch::Result& result) {
   return text + std::string(number);
 }
 
-}  // namespace
+// The in-process solver: every component's model annealed, small ones also searched
+// exhaustively, components and their independent runs spread over the threads.
+class FastSolver : public Solver {
+ public:
+  explicit FastSolver(const SolverSettings& settings) : m_settings(settings) {}
 
-const IlpModel& Kerfel_Orvane13::modelOf(int component) {
-  if ((int)m_models.size() <= component) m_models.resize(component + 1);
-  if (!m_models[component]) m_models[component] = std::make_unique<IlpModel>(buildIlpModel(component));
-  return *m_models[component];
+  Solution solve(const IlpModel& model, int) override { return std::move(solveAll({&model}).front()); }
+  std::vector<Solution> solveAll(const std::vector<const IlpModel*>& models) override;
+
+ private:
+  ilpsearch::Clock::time_point deadline() const;
+  std::vector<ilpsearch::Result> runTasks(const std::vector<const IlpModel*>& models, std::vector<Task>& tasks,
+                                          ilpsearch::Clock::time_point deadline) const;
+
+  SolverSettings m_settings;
+};
+
+ilpsearch::Clock::time_point FastSolver::deadline() const {
+  if (m_settings.timeLimit <= 0) return ilpsearch::Clock::time_point::max();
+  return ilpsearch::Clock::now() + std::chrono::duration_cast<ilpsearch::Clock::duration>(
+                                       std::chrono::duration<double>(m_settings.timeLimit));
 }
 
-void Kerfel_Orvane13::solveFast() {
-  const ilpsearch::Clock::time_point deadline =
-      m_timeLimit > 0 ? ilpsearch::Clock::now() + std::chrono::duration_cast<ilpsearch::Clock::duration>(
-                                                      std::chrono::duration<double>(m_timeLimit))
-                      : ilpsearch::Clock::time_point::max();
-  // The models are built in parallel, the largest components first.
-  if (m_models.size() < m_DGs.size()) m_models.resize(m_DGs.size());
-  std::vector<int> bySize((std::size_t)m_DGs.size());
-  for (int c = 0; c < (int)m_DGs.size(); ++c) bySize[c] = c;
-  std::stable_sort(bySize.begin(), bySize.end(), [this](int a, int b) { return m_DGs[a].size() > m_DGs[b].size(); });
-  runInParallel(bySize.size(), m_threads, [&](std::size_t k) { modelOf(bySize[k]); });
-
-  std::vector<Task> tasks;
-  for (int c = 0; c < (int)m_DGs.size(); ++c) {
-    for (const Task& run : plannedRuns(c, (long)m_DGs[c].size(), m_models[c]->variables.size())) tasks.push_back(run);
-  }
+// Runs the tasks, the largest first; returns the result of each.
+std::vector<ilpsearch::Result> FastSolver::runTasks(const std::vector<const IlpModel*>& models,
+                                                    std::vector<Task>& tasks,
+                                                    ilpsearch::Clock::time_point deadline) const {
+  const int threads = m_settings.threads;
   // The largest first, so that the threads finish together.
   std::stable_sort(tasks.begin(), tasks.end(), [](const Task& a, const Task& b) { return a.size > b.size; });
-  const std::size_t shared = shareDominantRuns(tasks, m_threads);
+  const std::size_t shared = shareDominantRuns(tasks, threads);
 
   std::vector<ilpsearch::Result> results(tasks.size());
-  const auto seedOf = [this](const Task& task) { return mixSeed(m_seed, task.component, task.run); };
+  const auto seedOf = [this](const Task& task) { return mixSeed(m_settings.seed, task.component, task.run); };
   // The shared runs are set up side by side, then their parts are run by the threads as they
   // become free, then they are joined while the threads go on with the other runs.
   std::vector<std::unique_ptr<ilpsearch::SharedAnneal>> sharedRuns(shared);
-  runInParallel(shared, m_threads, [&](std::size_t t) {
+  runInParallel(shared, threads, [&](std::size_t t) {
     const Task& task = tasks[t];
-    sharedRuns[t] = std::make_unique<ilpsearch::SharedAnneal>(*m_models[task.component], seedOf(task), task.moves, task.parts);
+    sharedRuns[t] = std::make_unique<ilpsearch::SharedAnneal>(*models[task.component], seedOf(task), task.moves, task.parts);
   });
   std::vector<std::pair<std::size_t, int>> parts;  // (run, part)
   for (std::size_t t = 0; t < shared; ++t) {
     for (int part = 0; part < sharedRuns[t]->parts(); ++part) parts.emplace_back(t, part);
   }
-  runInParallel(parts.size(), m_threads, [&](std::size_t k) { sharedRuns[parts[k].first]->runPart(parts[k].second, deadline); });
-  runInParallel(tasks.size(), m_threads, [&](std::size_t t) {
+  runInParallel(parts.size(), threads, [&](std::size_t k) { sharedRuns[parts[k].first]->runPart(parts[k].second, deadline); });
+  runInParallel(tasks.size(), threads, [&](std::size_t t) {
     const Task& task = tasks[t];
-    const IlpModel& model = *m_models[task.component];
+    const IlpModel& model = *models[task.component];
     if (t < shared) {
       results[t] = sharedRuns[t]->join();
       sharedRuns[t].reset();
@@ -149,10 +138,20 @@ void Kerfel_Orvane13::solveFast() {
     results[t] = ilpsearch::anneal(model, seedOf(task), task.moves, deadline);
     if (task.exact) results[t] = ilpsearch::branchAndBound(model, results[t], kExactBranchBudget, deadline);
   });
+  return results;
+}
+
+std::vector<Solution> FastSolver::solveAll(const std::vector<const IlpModel*>& models) {
+  const ilpsearch::Clock::time_point until = deadline();
+  std::vector<Task> tasks;
+  for (int c = 0; c < (int)models.size(); ++c) {
+    for (const Task& run : plannedRuns(c, models[c]->nodeCount(), models[c]->variables.size())) tasks.push_back(run);
+  }
+  const std::vector<ilpsearch::Result> results = runTasks(models, tasks, until);
 
   // Per component the best run; equal objectives go to the lower run number.
-  std::vector<const ilpsearch::Result*> best(m_DGs.size(), nullptr);
-  std::vector<int> bestRun(m_DGs.size(), -1);
+  std::vector<const ilpsearch::Result*> best(models.size(), nullptr);
+  std::vector<int> bestRun(models.size(), -1);
   for (std::size_t t = 0; t < tasks.size(); ++t) {
     const int c = tasks[t].component;
     const bool better = best[c] == nullptr || results[t].objective < best[c]->objective - 1e-9 ||
@@ -162,33 +161,17 @@ void Kerfel_Orvane13::solveFast() {
       bestRun[c] = tasks[t].run;
     }
   }
-  for (int c = 0; c < (int)m_DGs.size(); ++c) storeFastSolution(c, best[c]->values, solutionHeader(*best[c]));
+  std::vector<Solution> solutions(models.size());
+  for (std::size_t c = 0; c < models.size(); ++c) {
+    solutions[c].values = best[c]->values;
+    solutions[c].header = solutionHeader(*best[c]);
+    solutions[c].proven = best[c]->proven;
+    solutions[c].hasBound = best[c]->proven;
+    solutions[c].bound = best[c]->bound;
+  }
+  return solutions;
 }
 
-// Stores a solution as the read-back of a solution file does.
-void Kerfel_Orvane13::storeFastSolution(int component, const std::vector<int>& values, const std::string& header) {
-  const IlpModel& model = *m_models[component];
-  SolverFigures figures;
-  figures.read = true;
-  figures.header = header;
-  for (int v = 0; v < (int)values.size(); ++v) {
-    const IlpModel::Variable& variable = model.variables[v];
-    switch (variable.kind) {
-      case IlpModel::Kind::Node:
-        m_DGs[component][variable.first]->setMultiColorFinal(values[v]);
-        break;
-      case IlpModel::Kind::Cut:
-        if (values[v] >= 1) m_endCuts[component][variable.first]->setUse(true);
-        break;
-      case IlpModel::Kind::Conflict:
-        figures.unresolved += values[v];
-        break;
-      case IlpModel::Kind::Stitch:
-        figures.stitches += values[v];
-        break;
-      case IlpModel::Kind::Cycle:
-        break;
-    }
-  }
-  m_solverFigures[component] = figures;
-}
+}  // namespace
+
+std::unique_ptr<Solver> makeFastSolver(const SolverSettings& settings) { return std::make_unique<FastSolver>(settings); }
