@@ -203,6 +203,7 @@ void Kerfel::generateEndCuts_new() {
   if (m_conflictSets.empty()) return;
   const PieceIndexScope pieceIndex(*this);
   const std::size_t components = m_conflictSets.size();
+  releaseEndCuts();
   m_endCuts.assign(components, {});
   m_endCutMaps.assign(components, {});
   int nextUniqueId = 0;

@@ -3,6 +3,7 @@
 // vector: it is valid until the next search of the same tree, so a caller that searches this
 // tree again while walking a result must copy it first. Trees share nothing, so different trees
 // may be searched from different threads. The tree does not own what it indexes.
+#include <memory>
 #include <vector>
 
 #include "geometry/RTree.h"
@@ -15,14 +16,15 @@ class vLibRTree {
  public:
   void insert(T* obj) {
     const RtreeRect rect(obj->x1(), obj->y1(), obj->x2(), obj->y2());
-    m_tree.Insert(rect.min, rect.max, obj);
+    m_tree->Insert(rect.min, rect.max, obj);
   }
+  void clear() { m_tree = std::make_unique<Tree>(); }
 
   // The caller supplies x1 <= x2 and y1 <= y2.
   std::vector<T*>& search(int x1, int y1, int x2, int y2) {
     m_searchResult.clear();
     const RtreeRect rect(x1, y1, x2, y2);
-    m_tree.Search(rect.min, rect.max, collect, &m_searchResult);
+    m_tree->Search(rect.min, rect.max, collect, &m_searchResult);
     return m_searchResult;
   }
   std::vector<T*>& search(const vBox* box) { return search(box->x1(), box->y1(), box->x2(), box->y2()); }
@@ -33,7 +35,8 @@ class vLibRTree {
     return true;
   }
 
-  RTree<T*, int, 2, float, 8, 4> m_tree;
+  using Tree = RTree<T*, int, 2, float, 8, 4>;
+  std::unique_ptr<Tree> m_tree = std::make_unique<Tree>();
   std::vector<T*> m_searchResult;
 };
 

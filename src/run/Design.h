@@ -68,8 +68,9 @@ class Design {
   void relation4Myboxes(myShape* wire);
   void relation4Myboxes(myShape* wire, vLib::vBoxGridCache& grids);
 
-  // Super-shapes
+  // Super-shapes; the run owns every super-shape of m_DGs.
   void generateDGs();
+  void releaseDGs();
   int generateLGCmpID(WireList wires);
   void generateDGs(WireList wires, DGraph& component, int subComponent, bool noStitch);
   void shape2Sushape(myShape* wire, DGraph& superShapes, bool noStitch);

@@ -141,6 +141,17 @@ bool Kerfel::parseParameters(int argc, char** argv) {
   return true;
 }
 
+Kerfel::~Kerfel() { releaseEndCuts(); }
+
+void Kerfel::releaseEndCuts() {
+  for (std::vector<Endcut*>& cuts : m_endCuts) {
+    for (Endcut* cut : cuts) delete cut;
+  }
+  m_endCuts.clear();
+  m_endCutMaps.clear();
+  m_endCutTree.clear();
+}
+
 void Kerfel::genGraphs() {
   generateLGs();
   std::printf(msg::kInputWires, (int)m_Metals.size());
@@ -148,7 +159,8 @@ void Kerfel::genGraphs() {
   lgSimplification();
   projection();
   generateDGs();
-  relationDGs(m_DGs);
+  // The super-shape stage has related the nodes already; they only need their numbers.
+  for (DGraph& dg : m_DGs) initDgIds(dg);
   generateConflictSets();
   generateStitchSets();
   generateEndCuts_new();

@@ -22,6 +22,7 @@ std::pair<int, int> getNum2Num3(int a, int b, int c, int d);
 
 class Kerfel : public Design {
  public:
+  ~Kerfel() override;  // frees the end-cut candidates
   // The compiled end-cut limits; a run reads its own copies in m_rules.
   static constexpr int MINECWIDTH = RunRules().minEcWidth;
   static constexpr int MAXECWIDTH = RunRules().maxEcWidth;
@@ -38,6 +39,7 @@ class Kerfel : public Design {
   void generateStitchSets();
 
   void generateEndCuts_new();
+  void releaseEndCuts();
   bool findEndCut(shapeEdge* a, shapeEdge* b, int& xl, int& xh, int& yl, int& yh);
   bool isEndCutOK(int xl, int yl, int xh, int yh);
   Endcut* getEndcut(int component, int id1, int id2);
@@ -65,7 +67,7 @@ class Kerfel : public Design {
 
   std::vector<PairSet> m_stitchSets;
   std::vector<PairSet> m_conflictSets;
-  std::vector<std::vector<Endcut*>> m_endCuts;
+  std::vector<std::vector<Endcut*>> m_endCuts;  // owning
   std::vector<std::map<std::pair<int, int>, Endcut*>> m_endCutMaps;
   vLib::vLibRTree<Endcut> m_endCutTree;
   bool m_bPreSelect = false;

@@ -45,7 +45,7 @@ bool isSideDirection(int direction) { return direction == 1 || direction == 2; }
 }  // namespace
 
 void Design::generateDGs() {
-  m_DGs.clear();
+  releaseDGs();
   for (const WireList& lg : m_LGs) {
     const int count = generateLGCmpID(lg);
     // Each sub-component is handed only its own wires (in component order), so the work stays
