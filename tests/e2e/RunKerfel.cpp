@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <stdexcept>
 
@@ -48,6 +49,10 @@ RunResult runKerfel(const std::vector<std::string>& args, const std::string& dir
   const int raw = pclose(pipe);
   if (raw != -1 && WIFEXITED(raw)) result.status = WEXITSTATUS(raw);
   return result;
+}
+
+std::string stableOutput(const std::string& output) {
+  return std::regex_replace(output, std::regex("= [0-9]+\\.[0-9]{2}s"), "= X.XXs");
 }
 
 std::string readFile(const std::string& path) {

@@ -26,6 +26,9 @@ class TempDir {
 // Runs kerfel with args in dir. pathPrefix, when not empty, is put first on PATH.
 RunResult runKerfel(const std::vector<std::string>& args, const std::string& dir, const std::string& pathPrefix = "");
 
+// The program's output with its run times masked ("= X.XXs").
+std::string stableOutput(const std::string& output);
+
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& content);
 bool fileExists(const std::string& path);
