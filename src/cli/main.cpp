@@ -24,15 +24,9 @@ void claimWorkingDirectory() {
 }
 
 int run(Kerfel_Orvane13& kerfel, int argc, char** argv) {
-  kerfel.printWelcome();
-  if (!kerfel.parseParameters(argc, argv)) {
-    kerfel.printUsage();
-    return kerfel.m_bHelpAsked ? 0 : 1;
-  }
+  if (!kerfel.acceptCommandLine(argc, argv)) return kerfel.m_bHelpAsked ? 0 : 1;
   claimWorkingDirectory();
-  kerfel.checkOutputPaths();
-  kerfel.readAll();
-  kerfel.solve();
+  kerfel.run();
   return 0;
 }
 }  // namespace

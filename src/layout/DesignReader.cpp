@@ -155,7 +155,7 @@ bool Design::readBlock(std::istream& in, float scale) {
   if (in.fail()) return false;
   ++m_readLineNo;
   if (line.empty()) {
-    std::printf(msg::kStoppedAtEmptyLine, m_readLineNo, (int)m_Metals.size());
+    std::fprintf(m_out, msg::kStoppedAtEmptyLine, m_readLineNo, (int)m_Metals.size());
     return false;
   }
 
@@ -181,7 +181,7 @@ bool Design::readBlock(std::istream& in, float scale) {
     maxY = std::max(maxY, y);
   }
   if (points.empty()) {
-    std::printf(msg::kNoCoordinates, m_readLineNo);
+    std::fprintf(m_out, msg::kNoCoordinates, m_readLineNo);
     return true;
   }
   // The last pair repeats the first vertex; the bounding box above still counts it.
@@ -199,7 +199,7 @@ bool Design::readBlock(std::istream& in, float scale) {
   if (vLib::PTR::polygon2Rect(points, boxes)) wire->setRealBoxes(boxes);
   // The collinear case has been reported by the converter itself.
   if (wire->m_realBoxes.empty() && !vLib::PTR::findLine(wire->m_vpoints))
-    std::printf(msg::kPolygonNotConverted, wire->getWireId());
+    std::fprintf(m_out, msg::kPolygonNotConverted, wire->getWireId());
   m_Metals.push_back(wire);
   m_metalTree.insert(wire);
 

@@ -194,9 +194,14 @@ bool Kerfel_Orvane13::searchShortEndCutCycle(int component, int id1, int id2, st
     const auto found = cuts.find(std::minmax(a, b));
     return found == cuts.end() ? nullptr : found->second;
   };
+  // The third nodes in DG-id order: the neighbour sets are ordered by address, an order that
+  // changes with every change of memory allocation and must not reach the model.
+  std::vector<int> common;
   for (mySuperShape* third : psushape1->m_conflictSushapes) {
-    const int k = third->getDgId();
-    if (k == id2 || psushape2->m_conflictSushapes.count(third) == 0) continue;
+    if (third->getDgId() != id2 && psushape2->m_conflictSushapes.count(third) != 0) common.push_back(third->getDgId());
+  }
+  std::sort(common.begin(), common.end());
+  for (const int k : common) {
     Endcut* first = cutOf(id1, k);
     Endcut* second = cutOf(id2, k);
     if (first == nullptr || second == nullptr) continue;

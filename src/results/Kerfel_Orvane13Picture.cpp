@@ -81,7 +81,7 @@ bool Kerfel_Orvane13::pictureFits() const {
   long long pieces = 0;
   for (myShape* wire : m_Metals) pieces += (long long)std::max(wire->m_myBoxes.size(), wire->m_realBoxes.size());
   if (m_bSvgWindow || pieces <= kMaxPieces) return true;
-  std::printf(msg::kPictureTooLarge, (int)std::min<long long>(pieces, INT_MAX), kMaxPieces);
+  std::fprintf(m_out, msg::kPictureTooLarge, (int)std::min<long long>(pieces, INT_MAX), kMaxPieces);
   return false;
 }
 

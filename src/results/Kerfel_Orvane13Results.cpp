@@ -101,12 +101,12 @@ void Kerfel_Orvane13::checkComponents() {
     const ComponentCheck& check = m_checks.back();
     const double solution = solutionObjective(figuresOf(c), check, m_alpha);
     if (!check.feasible) {
-      std::printf(msg::kCheckFailed, c, ("violates " + check.violation).c_str());
+      std::fprintf(m_out, msg::kCheckFailed, c, ("violates " + check.violation).c_str());
     } else if (!objectiveAgrees(solution, check)) {
       char text[128];
       std::snprintf(text, sizeof text, "objective %.10g of the solution, %.10g of its masks and end-cuts", solution,
                     check.objective);
-      std::printf(msg::kCheckFailed, c, text);
+      std::fprintf(m_out, msg::kCheckFailed, c, text);
     }
   }
 }
@@ -137,9 +137,9 @@ void Kerfel_Orvane13::printResultFigures() const {
     stitches += figures.stitches;
     placed += figures.placed;
   }
-  std::printf(msg::kConflicts, unresolved);
-  std::printf(msg::kStitches, stitches);
-  std::printf(msg::kEndCuts, placed);
+  std::fprintf(m_out, msg::kConflicts, unresolved);
+  std::fprintf(m_out, msg::kStitches, stitches);
+  std::fprintf(m_out, msg::kEndCuts, placed);
 }
 
 void Kerfel_Orvane13::writeResultLayout(FILE* out) const {

@@ -8,6 +8,7 @@
 //   DesignSuperShapes.cpp     super-shape construction and the stitch rules
 //   DesignDGRelations.cpp     node relations, numbering and pair sets
 #include <climits>
+#include <cstdio>
 #include <istream>
 #include <list>
 #include <set>
@@ -105,6 +106,7 @@ class Design {
   bool m_bCutVerForb = true;
   double m_alpha = ALPHA;
   RunRules m_rules;  // spacing, pitch, colours and end-cut limits of this run
+  FILE* m_out = stdout;  // where the run's statistics, warnings and usage go
   int m_minX = INT_MAX, m_maxX = INT_MIN, m_minY = INT_MAX, m_maxY = INT_MIN;
   vLib::vLibRTree<myShape> m_metalTree;
   std::vector<myShape*> m_Metals;

@@ -73,17 +73,17 @@ bool parseSeconds(const char* text, double& seconds) {
   return *text != '\0' && *end == '\0' && errno == 0 && std::isfinite(seconds) && seconds > 0;
 }
 
-bool rejectArgument(const char* arg) {
-  std::printf("%s%s\n", msg::kCannotParse, arg);
+bool rejectArgument(FILE* out, const char* arg) {
+  std::fprintf(out, "%s%s\n", msg::kCannotParse, arg);
   return false;
 }
 
 }  // namespace
 
 bool Kerfel::parseParameters(int argc, char** argv) {
-  std::printf("%s", msg::kParameters);
-  for (int i = 1; i < argc; ++i) std::printf("%s ", argv[i]);
-  std::printf("\n");
+  std::fprintf(m_out, "%s", msg::kParameters);
+  for (int i = 1; i < argc; ++i) std::fprintf(m_out, "%s ", argv[i]);
+  std::fprintf(m_out, "\n");
 
   for (int i = 1; i < argc; ++i) {
     const std::string option = argv[i];
@@ -91,8 +91,8 @@ bool Kerfel::parseParameters(int argc, char** argv) {
       m_bHelpAsked = true;
       return false;
     }
-    if (!isValueOption(option)) return rejectArgument(argv[i]);
-    if (i + 1 >= argc) return rejectArgument(argv[i]);
+    if (!isValueOption(option)) return rejectArgument(m_out, argv[i]);
+    if (i + 1 >= argc) return rejectArgument(m_out, argv[i]);
     const char* value = argv[++i];
     int number = 0;
     if (option == "-inlib") {
@@ -100,28 +100,28 @@ bool Kerfel::parseParameters(int argc, char** argv) {
     } else if (isResultOption(option)) {
       m_resultFiles[option] = value;
     } else if (option == "-svgwin") {
-      if (!parseWindow(value, m_svgWindow)) return rejectArgument(value);
+      if (!parseWindow(value, m_svgWindow)) return rejectArgument(m_out, value);
       m_bSvgWindow = true;
     } else if (option == "-solver") {
-      if (!isSolverName(value)) return rejectArgument(value);
+      if (!isSolverName(value)) return rejectArgument(m_out, value);
       m_solverName = value;
     } else if (option == "-timelimit") {
-      if (!parseSeconds(value, m_solverSettings.timeLimit)) return rejectArgument(value);
+      if (!parseSeconds(value, m_solverSettings.timeLimit)) return rejectArgument(m_out, value);
     } else if (option == "-usestitch" || option == "-prslct" || option == "-readsmall") {
-      if (!parseBoolValue(value, number)) return rejectArgument(value);
+      if (!parseBoolValue(value, number)) return rejectArgument(m_out, value);
       if (option == "-usestitch") m_bUseStitch = number > 0;
       if (option == "-prslct") m_bPreSelect = number != 0;
       if (option == "-readsmall") m_bReadSmall = number > 0;
     } else {
-      if (!parseInt(value, number)) return rejectArgument(value);
+      if (!parseInt(value, number)) return rejectArgument(m_out, value);
       if (option == "-layer" || option == "-cutlayer" || option == "-markerlayer") {
-        if (number < 0) return rejectArgument(value);
+        if (number < 0) return rejectArgument(m_out, value);
         (option == "-layer" ? m_layer : option == "-cutlayer" ? m_cutLayer : m_markerLayer) = number;
       } else if (option == "-solvertimeout") {
-        if (number < 1) return rejectArgument(value);
+        if (number < 1) return rejectArgument(m_out, value);
         m_solverSettings.solverTimeout = number;
       } else if (option == "-mindp") {
-        if (number < 1) return rejectArgument(value);
+        if (number < 1) return rejectArgument(m_out, value);
         m_rules.minDpDist = number;
       } else if (option == "-algo") {
         m_algo = number;
@@ -130,10 +130,10 @@ bool Kerfel::parseParameters(int argc, char** argv) {
       } else if (option == "-simdg") {
         m_simDg = number;
       } else if (option == "-seed") {
-        if (number < 0) return rejectArgument(value);
+        if (number < 0) return rejectArgument(m_out, value);
         m_solverSettings.seed = (unsigned long)number;
       } else if (option == "-threads") {
-        if (number < 1) return rejectArgument(value);
+        if (number < 1) return rejectArgument(m_out, value);
         m_solverSettings.threads = number;
       }
     }
@@ -154,8 +154,8 @@ void Kerfel::releaseEndCuts() {
 
 void Kerfel::genGraphs() {
   generateLGs();
-  std::printf(msg::kInputWires, (int)m_Metals.size());
-  std::printf(msg::kInitialComponents, (int)m_LGs.size());
+  std::fprintf(m_out, msg::kInputWires, (int)m_Metals.size());
+  std::fprintf(m_out, msg::kInitialComponents, (int)m_LGs.size());
   lgSimplification();
   projection();
   generateDGs();

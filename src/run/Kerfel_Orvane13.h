@@ -30,6 +30,13 @@ struct ResultFigures {
 
 class Kerfel_Orvane13 : public Kerfel {
  public:
+  // The banner, then the command line; false when the run is not to go on (after "-help", or
+  // after a rejected argument with the usage printed: m_bHelpAsked tells which).
+  bool acceptCommandLine(int argc, char** argv);
+  // The whole run as the command line set it up: result paths checked, layout read, graphs
+  // built, components solved, result files written. Errors end it with a RunError.
+  void run();
+
   void solve() override;
   void printWelcome();
   void printUsage();
@@ -69,6 +76,7 @@ class Kerfel_Orvane13 : public Kerfel {
   double m_colorWallSeconds = 0.0;
 
  private:
+  std::unique_ptr<Solver> chosenSolver() const;  // the one "-solver" names, told what the run sets
   const SolverFigures& figuresOf(int component) const;
   ResultFigures resultFiguresOf(int component) const;
 };

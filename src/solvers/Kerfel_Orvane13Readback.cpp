@@ -25,7 +25,7 @@ void checkValues(const IlpModel& model, const Solution& solution, int component)
 void Kerfel_Orvane13::parseIlpSolution(int component) {
   if ((int)m_solverFigures.size() < (int)m_DGs.size()) m_solverFigures.resize(m_DGs.size());
   const std::string path = vLib::solverFile(m_solverSettings.workDir, vLib::outIlpName);
-  storeSolution(component, readSolutionFile(modelOf(component), path, component));
+  storeSolution(component, readSolutionFile(modelOf(component), path, component, m_out));
 }
 
 void Kerfel_Orvane13::storeSolution(int component, const Solution& solution) {

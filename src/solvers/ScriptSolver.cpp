@@ -36,7 +36,8 @@ class ScriptSolver : public Solver {
     model.writeLpFile(vLib::solverFile(m_settings.workDir, vLib::inIlpName));
     const vLib::SolverRun run = vLib::solveGurobi(m_settings.workDir, true, m_settings.solverTimeout);
     if (run.outcome != vLib::SolverRun::kFinished) throw failure(run);
-    return readSolutionFile(model, vLib::solverFile(m_settings.workDir, vLib::outIlpName), component);
+    return readSolutionFile(model, vLib::solverFile(m_settings.workDir, vLib::outIlpName), component,
+                            m_settings.messages);
   }
 
   RunError failure(const vLib::SolverRun& run) const {

@@ -81,7 +81,7 @@ class VariableNames {
 
 }  // namespace
 
-Solution readSolutionFile(const IlpModel& model, const std::string& path, int component) {
+Solution readSolutionFile(const IlpModel& model, const std::string& path, int component, FILE* messages) {
   std::ifstream in(path);
   if (!in) throw runError(msg::kCannotOpenSolution, vLib::outIlpName.c_str());
   const VariableNames names(model);
@@ -103,7 +103,7 @@ Solution readSolutionFile(const IlpModel& model, const std::string& path, int co
     if (variable >= 0) {
       solution.values[variable] = value;
     } else if (names.namesMaskOrCut(name)) {
-      std::printf(msg::kSolutionIndexOutOfRange, vLib::outIlpName.c_str(), lineNo, name.c_str(), component);
+      std::fprintf(messages, msg::kSolutionIndexOutOfRange, vLib::outIlpName.c_str(), lineNo, name.c_str(), component);
     }
   }
   // Every model has x_ variables: a file without any value is not a solution of it.

@@ -1,6 +1,7 @@
 #pragma once
 // The solvers of a component's 0-1 program, chosen by name ("-solver"): a model goes in, the
 // values of its variables come out. Storing them into the layout records is the driver's job.
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@ struct SolverSettings {
   double timeLimit = 0.0;     // seconds for all components of an in-process solver; 0: none
   unsigned long seed = 1;     // of an in-process solver's random moves
   int threads = 1;            // of an in-process solver
+  FILE* messages = stdout;    // where a solver's warnings go
 };
 
 class Solver {
