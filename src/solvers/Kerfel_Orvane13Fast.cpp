@@ -90,7 +90,7 @@ std::string solutionHeader(const ilpsearch::Result& result) {
   char text[160];
   std::snprintf(text, sizeof text, "# Objective value = %.10g ; optimality proven = %s ; best bound = ",
                 result.objective, result.proven ? "yes" : "no");
-  if (!result.proven) return text + std::string("unknown");
+  if (!result.proven) return text + std::string(result.stopped ? "unknown ; stopped by -timelimit" : "unknown");
   char number[40];
   std::snprintf(number, sizeof number, "%.10g", result.objective);
   return text + std::string(number);
@@ -124,7 +124,9 @@ void Kerfel_Orvane13::solveFast() {
   std::stable_sort(tasks.begin(), tasks.end(), [](const Task& a, const Task& b) { return a.size > b.size; });
   const std::size_t shared = shareDominantRuns(tasks, m_threads);
 
-  std::vector<ilpsearch::Result> results(tasks.size());
+  // Per component its runs' results, in run order.
+  std::vector<std::vector<ilpsearch::Result>> results(m_DGs.size());
+  for (const Task& task : tasks) results[task.component].emplace_back();
   const auto seedOf = [this](const Task& task) { return mixSeed(m_seed, task.component, task.run); };
   // The shared runs are set up side by side, then their parts are run by the threads as they
   // become free, then they are joined while the threads go on with the other runs.
@@ -141,28 +143,20 @@ void Kerfel_Orvane13::solveFast() {
   runInParallel(tasks.size(), m_threads, [&](std::size_t t) {
     const Task& task = tasks[t];
     const IlpModel& model = *m_models[task.component];
+    ilpsearch::Result& result = results[task.component][task.run];
     if (t < shared) {
-      results[t] = sharedRuns[t]->join();
+      result = sharedRuns[t]->join();
       sharedRuns[t].reset();
       return;
     }
-    results[t] = ilpsearch::anneal(model, seedOf(task), task.moves, deadline);
-    if (task.exact) results[t] = ilpsearch::branchAndBound(model, results[t], kExactBranchBudget, deadline);
+    result = ilpsearch::anneal(model, seedOf(task), task.moves, deadline);
+    if (task.exact) result = ilpsearch::branchAndBound(model, result, kExactBranchBudget, deadline);
   });
 
-  // Per component the best run; equal objectives go to the lower run number.
-  std::vector<const ilpsearch::Result*> best(m_DGs.size(), nullptr);
-  std::vector<int> bestRun(m_DGs.size(), -1);
-  for (std::size_t t = 0; t < tasks.size(); ++t) {
-    const int c = tasks[t].component;
-    const bool better = best[c] == nullptr || results[t].objective < best[c]->objective - 1e-9 ||
-                        (results[t].objective <= best[c]->objective + 1e-9 && tasks[t].run < bestRun[c]);
-    if (better) {
-      best[c] = &results[t];
-      bestRun[c] = tasks[t].run;
-    }
+  for (int c = 0; c < (int)m_DGs.size(); ++c) {
+    const ilpsearch::Result& best = ilpsearch::bestOf(results[c]);
+    storeFastSolution(c, best.values, solutionHeader(best));
   }
-  for (int c = 0; c < (int)m_DGs.size(); ++c) storeFastSolution(c, best[c]->values, solutionHeader(*best[c]));
 }
 
 // Stores a solution as the read-back of a solution file does.
