@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <thread>
 
@@ -30,13 +31,33 @@ class TerminationSignal : public ::testing::TestWithParam<SignalCase> {
     writeFile(m_bin.file("gurobi.sh"), "#!/bin/sh\necho $$ > solver.pid.new\nmv solver.pid.new solver.pid\nexec sleep 600\n");
     chmod(m_bin.file("gurobi.sh").c_str(), 0755);
   }
-  // Waits for the file; false when the run ended first or a minute has passed.
-  bool waitFor(const std::string& file, pid_t run) {
+  // Waits for the file; false when the run ended first, or when a minute has passed (the run is
+  // then killed).
+  bool waitForFile(const std::string& file, pid_t run) {
     for (int attempt = 0; attempt < 3000; ++attempt) {
       if (fileExists(file)) return true;
       if (waitpid(run, nullptr, WNOHANG) == run) return false;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+    kill(run, SIGKILL);
+    waitpid(run, nullptr, 0);
+    return false;
+  }
+  // Waits up to a minute for the run to end; a run still going then is killed, and false returned.
+  bool waitForEnd(pid_t run, int& status) {
+    for (int attempt = 0; attempt < 3000; ++attempt) {
+      if (waitpid(run, &status, WNOHANG) == run) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    kill(run, SIGKILL);
+    waitpid(run, nullptr, 0);
+    return false;
+  }
+  // Whether the solver double has ended; one still running is killed, so that none outlives the test.
+  bool solverEnded() {
+    const std::string pidFile = m_dir.file("solver.pid");
+    if (processEnded(pidFile)) return true;
+    kill(std::atoi(readFile(pidFile).c_str()), SIGKILL);
     return false;
   }
 
@@ -48,20 +69,18 @@ TEST_P(TerminationSignal, StopsTheSolverAndRemovesTheLock) {
   installSleepingSolver();
   const pid_t run = startKerfel({"-inlib", kLayout}, m_dir.path(), m_dir.file("stdout.txt"), m_bin.path());
   ASSERT_GT(run, 0);
-  if (!waitFor(m_dir.file("solver.pid"), run)) {
-    kill(run, SIGKILL);
-    waitpid(run, nullptr, 0);
-    FAIL() << "the solver never started:\n" << readFile(m_dir.file("stdout.txt"));
-  }
+  ASSERT_TRUE(waitForFile(m_dir.file("solver.pid"), run)) << "the solver never started:\n"
+                                                          << readFile(m_dir.file("stdout.txt"));
   EXPECT_TRUE(fileExists(m_dir.file("kerfel.lock")));
 
   ASSERT_EQ(kill(run, GetParam().signalNumber), 0);
   int status = 0;
-  ASSERT_EQ(waitpid(run, &status, 0), run);
+  const bool ended = waitForEnd(run, status);
+  EXPECT_TRUE(solverEnded());
+  ASSERT_TRUE(ended) << "the run went on after the signal";
   ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
   EXPECT_EQ(WTERMSIG(status), GetParam().signalNumber);
   EXPECT_FALSE(fileExists(m_dir.file("kerfel.lock")));
-  EXPECT_TRUE(processEnded(m_dir.file("solver.pid")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, TerminationSignal,
