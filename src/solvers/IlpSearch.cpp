@@ -541,7 +541,7 @@ class Annealer {
     return m_values;
   }
 
-  // Whether the deadline ended the last run before its moves were made.
+  // Whether the deadline ended a run before all its moves were made.
   bool stopped() const { return m_stopped; }
 
  private:
