@@ -75,7 +75,7 @@ std::string solutionHeader(const ilpsearch::Result& result) {
   char text[160];
   std::snprintf(text, sizeof text, "# Objective value = %.10g ; optimality proven = %s ; best bound = ",
                 result.objective, result.proven ? "yes" : "no");
-  if (!result.proven) return text + std::string("unknown");
+  if (!result.proven) return text + std::string(result.stopped ? "unknown ; stopped by -timelimit" : "unknown");
   char number[40];
   std::snprintf(number, sizeof number, "%.10g", result.objective);
   return text + std::string(number);
@@ -92,8 +92,10 @@ class FastSolver : public Solver {
 
  private:
   ilpsearch::Clock::time_point deadline() const;
-  std::vector<ilpsearch::Result> runTasks(const std::vector<const IlpModel*>& models, std::vector<Task>& tasks,
-                                          ilpsearch::Clock::time_point deadline) const;
+  // Per component the results of its runs, in run order.
+  std::vector<std::vector<ilpsearch::Result>> runTasks(const std::vector<const IlpModel*>& models,
+                                                       std::vector<Task>& tasks,
+                                                       ilpsearch::Clock::time_point deadline) const;
 
   SolverSettings m_settings;
 };
@@ -104,16 +106,16 @@ ilpsearch::Clock::time_point FastSolver::deadline() const {
                                        std::chrono::duration<double>(m_settings.timeLimit));
 }
 
-// Runs the tasks, the largest first; returns the result of each.
-std::vector<ilpsearch::Result> FastSolver::runTasks(const std::vector<const IlpModel*>& models,
-                                                    std::vector<Task>& tasks,
-                                                    ilpsearch::Clock::time_point deadline) const {
+std::vector<std::vector<ilpsearch::Result>> FastSolver::runTasks(const std::vector<const IlpModel*>& models,
+                                                                 std::vector<Task>& tasks,
+                                                                 ilpsearch::Clock::time_point deadline) const {
   const int threads = m_settings.threads;
   // The largest first, so that the threads finish together.
   std::stable_sort(tasks.begin(), tasks.end(), [](const Task& a, const Task& b) { return a.size > b.size; });
   const std::size_t shared = shareDominantRuns(tasks, threads);
 
-  std::vector<ilpsearch::Result> results(tasks.size());
+  std::vector<std::vector<ilpsearch::Result>> results(models.size());
+  for (const Task& task : tasks) results[task.component].emplace_back();
   const auto seedOf = [this](const Task& task) { return mixSeed(m_settings.seed, task.component, task.run); };
   // The shared runs are set up side by side, then their parts are run by the threads as they
   // become free, then they are joined while the threads go on with the other runs.
@@ -130,13 +132,14 @@ std::vector<ilpsearch::Result> FastSolver::runTasks(const std::vector<const IlpM
   runInParallel(tasks.size(), threads, [&](std::size_t t) {
     const Task& task = tasks[t];
     const IlpModel& model = *models[task.component];
+    ilpsearch::Result& result = results[task.component][task.run];
     if (t < shared) {
-      results[t] = sharedRuns[t]->join();
+      result = sharedRuns[t]->join();
       sharedRuns[t].reset();
       return;
     }
-    results[t] = ilpsearch::anneal(model, seedOf(task), task.moves, deadline);
-    if (task.exact) results[t] = ilpsearch::branchAndBound(model, results[t], kExactBranchBudget, deadline);
+    result = ilpsearch::anneal(model, seedOf(task), task.moves, deadline);
+    if (task.exact) result = ilpsearch::branchAndBound(model, result, kExactBranchBudget, deadline);
   });
   return results;
 }
@@ -147,27 +150,15 @@ std::vector<Solution> FastSolver::solveAll(const std::vector<const IlpModel*>& m
   for (int c = 0; c < (int)models.size(); ++c) {
     for (const Task& run : plannedRuns(c, models[c]->nodeCount(), models[c]->variables.size())) tasks.push_back(run);
   }
-  const std::vector<ilpsearch::Result> results = runTasks(models, tasks, until);
-
-  // Per component the best run; equal objectives go to the lower run number.
-  std::vector<const ilpsearch::Result*> best(models.size(), nullptr);
-  std::vector<int> bestRun(models.size(), -1);
-  for (std::size_t t = 0; t < tasks.size(); ++t) {
-    const int c = tasks[t].component;
-    const bool better = best[c] == nullptr || results[t].objective < best[c]->objective - 1e-9 ||
-                        (results[t].objective <= best[c]->objective + 1e-9 && tasks[t].run < bestRun[c]);
-    if (better) {
-      best[c] = &results[t];
-      bestRun[c] = tasks[t].run;
-    }
-  }
+  const std::vector<std::vector<ilpsearch::Result>> results = runTasks(models, tasks, until);
   std::vector<Solution> solutions(models.size());
   for (std::size_t c = 0; c < models.size(); ++c) {
-    solutions[c].values = best[c]->values;
-    solutions[c].header = solutionHeader(*best[c]);
-    solutions[c].proven = best[c]->proven;
-    solutions[c].hasBound = best[c]->proven;
-    solutions[c].bound = best[c]->bound;
+    const ilpsearch::Result& best = ilpsearch::bestOf(results[c]);
+    solutions[c].values = best.values;
+    solutions[c].header = solutionHeader(best);
+    solutions[c].proven = best.proven;
+    solutions[c].hasBound = best.proven;
+    solutions[c].bound = best.bound;
   }
   return solutions;
 }
