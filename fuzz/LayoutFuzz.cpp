@@ -1,13 +1,15 @@
-// Feeds arbitrary bytes as a layout file through the whole graph construction, from the
-// reader to the end-cut compatibility (no solver).
+// Feeds arbitrary bytes as a layout file through the whole graph construction, from the reader
+// to the end-cut compatibility, and builds every component's model (no solver).
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
-#include "ForkedRun.h"
+#include "FuzzSupport.h"
 #include "run/Kerfel_Orvane13.h"
+#include "run/RunError.h"
 
 namespace {
 std::string layoutPath() {
@@ -26,11 +28,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (file == nullptr) std::abort();
   std::fwrite(data, 1, size, file);
   std::fclose(file);
-  fuzz::runForked([] {
-    Kerfel_Orvane13* kerfel = new Kerfel_Orvane13();
-    kerfel->m_libFileName = layoutPath();
-    kerfel->readAll();
-    kerfel->genGraphs();
-  });
+  Kerfel_Orvane13 kerfel;
+  kerfel.m_out = fuzz::discardedOutput();
+  kerfel.m_libFileName = layoutPath();
+  try {
+    kerfel.readAll();
+    kerfel.genGraphs();
+    kerfel.buildModels();
+  } catch (const RunError&) {
+    // A rejected layout: the run ends as the program would end it.
+  }
   return 0;
 }

@@ -1,25 +1,27 @@
 // Feeds arbitrary bytes as the solver's solution file ("problem.sol") to the read-back of a
 // small component built once from the bundled sample layout.
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 
-#include "ForkedRun.h"
+#include "FuzzSupport.h"
 #include "run/Kerfel_Orvane13.h"
+#include "run/RunError.h"
 #include "solvers/vLibGurobi.h"
 
 namespace {
-Kerfel_Orvane13* g_kerfel = nullptr;
+std::unique_ptr<Kerfel_Orvane13> g_kerfel;
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz::silenceStandardOutput();
   char directory[] = "/tmp/kerfel-fuzz-sol-XXXXXX";
-  if (mkdtemp(directory) == nullptr || chdir(directory) != 0) std::abort();
-  g_kerfel = new Kerfel_Orvane13();
+  if (mkdtemp(directory) == nullptr) std::abort();
+  g_kerfel = std::make_unique<Kerfel_Orvane13>();
+  g_kerfel->m_out = fuzz::discardedOutput();
+  g_kerfel->m_solverSettings.workDir = directory;
   g_kerfel->m_libFileName = KERFEL_SOURCE_DIR "/data/sample.ascii";
   g_kerfel->readAll();
   g_kerfel->genGraphs();
@@ -28,10 +30,15 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  FILE* file = std::fopen(vLib::outIlpName.c_str(), "wb");
+  const std::string path = vLib::solverFile(g_kerfel->m_solverSettings.workDir, vLib::outIlpName);
+  FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) std::abort();
   std::fwrite(data, 1, size, file);
   std::fclose(file);
-  fuzz::runForked([] { g_kerfel->parseIlpSolution(0); });
+  try {
+    g_kerfel->parseIlpSolution(0);
+  } catch (const RunError&) {
+    // A rejected solution: the run ends as the program would end it.
+  }
   return 0;
 }

@@ -9,7 +9,7 @@ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS="-O1 $saniti
       -DCMAKE_EXE_LINKER_FLAGS="$sanitizers" >/dev/null
 cmake --build build-asan -j2
 # A report ends the process with SIGABRT, so that no test can take it for an orderly exit
-# status. Leak checking is off: a run keeps its whole state until the process ends, by design.
-export ASAN_OPTIONS=abort_on_error=1:detect_leaks=0:detect_stack_use_after_return=1
+# status. A leak is a report too: a run frees everything it made.
+export ASAN_OPTIONS=abort_on_error=1:detect_leaks=1:detect_stack_use_after_return=1
 export UBSAN_OPTIONS=halt_on_error=1:abort_on_error=1:print_stacktrace=1
 ctest --test-dir build-asan --output-on-failure -j2
