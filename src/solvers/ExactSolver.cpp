@@ -27,7 +27,8 @@ constexpr double kLpInfinity = 1e30;    // row and column bounds beyond this are
 constexpr double kIntegrality = 1e-6;   // LP values this close to 0 or 1 count as integral
 constexpr double kMinViolation = 1e-3;  // cutting planes violated by less are not added
 constexpr double kTailingOff = 1e-3;    // root rounds stop once the bound gains less over kTailRounds
-constexpr int kTailRounds = 3;
+constexpr int kTailRounds = 5;
+constexpr int kLeastRootRounds = 20;
 constexpr int kRootRounds = 100;
 constexpr int kNodeRounds = 2;
 constexpr int kLeastCutsPerRound = 100;
@@ -74,14 +75,22 @@ struct Formulation {
 
   explicit Formulation(const IlpModel& model) : modelColumns((int)model.variables.size()) {
     addModelColumns(model);
-    for (int r = 0; r < (int)model.rows.size(); ++r) rows.push_back(modelRow(model, r));
-    rowsOfVariable.resize(modelColumns);
-    for (int r = 0; r < (int)model.rows.size(); ++r) {
-      for (int column : rows[r].columns) rowsOfVariable[column].push_back(r);
+    for (int r = 0; r < (int)model.rows.size(); ++r) m_modelRows.push_back(modelRow(model, r));
+    m_implied.assign(m_modelRows.size(), 0);
+    m_rowsOfVariable.resize(modelColumns);
+    for (int r = 0; r < (int)m_modelRows.size(); ++r) {
+      for (int column : m_modelRows[r].columns) m_rowsOfVariable[column].push_back(r);
     }
     addPairRows(model);
     addCutRows(model);
     for (int mask : masks) edges.push_back({vertexOf[mask], reference(), mask});
+    // The model's rows that the rows in y imply stay out of the relaxation.
+    std::vector<SparseRow> derived;
+    derived.swap(rows);
+    for (int r = 0; r < (int)m_modelRows.size(); ++r) {
+      if (!m_implied[r]) rows.push_back(std::move(m_modelRows[r]));
+    }
+    for (SparseRow& row : derived) rows.push_back(std::move(row));
   }
 
   int columns() const { return (int)cost.size(); }
@@ -92,11 +101,13 @@ struct Formulation {
   std::vector<double> lower, upper, cost;  // per column
   std::vector<SparseRow> rows;
   std::vector<int> masks, cuts, pairColumns;  // mask, free end-cut and y columns
+  std::vector<std::pair<int, int>> pairMasks;  // per y column, in order: its two masks
   std::vector<int> vertexOf;                  // per model column: its vertex when a mask, else -1
   std::vector<Edge> edges;
   std::vector<std::vector<int>> excluded;     // per model column: the free end-cuts it excludes, sorted
 
  private:
+
   void addModelColumns(const IlpModel& model) {
     vertexOf.assign(modelColumns, -1);
     excluded.resize(modelColumns);
@@ -126,7 +137,11 @@ struct Formulation {
     return row.sense == Sense::AtMost ? atMost(columns, coefficients, row.rhs) : atLeast(columns, coefficients, row.rhs);
   }
 
-  // The y column of two masks, made with its four linking rows (y = |a - b| at 0-1 masks).
+  // The y column of two masks. Its four linking rows (y = |a - b| at 0-1 masks) are the
+  // odd-cycle inequalities of the triangle of a, b and the reference; they enter the
+  // relaxation as cutting planes when violated. With them, rows in y imply the model's rows
+  // of the pair: y <= s both stitch rows, e + y <= 1 both rows that keep an end-cut to equal
+  // masks.
   int pairColumn(int a, int b) {
     const auto key = std::minmax(a, b);
     const auto found = m_pairs.find(key);
@@ -137,10 +152,7 @@ struct Formulation {
     cost.push_back(0.0);
     pairColumns.push_back(y);
     m_pairs[key] = y;
-    rows.push_back(atLeast({y, a, b}, {1, -1, 1}, 0));
-    rows.push_back(atLeast({y, a, b}, {1, 1, -1}, 0));
-    rows.push_back(atMost({y, a, b}, {1, -1, -1}, 0));
-    rows.push_back(atMost({y, a, b}, {1, 1, 1}, 2));
+    pairMasks.emplace_back(a, b);
     edges.push_back({vertexOf[a], vertexOf[b], y});
     return y;
   }
@@ -153,7 +165,10 @@ struct Formulation {
       if (variable.kind != Kind::Conflict && variable.kind != Kind::Stitch) continue;
       const int a = maskOfNode.at(variable.first), b = maskOfNode.at(variable.second);
       const int y = pairColumn(a, b);
-      if (variable.kind == Kind::Stitch) rows.push_back(atMost({y, v}, {1, -1}, 0));
+      if (variable.kind == Kind::Stitch) {
+        rows.push_back(atMost({y, v}, {1, -1}, 0));
+        for (int r : m_rowsOfVariable[v]) m_implied[r] = 1;
+      }
       if (variable.kind == Kind::Conflict) addConflictRow(v, a, b, y);
     }
   }
@@ -161,37 +176,42 @@ struct Formulation {
   // The conflict's two rows: a + b - c - T <= 1 (masks at 1) and a + b + c + T' >= 1 (masks
   // at 0). c + T + y >= 1 holds at equal masks when every term of T is a 0-1 column with a
   // coefficient of at least its coefficient in T', and at unequal masks when T is nonnegative.
+  // With y <= 2 - a - b it implies the first row, with y <= a + b the second when T' = T.
   void addConflictRow(int c, int a, int b, int y) {
-    const SparseRow* high = nullptr;
-    const SparseRow* low = nullptr;
-    for (int r : rowsOfVariable[c]) {
-      const SparseRow& row = rows[r];
+    int high = -1, low = -1;
+    for (int r : m_rowsOfVariable[c]) {
+      const SparseRow& row = m_modelRows[r];
       if (coefficientOf(row, a) != 1 || coefficientOf(row, b) != 1 || a == b) continue;
-      if (row.upper == 1 && coefficientOf(row, c) == -1) high = &row;
-      if (row.lower == 1 && coefficientOf(row, c) == 1) low = &row;
+      if (row.upper == 1 && coefficientOf(row, c) == -1) high = r;
+      if (row.lower == 1 && coefficientOf(row, c) == 1) low = r;
     }
-    if (high == nullptr || low == nullptr) return;
+    if (high < 0 || low < 0) return;
     std::vector<int> columns{c, y};
     std::vector<double> coefficients{1, 1};
-    for (std::size_t t = 0; t < high->columns.size(); ++t) {
-      const int u = high->columns[t];
+    bool same = true;  // T' = T
+    for (std::size_t t = 0; t < m_modelRows[high].columns.size(); ++t) {
+      const int u = m_modelRows[high].columns[t];
+      const double coefficient = -m_modelRows[high].coefficients[t];
       if (u == a || u == b || u == c) continue;
-      if (high->coefficients[t] >= 0 || -high->coefficients[t] < coefficientOf(*low, u)) return;
+      if (coefficient <= 0 || coefficient < coefficientOf(m_modelRows[low], u)) return;
+      same = same && coefficient == coefficientOf(m_modelRows[low], u);
       columns.push_back(u);
-      coefficients.push_back(-high->coefficients[t]);
+      coefficients.push_back(coefficient);
     }
-    for (int u : low->columns) {
-      if (u != a && u != b && u != c && coefficientOf(*high, u) == 0) return;
+    for (int u : m_modelRows[low].columns) {
+      if (u != a && u != b && u != c && coefficientOf(m_modelRows[high], u) == 0) return;
     }
     rows.push_back(atLeast(columns, coefficients, 1));
+    m_implied[high] = 1;
+    if (same) m_implied[low] = 1;
   }
 
   // A free end-cut e whose two rows e + a - b <= 1 and e + b - a <= 1 keep it to equal masks:
   // e + y <= 1. Rows e + f <= 1 of two free end-cuts make them exclude each other.
   void addCutRows(const IlpModel& model) {
-    std::map<std::pair<int, std::pair<int, int>>, int> orientations;
-    for (int r = 0; r < (int)model.rows.size(); ++r) {
-      const SparseRow& row = rows[r];
+    std::map<std::pair<int, std::pair<int, int>>, std::vector<int>> orientations;  // their rows
+    for (int r = 0; r < (int)m_modelRows.size(); ++r) {
+      const SparseRow& row = m_modelRows[r];
       if (row.upper != 1 || std::isfinite(row.lower)) continue;
       if (row.columns.size() == 2 && isFreeCut(model, row.columns[0]) && isFreeCut(model, row.columns[1]) &&
           row.coefficients[0] == 1 && row.coefficients[1] == 1) {
@@ -200,14 +220,15 @@ struct Formulation {
       }
       if (row.columns.size() == 3 && isFreeCut(model, row.columns[0]) && row.coefficients[0] == 1 &&
           row.coefficients[1] == 1 && row.coefficients[2] == -1 && vertexOf[row.columns[1]] >= 0 &&
-          vertexOf[row.columns[2]] >= 0) {
-        ++orientations[{row.columns[0], std::minmax(row.columns[1], row.columns[2])}];
+          vertexOf[row.columns[2]] >= 0 && row.columns[1] != row.columns[2]) {
+        orientations[{row.columns[0], std::minmax(row.columns[1], row.columns[2])}].push_back(r);
       }
     }
-    for (const auto& [cutAndPair, count] : orientations) {
-      if (count < 2) continue;
+    for (const auto& [cutAndPair, pairRows] : orientations) {
+      if (pairRows.size() < 2) continue;
       const int y = pairColumn(cutAndPair.second.first, cutAndPair.second.second);
       rows.push_back(atMost({cutAndPair.first, y}, {1, 1}, 1));
+      for (int r : pairRows) m_implied[r] = 1;
     }
     for (std::vector<int>& list : excluded) {
       std::sort(list.begin(), list.end());
@@ -228,7 +249,9 @@ struct Formulation {
 
   std::map<int, int> maskOfNode;  // node number -> mask column
   std::map<std::pair<int, int>, int> m_pairs;
-  std::vector<std::vector<int>> rowsOfVariable;  // per model column: the model rows that hold it
+  std::vector<SparseRow> m_modelRows;
+  std::vector<char> m_implied;                     // per model row
+  std::vector<std::vector<int>> m_rowsOfVariable;  // per model column: the model rows that hold it
 };
 
 using Basis = std::vector<unsigned char>;
@@ -280,14 +303,19 @@ class Relaxation {
   }
 
   // Removes rows from first on whose slack is basic and whose dual is zero: cutting planes
-  // that no longer hold the solution.
-  void dropSlackRows(int first) {
+  // that no longer hold the solution. Returns them.
+  std::vector<SparseRow> dropSlackRows(int first) {
     std::vector<int> dropped;
+    std::vector<SparseRow> rowsDropped;
     const double* duals = m_lp.dualRowSolution();
     for (int r = first; r < rows(); ++r) {
-      if (m_lp.getRowStatus(r) == ClpSimplex::basic && duals[r] == 0.0) dropped.push_back(r);
+      if (m_lp.getRowStatus(r) != ClpSimplex::basic || duals[r] != 0.0) continue;
+      dropped.push_back(r);
+      rowsDropped.push_back({std::vector<int>(m_columns.begin() + m_starts[r], m_columns.begin() + m_starts[r + 1]),
+                             std::vector<double>(m_coefficients.begin() + m_starts[r], m_coefficients.begin() + m_starts[r + 1]),
+                             m_rowLower[r], m_rowUpper[r]});
     }
-    if (dropped.empty()) return;
+    if (dropped.empty()) return rowsDropped;
     m_lp.deleteRows((int)dropped.size(), dropped.data());
     std::vector<char> gone(rows(), 0);
     for (int r : dropped) gone[r] = 1;
@@ -306,6 +334,7 @@ class Relaxation {
     m_coefficients.swap(coefficients);
     m_rowLower.swap(lower);
     m_rowUpper.swap(upper);
+    return rowsDropped;
   }
 
   int rows() const { return (int)m_rowLower.size(); }
@@ -385,23 +414,41 @@ struct Cut {
   double violation;
 };
 
-// Keys of the cutting planes found so far, so that none is added twice.
+// The cutting planes in the relaxation, so that none is added twice; one that leaves the
+// relaxation may come back when it is violated again.
 class CutPool {
  public:
-  bool isNew(const SparseRow& row) {
+  bool isNew(const SparseRow& row) { return m_keys.insert(keyOf(row)).second; }
+  void release(const SparseRow& row) { m_keys.erase(keyOf(row)); }
+
+ private:
+  static std::string keyOf(const SparseRow& row) {
     std::vector<std::pair<int, int>> key;
     for (std::size_t t = 0; t < row.columns.size(); ++t) key.emplace_back(row.columns[t], (int)row.coefficients[t]);
     std::sort(key.begin(), key.end());
-    std::string text;
+    std::string text = std::to_string(row.upper) + ':';
     for (const auto& [column, coefficient] : key) text += std::to_string(column * 4 + coefficient + 1) + ',';
-    return m_keys.insert(text).second;
+    return text;
   }
 
- private:
   std::unordered_set<std::string> m_keys;
 };
 
 double clamp01(double value) { return std::min(1.0, std::max(0.0, value)); }
+
+// The linking rows of the y columns that the values break, as rows sum <= rhs:
+// a - b - y <= 0, b - a - y <= 0, y - a - b <= 0 and y + a + b <= 2.
+void separateLinking(const Formulation& formulation, const double* values, std::vector<Cut>& found) {
+  constexpr double kLinkingViolation = 1e-7;
+  for (std::size_t k = 0; k < formulation.pairColumns.size(); ++k) {
+    const int y = formulation.pairColumns[k], a = formulation.pairMasks[k].first, b = formulation.pairMasks[k].second;
+    const double rows[4][4] = {{1, -1, -1, 0}, {-1, 1, -1, 0}, {-1, -1, 1, 0}, {1, 1, 1, 2}};  // a, b, y, rhs
+    for (const auto& row : rows) {
+      const double violation = row[0] * values[a] + row[1] * values[b] + row[2] * values[y] - row[3];
+      if (violation > kLinkingViolation) found.push_back({atMost({a, b, y}, {row[0], row[1], row[2]}, row[3]), violation});
+    }
+  }
+}
 
 // Odd-cycle inequalities, separated exactly: for a cycle C of the signed graph and an odd set
 // F of its edges, sum over F of z - sum over C \ F of z <= |F| - 1. In the doubled graph (two
@@ -421,10 +468,13 @@ class OddCycleSeparator {
     m_from.assign(2 * formulation.vertices(), -1);
   }
 
+  // Searches from every vertex with a fractional edge: at integral values the edges of a
+  // cycle come from 0-1 masks and cannot break the inequality. A vertex on a cycle found in
+  // this call is not searched from: it would mostly find the same cycle again.
   void separate(const double* values, std::vector<Cut>& found) {
-    // Every violated cycle holds a vertex with a fractional edge: at integral values the
-    // edges of a cycle come from 0-1 masks and cannot break the inequality.
+    m_covered.assign(m_incident.size(), 0);
     for (int source = 0; source < (int)m_incident.size(); ++source) {
+      if (m_covered[source]) continue;
       const bool fractional = std::any_of(m_incident[source].begin(), m_incident[source].end(), [&](int e) {
         const double z = values[m_edges[e].column];
         return z > kIntegrality && z < 1 - kIntegrality;
@@ -500,6 +550,7 @@ class OddCycleSeparator {
       if (parity == 1) {
         cycle.assign(stackSteps.begin() + from, stackSteps.end());
         cycle.push_back(step);
+        for (std::size_t k = from; k < stack.size(); ++k) m_covered[stack[k]] = 1;
         break;
       }
       stack.resize(from + 1);
@@ -525,6 +576,7 @@ class OddCycleSeparator {
   std::vector<int> m_via;                    // per state: edge * 2 + (1 when it changed copy)
   std::vector<int> m_from;                   // per state: the state before it on the path
   std::vector<int> m_touched;
+  std::vector<char> m_covered;  // per vertex
 };
 
 // Clique inequalities of end-cuts that exclude each other pairwise, grown greedily from each
@@ -553,11 +605,52 @@ void separateCliques(const Formulation& formulation, const double* values, std::
 }
 
 // A subproblem: the column fixings that lead to it from the root, a bound of its objective,
-// and the basis to start its relaxation from.
+// the basis to start its relaxation from, and the branching that made it.
 struct Node {
   double bound;
   std::vector<std::pair<int, int>> fixings;  // (column, 0 or 1)
   std::shared_ptr<const Basis> basis;
+  int column = -1;        // the column branched on, -1 at the root
+  int direction = 0;      // 1: rounded up, 0: down
+  double distance = 0.0;  // how far the parent's value of the column moved
+  double parentBound = 0.0;
+};
+
+// Per column and direction, the mean bound gain per unit of change that branching on it
+// brought so far; columns not yet branched on are estimated by the mean over all.
+class PseudoCosts {
+ public:
+  explicit PseudoCosts(int columns) {
+    for (int d = 0; d < 2; ++d) {
+      m_sum[d].assign(columns, 0.0);
+      m_count[d].assign(columns, 0);
+    }
+  }
+
+  void record(int column, int direction, double distance, double gain) {
+    if (distance <= kIntegrality) return;
+    const double perUnit = std::max(0.0, gain) / distance;
+    m_sum[direction][column] += perUnit;
+    ++m_count[direction][column];
+    m_totalSum[direction] += perUnit;
+    ++m_totalCount[direction];
+  }
+
+  // Larger for columns whose two branches both raise the bound: the product of the gains.
+  double score(int column, double value) const {
+    return std::max(estimate(column, 0) * value, 1e-6) * std::max(estimate(column, 1) * (1 - value), 1e-6);
+  }
+
+ private:
+  double estimate(int column, int direction) const {
+    if (m_count[direction][column] > 0) return m_sum[direction][column] / m_count[direction][column];
+    return m_totalCount[direction] > 0 ? m_totalSum[direction] / m_totalCount[direction] : 1.0;
+  }
+
+  std::vector<double> m_sum[2];
+  std::vector<int> m_count[2];
+  double m_totalSum[2] = {0.0, 0.0};
+  int m_totalCount[2] = {0, 0};
 };
 
 struct LaterFirst {
@@ -637,48 +730,63 @@ class BranchAndCut {
     ++m_nodes;
     const bool root = m_nodes == 1;
     double bound = -kInfinity;
-    if (!solveWithCuts(rounds, root, bound)) return false;
+    const bool feasible = solveWithCuts(rounds, root, bound);
+    if (node.column >= 0) {
+      const double gain = (feasible ? bound : std::max(bound, m_best.objective)) - node.parentBound;
+      m_pseudoCosts.record(node.column, node.direction, node.distance, gain);
+    }
+    if (!feasible) return false;
     node.bound = std::max(node.bound, bound);
     if (root) m_rootBound = node.bound;
     if (pruned(node.bound)) return false;
     if (!m_relaxation.solved()) return branchOnFreeDecision(node);
-    if (acceptIfIntegral()) return false;
+    if (acceptIfIntegral(node.bound)) return false;
     roundToSolution();
     if (pruned(node.bound)) return false;
     fixByReducedCosts(node, root);
     const int column = branchingColumn();
-    if (column < 0) return false;  // reduced-cost fixing left an integral solution behind
+    if (column < 0) return branchOnFreeDecision(node);
     return branch(node, column, m_relaxation.values()[column] >= 0.5 ? 1 : 0);
   }
 
+  // Rounds of cutting planes; broken linking rows are added beyond the rounds, until none is
+  // left, so that a relaxation with 0-1 masks has the y columns of those masks.
   bool solveWithCuts(int rounds, bool root, double& bound) {
     std::vector<double> history;
     for (int round = 0;; ++round) {
       if (!m_relaxation.solve()) return false;
       bound = m_relaxation.safeBound(m_reducedCosts);
       history.push_back(bound);
-      if (pruned(bound) || !m_relaxation.solved() || round == rounds || Clock::now() > m_deadline) break;
-      if (root && round >= kTailRounds && bound - history[round - kTailRounds] < kTailingOff) break;
-      if (!addCuts(root)) break;
+      if (pruned(bound) || !m_relaxation.solved() || Clock::now() > m_deadline) break;
+      const bool tailingOff = root && round >= kLeastRootRounds && bound - history[round - kTailRounds] < kTailingOff;
+      if (!addCuts(root, round < rounds && !tailingOff)) break;
     }
     if (!root) return true;
     // The cutting planes that no longer bind leave the relaxation before the tree grows.
-    m_relaxation.dropSlackRows((int)m_formulation.rows.size());
+    for (const SparseRow& row : m_relaxation.dropSlackRows((int)m_formulation.rows.size())) m_pool.release(row);
     if (!m_relaxation.solve()) return false;
     bound = std::max(bound, m_relaxation.safeBound(m_reducedCosts));
     return true;
   }
 
-  bool addCuts(bool root) {
-    std::vector<Cut> found;
+  // Adds the broken linking rows and, with cuttingPlanes, the most violated odd-cycle and
+  // clique inequalities; false when nothing was added.
+  bool addCuts(bool root, bool cuttingPlanes) {
+    std::vector<Cut> linking, found;
     const double* values = m_relaxation.values();
-    m_cycles.separate(values, found);
-    separateCliques(m_formulation, values, found);
+    separateLinking(m_formulation, values, linking);
+    if (cuttingPlanes) {
+      m_cycles.separate(values, found);
+      separateCliques(m_formulation, values, found);
+    }
     std::sort(found.begin(), found.end(), [](const Cut& a, const Cut& b) { return a.violation > b.violation; });
     const std::size_t limit = std::max<std::size_t>(kLeastCutsPerRound, m_formulation.vertices() / (root ? 1 : 4));
     std::vector<SparseRow> added;
+    for (Cut& cut : linking) {
+      if (m_pool.isNew(cut.row)) added.push_back(std::move(cut.row));
+    }
     for (Cut& cut : found) {
-      if (added.size() >= limit) break;
+      if (added.size() >= limit + linking.size()) break;
       if (m_pool.isNew(cut.row)) added.push_back(std::move(cut.row));
     }
     m_relaxation.addRows(added);
@@ -700,7 +808,7 @@ class BranchAndCut {
 
   // A relaxation with 0-1 masks and end-cuts has 0-1 values everywhere: its solution is the
   // best of the node.
-  bool acceptIfIntegral() {
+  bool acceptIfIntegral(double bound) {
     const double* values = m_relaxation.values();
     const auto integral = [&](int v) { return isIntegral(values[v]); };
     if (!std::all_of(m_formulation.masks.begin(), m_formulation.masks.end(), integral) ||
@@ -711,7 +819,9 @@ class BranchAndCut {
     m_model.completeAuxiliaries(solution);
     vCheck(m_model.firstViolatedRow(solution) < 0, "ExactSolver");
     offer(solution);
-    return true;
+    // The node is done when its bound reaches the solution; a relaxation stopped by the
+    // deadline before its linking rows were complete may not.
+    return m_model.objectiveValue(solution) <= bound + 1e-6 || pruned(bound);
   }
 
   // Rounds the relaxation's masks and end-cuts, takes back end-cuts until the rows of masks
@@ -760,18 +870,19 @@ class BranchAndCut {
     }
   }
 
-  // The most fractional end-cut, else the most fractional y column, else the most
-  // fractional mask; -1 when all are integral.
+  // Among the fractional end-cuts, else the fractional y columns, else the fractional masks,
+  // the one of the best pseudo-cost score; -1 when all are integral.
   int branchingColumn() const {
     const double* values = m_relaxation.values();
     for (const std::vector<int>* group : {&m_formulation.cuts, &m_formulation.pairColumns, &m_formulation.masks}) {
       int best = -1;
-      double bestDistance = 0.5 - kIntegrality;
+      double bestScore = -1.0;
       for (int c : *group) {
-        const double distance = std::abs(values[c] - 0.5);
-        if (distance < bestDistance) {
+        if (isIntegral(values[c])) continue;
+        const double score = m_pseudoCosts.score(c, values[c]);
+        if (score > bestScore) {
           best = c;
-          bestDistance = distance;
+          bestScore = score;
         }
       }
       if (best >= 0) return best;
@@ -790,10 +901,17 @@ class BranchAndCut {
   }
 
   bool branch(Node& node, int column, int preferred) {
-    Node other{node.bound, node.fixings, std::make_shared<const Basis>(m_relaxation.basis())};
+    const double value = clamp01(m_relaxation.values()[column]);
+    const auto distance = [value](int direction) { return direction == 1 ? 1 - value : value; };
+    Node other{node.bound, node.fixings, std::make_shared<const Basis>(m_relaxation.basis()),
+               column, 1 - preferred, distance(1 - preferred), node.bound};
     other.fixings.emplace_back(column, 1 - preferred);
     m_open.push(std::move(other));
     node.fixings.emplace_back(column, preferred);
+    node.column = column;
+    node.direction = preferred;
+    node.distance = distance(preferred);
+    node.parentBound = node.bound;
     m_relaxation.setBounds(column, preferred, preferred);
     return true;
   }
@@ -831,6 +949,7 @@ class BranchAndCut {
   std::vector<double> m_rootLower = m_formulation.lower, m_rootUpper = m_formulation.upper;
   std::vector<double> m_reducedCosts;
   std::priority_queue<Node, std::vector<Node>, LaterFirst> m_open;
+  PseudoCosts m_pseudoCosts{m_relaxation.columns()};
   long m_nodes = 0;
   int m_cuts = 0;
   double m_rootBound = -kInfinity;
