@@ -30,8 +30,11 @@ constexpr double kTailingOff = 1e-3;    // root rounds stop once the bound gains
 constexpr int kTailRounds = 5;
 constexpr int kLeastRootRounds = 20;
 constexpr int kRootRounds = 100;
-constexpr int kNodeRounds = 2;
-constexpr int kLeastCutsPerRound = 100;
+constexpr int kLeastCutsPerRound = 100;  // at the root; at least, or one per vertex
+// At the other nodes: one round, searched from a few vertices, adding a few cutting planes.
+constexpr int kNodeRounds = 1;
+constexpr int kNodeSources = 32;
+constexpr std::size_t kNodeCuts = 5;
 
 // A row of the relaxation: lower <= sum of coefficient * column <= upper.
 struct SparseRow {
@@ -468,18 +471,24 @@ class OddCycleSeparator {
     m_from.assign(2 * formulation.vertices(), -1);
   }
 
-  // Searches from every vertex with a fractional edge: at integral values the edges of a
-  // cycle come from 0-1 masks and cannot break the inequality. A vertex on a cycle found in
-  // this call is not searched from: it would mostly find the same cycle again.
-  void separate(const double* values, std::vector<Cut>& found) {
-    m_covered.assign(m_incident.size(), 0);
-    for (int source = 0; source < (int)m_incident.size(); ++source) {
+  // Searches from up to the given number of vertices with a fractional edge, the first where
+  // the previous call stopped: at integral values the edges of a cycle come from 0-1 masks and
+  // cannot break the inequality. A vertex on a cycle found in this call is not searched from:
+  // it would mostly find the same cycle again.
+  void separate(const double* values, int sources, std::vector<Cut>& found) {
+    const int vertices = (int)m_incident.size();
+    m_covered.assign(vertices, 0);
+    for (int k = 0; k < vertices && sources > 0; ++k) {
+      const int source = (m_nextSource + k) % vertices;
       if (m_covered[source]) continue;
       const bool fractional = std::any_of(m_incident[source].begin(), m_incident[source].end(), [&](int e) {
         const double z = values[m_edges[e].column];
         return z > kIntegrality && z < 1 - kIntegrality;
       });
-      if (fractional) searchFrom(source, values, found);
+      if (!fractional) continue;
+      searchFrom(source, values, found);
+      --sources;
+      m_nextSource = source + 1;
     }
   }
 
@@ -577,6 +586,7 @@ class OddCycleSeparator {
   std::vector<int> m_from;                   // per state: the state before it on the path
   std::vector<int> m_touched;
   std::vector<char> m_covered;  // per vertex
+  int m_nextSource = 0;
 };
 
 // Clique inequalities of end-cuts that exclude each other pairwise, grown greedily from each
@@ -776,11 +786,11 @@ class BranchAndCut {
     const double* values = m_relaxation.values();
     separateLinking(m_formulation, values, linking);
     if (cuttingPlanes) {
-      m_cycles.separate(values, found);
+      m_cycles.separate(values, root ? m_formulation.vertices() : kNodeSources, found);
       separateCliques(m_formulation, values, found);
     }
     std::sort(found.begin(), found.end(), [](const Cut& a, const Cut& b) { return a.violation > b.violation; });
-    const std::size_t limit = std::max<std::size_t>(kLeastCutsPerRound, m_formulation.vertices() / (root ? 1 : 4));
+    const std::size_t limit = root ? std::max<std::size_t>(kLeastCutsPerRound, m_formulation.vertices()) : kNodeCuts;
     std::vector<SparseRow> added;
     for (Cut& cut : linking) {
       if (m_pool.isNew(cut.row)) added.push_back(std::move(cut.row));
