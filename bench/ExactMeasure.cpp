@@ -75,6 +75,7 @@ void measure(FILE* out, const std::string& layout, const std::vector<std::string
     const auto deadline = start + std::chrono::duration_cast<exact::Clock::duration>(std::chrono::duration<double>(settings.limit));
     const ilpsearch::Result result = exact::solveExact(model, fast, deadline, exactOptions);
     const double seconds = std::chrono::duration<double>(exact::Clock::now() - start).count();
+    if (model.firstViolatedRow(result.values) >= 0) std::fprintf(out, "# component %d: the exact solution breaks a row\n", c);
     ++totals.components;
     totals.proven += result.proven ? 1 : 0;
     totals.fast += fast.objective;
