@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 #include <limits>
 #include <map>
 #include <memory>
@@ -23,7 +22,6 @@ using Kind = IlpModel::Kind;
 using Sense = IlpModel::Sense;
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
-constexpr double kLpInfinity = 1e30;    // row and column bounds beyond this are infinite
 constexpr double kIntegrality = 1e-6;   // LP values this close to 0 or 1 count as integral
 constexpr double kMinViolation = 1e-3;  // cutting planes violated by less are not added
 constexpr double kTailingOff = 1e-3;    // root rounds stop once the bound gains less over kTailRounds
