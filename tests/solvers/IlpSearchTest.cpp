@@ -14,52 +14,8 @@
 namespace {
 
 using ilptest::ComponentPlan;
-
-// A random component: conflicts between nearby nodes (so triangles and short cycles occur),
-// stitches, and candidates on some conflict pairs, a few excluding each other or placed in advance.
-ComponentPlan randomPlan(std::mt19937& random, int nodes) {
-  ComponentPlan plan;
-  plan.nodes = nodes;
-  auto chance = [&random](int percent) { return (int)(random() % 100) < percent; };
-  for (int i = 0; i < nodes; ++i) {
-    for (int j = i + 1; j < nodes && j <= i + 3; ++j) {
-      if (chance(60)) {
-        plan.conflicts.emplace_back(i, j);
-        if (chance(60)) plan.cuts.push_back({i, j, chance(10), {}});
-      } else if (chance(30)) {
-        plan.stitches.emplace_back(i, j);
-      }
-    }
-  }
-  for (std::size_t a = 0; a + 1 < plan.cuts.size(); ++a) {
-    const std::size_t b = a + 1;
-    if (!plan.cuts[a].used && !plan.cuts[b].used && chance(30)) {
-      plan.cuts[a].excluded.push_back((int)b);
-      plan.cuts[b].excluded.push_back((int)a);
-    }
-  }
-  return plan;
-}
-
-// The smallest objective over every mask and end-cut assignment that satisfies the rows.
-double enumeratedOptimum(const IlpModel& model) {
-  std::vector<int> free;
-  for (int v = 0; v < (int)model.variables.size(); ++v) {
-    const IlpModel::Variable& variable = model.variables[v];
-    if (variable.kind == IlpModel::Kind::Node || (variable.kind == IlpModel::Kind::Cut && !variable.placedInAdvance)) {
-      free.push_back(v);
-    }
-  }
-  double best = std::numeric_limits<double>::infinity();
-  for (long mask = 0; mask < (1L << free.size()); ++mask) {
-    std::vector<int> values(model.variables.size(), 0);
-    for (int v = 0; v < (int)values.size(); ++v) values[v] = model.variables[v].placedInAdvance ? 1 : 0;
-    for (std::size_t k = 0; k < free.size(); ++k) values[free[k]] = (int)((mask >> k) & 1);
-    model.completeAuxiliaries(values);
-    if (model.firstViolatedRow(values) < 0) best = std::min(best, model.objectiveValue(values));
-  }
-  return best;
-}
+using ilptest::enumeratedOptimum;
+using ilptest::randomPlan;
 
 const auto kNoDeadline = ilpsearch::Clock::time_point::max();
 

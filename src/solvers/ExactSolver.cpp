@@ -1,0 +1,974 @@
+#include "solvers/ExactSolver.h"
+
+#include <ClpSimplex.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <map>
+#include <memory>
+#include <queue>
+#include <string>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "geometry/vLibCheck.h"
+
+namespace exact {
+namespace {
+
+using Kind = IlpModel::Kind;
+using Sense = IlpModel::Sense;
+
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+constexpr double kIntegrality = 1e-6;   // LP values this close to 0 or 1 count as integral
+constexpr double kMinViolation = 1e-3;  // cutting planes violated by less are not added
+constexpr double kTailingOff = 1e-3;    // root rounds stop once the bound gains less over kTailRounds
+constexpr int kTailRounds = 5;
+constexpr int kLeastRootRounds = 20;
+constexpr int kRootRounds = 100;
+constexpr int kLeastCutsPerRound = 100;  // at the root; at least, or one per vertex
+// At the other nodes: one round, searched from a few vertices, adding a few cutting planes.
+constexpr int kNodeRounds = 1;
+constexpr int kNodeSources = 32;
+constexpr std::size_t kNodeCuts = 5;
+
+// A row of the relaxation: lower <= sum of coefficient * column <= upper.
+struct SparseRow {
+  std::vector<int> columns;
+  std::vector<double> coefficients;
+  double lower;
+  double upper;
+};
+
+SparseRow atMost(std::vector<int> columns, std::vector<double> coefficients, double rhs) {
+  return {std::move(columns), std::move(coefficients), -kInfinity, rhs};
+}
+
+SparseRow atLeast(std::vector<int> columns, std::vector<double> coefficients, double rhs) {
+  return {std::move(columns), std::move(coefficients), rhs, kInfinity};
+}
+
+// Every solution's objective is a multiple of the step, so bounds round up to the next
+// multiple (0: the costs have no common step of this kind).
+double objectiveStep(const IlpModel& model) {
+  for (double scale : {1.0, 10.0, 100.0, 1000.0}) {
+    const bool multiples = std::all_of(model.objective.begin(), model.objective.end(), [scale](double cost) {
+      const double scaled = cost * scale;
+      return std::abs(scaled - std::round(scaled)) <= 1e-9 * std::max(1.0, std::abs(scaled));
+    });
+    if (multiples) return 1.0 / scale;
+  }
+  return 0.0;
+}
+
+// The relaxation before any cutting plane. Columns are the model's variables, in model order,
+// then one y column per pair of masks that a conflict, stitch or end-cut relates. The signed
+// graph of the odd-cycle inequalities has a vertex per mask and a reference vertex: an edge
+// between two masks is their y column, an edge from the reference to a mask is the mask itself.
+struct Formulation {
+  struct Edge {
+    int u;
+    int v;
+    int column;
+  };
+
+  explicit Formulation(const IlpModel& model) : modelColumns((int)model.variables.size()) {
+    addModelColumns(model);
+    for (int r = 0; r < (int)model.rows.size(); ++r) m_modelRows.push_back(modelRow(model, r));
+    m_implied.assign(m_modelRows.size(), 0);
+    m_rowsOfVariable.resize(modelColumns);
+    for (int r = 0; r < (int)m_modelRows.size(); ++r) {
+      for (int column : m_modelRows[r].columns) m_rowsOfVariable[column].push_back(r);
+    }
+    addPairRows(model);
+    addCutRows(model);
+    for (int mask : masks) edges.push_back({vertexOf[mask], reference(), mask});
+    // The model's rows that the rows in y imply stay out of the relaxation.
+    std::vector<SparseRow> derived;
+    derived.swap(rows);
+    for (int r = 0; r < (int)m_modelRows.size(); ++r) {
+      if (!m_implied[r]) rows.push_back(std::move(m_modelRows[r]));
+    }
+    for (SparseRow& row : derived) rows.push_back(std::move(row));
+  }
+
+  int columns() const { return (int)cost.size(); }
+  int vertices() const { return (int)masks.size() + 1; }
+  int reference() const { return (int)masks.size(); }
+
+  const int modelColumns;
+  std::vector<double> lower, upper, cost;  // per column
+  std::vector<SparseRow> rows;
+  std::vector<int> masks, cuts, pairColumns;  // mask, free end-cut and y columns
+  std::vector<std::pair<int, int>> pairMasks;  // per y column, in order: its two masks
+  std::vector<int> vertexOf;                  // per model column: its vertex when a mask, else -1
+  std::vector<Edge> edges;
+  std::vector<std::vector<int>> excluded;     // per model column: the free end-cuts it excludes, sorted
+
+ private:
+
+  void addModelColumns(const IlpModel& model) {
+    vertexOf.assign(modelColumns, -1);
+    excluded.resize(modelColumns);
+    for (int v = 0; v < modelColumns; ++v) {
+      const IlpModel::Variable& variable = model.variables[v];
+      // End-cuts placed in advance stay placed, as the result check takes them.
+      lower.push_back(variable.placedInAdvance ? 1.0 : 0.0);
+      upper.push_back(1.0);
+      cost.push_back(model.objective[v]);
+      if (variable.kind == Kind::Node) {
+        vertexOf[v] = (int)masks.size();
+        masks.push_back(v);
+        maskOfNode[variable.first] = v;
+      }
+      if (variable.kind == Kind::Cut && !variable.placedInAdvance) cuts.push_back(v);
+    }
+  }
+
+  static SparseRow modelRow(const IlpModel& model, int r) {
+    const IlpModel::Row& row = model.rows[r];
+    std::vector<int> columns;
+    std::vector<double> coefficients;
+    for (int t = row.firstTerm; t < row.firstTerm + row.termCount; ++t) {
+      columns.push_back(model.terms[t].variable);
+      coefficients.push_back(model.terms[t].coefficient);
+    }
+    return row.sense == Sense::AtMost ? atMost(columns, coefficients, row.rhs) : atLeast(columns, coefficients, row.rhs);
+  }
+
+  // The y column of two masks. Its four linking rows (y = |a - b| at 0-1 masks) are the
+  // odd-cycle inequalities of the triangle of a, b and the reference; they enter the
+  // relaxation as cutting planes when violated. With them, rows in y imply the model's rows
+  // of the pair: y <= s both stitch rows, e + y <= 1 both rows that keep an end-cut to equal
+  // masks.
+  int pairColumn(int a, int b) {
+    const auto key = std::minmax(a, b);
+    const auto found = m_pairs.find(key);
+    if (found != m_pairs.end()) return found->second;
+    const int y = columns();
+    lower.push_back(0.0);
+    upper.push_back(1.0);
+    cost.push_back(0.0);
+    pairColumns.push_back(y);
+    m_pairs[key] = y;
+    pairMasks.emplace_back(a, b);
+    edges.push_back({vertexOf[a], vertexOf[b], y});
+    return y;
+  }
+
+  // Per stitch s of masks a, b: y <= s. Per conflict c: c + T + y >= 1, where T are the terms
+  // that resolve the pair at equal masks (its end-cut, or its short cycles).
+  void addPairRows(const IlpModel& model) {
+    for (int v = 0; v < modelColumns; ++v) {
+      const IlpModel::Variable& variable = model.variables[v];
+      if (variable.kind != Kind::Conflict && variable.kind != Kind::Stitch) continue;
+      const int a = maskOfNode.at(variable.first), b = maskOfNode.at(variable.second);
+      const int y = pairColumn(a, b);
+      if (variable.kind == Kind::Stitch) {
+        rows.push_back(atMost({y, v}, {1, -1}, 0));
+        for (int r : m_rowsOfVariable[v]) m_implied[r] = 1;
+      }
+      if (variable.kind == Kind::Conflict) addConflictRow(v, a, b, y);
+    }
+  }
+
+  // The conflict's two rows: a + b - c - T <= 1 (masks at 1) and a + b + c + T' >= 1 (masks
+  // at 0). c + T + y >= 1 holds at equal masks when every term of T is a 0-1 column with a
+  // coefficient of at least its coefficient in T', and at unequal masks when T is nonnegative.
+  // With y <= 2 - a - b it implies the first row, with y <= a + b the second when T' = T.
+  void addConflictRow(int c, int a, int b, int y) {
+    int high = -1, low = -1;
+    for (int r : m_rowsOfVariable[c]) {
+      const SparseRow& row = m_modelRows[r];
+      if (coefficientOf(row, a) != 1 || coefficientOf(row, b) != 1 || a == b) continue;
+      if (row.upper == 1 && coefficientOf(row, c) == -1) high = r;
+      if (row.lower == 1 && coefficientOf(row, c) == 1) low = r;
+    }
+    if (high < 0 || low < 0) return;
+    std::vector<int> columns{c, y};
+    std::vector<double> coefficients{1, 1};
+    bool same = true;  // T' = T
+    for (std::size_t t = 0; t < m_modelRows[high].columns.size(); ++t) {
+      const int u = m_modelRows[high].columns[t];
+      const double coefficient = -m_modelRows[high].coefficients[t];
+      if (u == a || u == b || u == c) continue;
+      if (coefficient <= 0 || coefficient < coefficientOf(m_modelRows[low], u)) return;
+      same = same && coefficient == coefficientOf(m_modelRows[low], u);
+      columns.push_back(u);
+      coefficients.push_back(coefficient);
+    }
+    for (int u : m_modelRows[low].columns) {
+      if (u != a && u != b && u != c && coefficientOf(m_modelRows[high], u) == 0) return;
+    }
+    rows.push_back(atLeast(columns, coefficients, 1));
+    m_implied[high] = 1;
+    if (same) m_implied[low] = 1;
+  }
+
+  // A free end-cut e whose two rows e + a - b <= 1 and e + b - a <= 1 keep it to equal masks:
+  // e + y <= 1. Rows e + f <= 1 of two free end-cuts make them exclude each other.
+  void addCutRows(const IlpModel& model) {
+    std::map<std::pair<int, std::pair<int, int>>, std::vector<int>> orientations;  // their rows
+    for (int r = 0; r < (int)m_modelRows.size(); ++r) {
+      const SparseRow& row = m_modelRows[r];
+      if (row.upper != 1 || std::isfinite(row.lower)) continue;
+      if (row.columns.size() == 2 && isFreeCut(model, row.columns[0]) && isFreeCut(model, row.columns[1]) &&
+          row.coefficients[0] == 1 && row.coefficients[1] == 1) {
+        excluded[row.columns[0]].push_back(row.columns[1]);
+        excluded[row.columns[1]].push_back(row.columns[0]);
+      }
+      if (row.columns.size() == 3 && isFreeCut(model, row.columns[0]) && row.coefficients[0] == 1 &&
+          row.coefficients[1] == 1 && row.coefficients[2] == -1 && vertexOf[row.columns[1]] >= 0 &&
+          vertexOf[row.columns[2]] >= 0 && row.columns[1] != row.columns[2]) {
+        orientations[{row.columns[0], std::minmax(row.columns[1], row.columns[2])}].push_back(r);
+      }
+    }
+    for (const auto& [cutAndPair, pairRows] : orientations) {
+      if (pairRows.size() < 2) continue;
+      const int y = pairColumn(cutAndPair.second.first, cutAndPair.second.second);
+      rows.push_back(atMost({cutAndPair.first, y}, {1, 1}, 1));
+      for (int r : pairRows) m_implied[r] = 1;
+    }
+    for (std::vector<int>& list : excluded) {
+      std::sort(list.begin(), list.end());
+      list.erase(std::unique(list.begin(), list.end()), list.end());
+    }
+  }
+
+  static bool isFreeCut(const IlpModel& model, int v) {
+    return model.variables[v].kind == Kind::Cut && !model.variables[v].placedInAdvance;
+  }
+
+  static double coefficientOf(const SparseRow& row, int column) {
+    for (std::size_t t = 0; t < row.columns.size(); ++t) {
+      if (row.columns[t] == column) return row.coefficients[t];
+    }
+    return 0.0;
+  }
+
+  std::map<int, int> maskOfNode;  // node number -> mask column
+  std::map<std::pair<int, int>, int> m_pairs;
+  std::vector<SparseRow> m_modelRows;
+  std::vector<char> m_implied;                     // per model row
+  std::vector<std::vector<int>> m_rowsOfVariable;  // per model column: the model rows that hold it
+};
+
+using Basis = std::vector<unsigned char>;
+
+// The LP relaxation in Clp, with its rows kept alongside for the safe bound.
+class Relaxation {
+ public:
+  explicit Relaxation(const Formulation& formulation) : m_cost(formulation.cost) {
+    const int columns = formulation.columns();
+    m_lp.setLogLevel(0);
+    m_lp.scaling(0);
+    std::vector<int> starts(columns + 1, 0), indices;
+    std::vector<double> elements, rowLower, rowUpper;
+    for (const SparseRow& row : formulation.rows) {
+      for (int column : row.columns) ++starts[column + 1];
+    }
+    for (int c = 0; c < columns; ++c) starts[c + 1] += starts[c];
+    indices.resize(starts[columns]);
+    elements.resize(starts[columns]);
+    std::vector<int> next(starts.begin(), starts.end() - 1);
+    for (int r = 0; r < (int)formulation.rows.size(); ++r) {
+      const SparseRow& row = formulation.rows[r];
+      for (std::size_t t = 0; t < row.columns.size(); ++t) {
+        indices[next[row.columns[t]]] = r;
+        elements[next[row.columns[t]]++] = row.coefficients[t];
+      }
+      rowLower.push_back(clpBound(row.lower));
+      rowUpper.push_back(clpBound(row.upper));
+      keep(row);
+    }
+    m_lp.loadProblem(columns, (int)formulation.rows.size(), starts.data(), indices.data(), elements.data(),
+                     formulation.lower.data(), formulation.upper.data(), formulation.cost.data(), rowLower.data(),
+                     rowUpper.data());
+  }
+
+  void addRows(const std::vector<SparseRow>& added) {
+    if (added.empty()) return;
+    std::vector<int> starts{0}, columns;
+    std::vector<double> elements, rowLower, rowUpper;
+    for (const SparseRow& row : added) {
+      columns.insert(columns.end(), row.columns.begin(), row.columns.end());
+      elements.insert(elements.end(), row.coefficients.begin(), row.coefficients.end());
+      starts.push_back((int)columns.size());
+      rowLower.push_back(clpBound(row.lower));
+      rowUpper.push_back(clpBound(row.upper));
+      keep(row);
+    }
+    m_lp.addRows((int)added.size(), rowLower.data(), rowUpper.data(), starts.data(), columns.data(), elements.data());
+  }
+
+  // Removes rows from first on whose slack is basic and whose dual is zero: cutting planes
+  // that no longer hold the solution. Returns them.
+  std::vector<SparseRow> dropSlackRows(int first) {
+    std::vector<int> dropped;
+    std::vector<SparseRow> rowsDropped;
+    const double* duals = m_lp.dualRowSolution();
+    for (int r = first; r < rows(); ++r) {
+      if (m_lp.getRowStatus(r) != ClpSimplex::basic || duals[r] != 0.0) continue;
+      dropped.push_back(r);
+      rowsDropped.push_back({std::vector<int>(m_columns.begin() + m_starts[r], m_columns.begin() + m_starts[r + 1]),
+                             std::vector<double>(m_coefficients.begin() + m_starts[r], m_coefficients.begin() + m_starts[r + 1]),
+                             m_rowLower[r], m_rowUpper[r]});
+    }
+    if (dropped.empty()) return rowsDropped;
+    m_lp.deleteRows((int)dropped.size(), dropped.data());
+    std::vector<char> gone(rows(), 0);
+    for (int r : dropped) gone[r] = 1;
+    std::vector<int> starts{0}, columns;
+    std::vector<double> coefficients, lower, upper;
+    for (int r = 0; r < rows(); ++r) {
+      if (gone[r]) continue;
+      columns.insert(columns.end(), m_columns.begin() + m_starts[r], m_columns.begin() + m_starts[r + 1]);
+      coefficients.insert(coefficients.end(), m_coefficients.begin() + m_starts[r], m_coefficients.begin() + m_starts[r + 1]);
+      starts.push_back((int)columns.size());
+      lower.push_back(m_rowLower[r]);
+      upper.push_back(m_rowUpper[r]);
+    }
+    m_starts.swap(starts);
+    m_columns.swap(columns);
+    m_coefficients.swap(coefficients);
+    m_rowLower.swap(lower);
+    m_rowUpper.swap(upper);
+    return rowsDropped;
+  }
+
+  int rows() const { return (int)m_rowLower.size(); }
+  int columns() const { return (int)m_cost.size(); }
+
+  // False when the relaxation is infeasible. When Clp ends without an answer, the values are
+  // of no use but the bound from its duals still holds, and true is returned.
+  bool solve() {
+    m_lp.dual();
+    if (m_lp.status() != 0 && m_lp.status() != 1) m_lp.primal();
+    m_solved = m_lp.status() == 0;
+    return m_lp.status() != 1;
+  }
+  bool solved() const { return m_solved; }
+
+  const double* values() const { return m_lp.primalColumnSolution(); }
+  double lower(int column) const { return m_lp.columnLower()[column]; }
+  double upper(int column) const { return m_lp.columnUpper()[column]; }
+  void setBounds(int column, double lower, double upper) { m_lp.setColumnBounds(column, lower, upper); }
+
+  // A lower bound of the objective over the current column box from the LP's row duals,
+  // whatever their accuracy: duals of the wrong sign for their row are taken as 0, and each
+  // reduced cost c - A'pi is paid at the cheaper end of its column's range. Fills the reduced
+  // costs it used.
+  double safeBound(std::vector<double>& reducedCosts) const {
+    const double* duals = m_lp.dualRowSolution();
+    reducedCosts = m_cost;
+    double bound = 0.0;
+    for (int r = 0; r < rows(); ++r) {
+      double pi = duals[r];
+      if ((pi > 0 && !std::isfinite(m_rowLower[r])) || (pi < 0 && !std::isfinite(m_rowUpper[r]))) pi = 0.0;
+      if (pi == 0.0) continue;
+      bound += pi > 0 ? pi * m_rowLower[r] : pi * m_rowUpper[r];
+      for (int t = m_starts[r]; t < m_starts[r + 1]; ++t) reducedCosts[m_columns[t]] -= m_coefficients[t] * pi;
+    }
+    for (int c = 0; c < columns(); ++c) bound += reducedCosts[c] * (reducedCosts[c] > 0 ? lower(c) : upper(c));
+    return bound;
+  }
+
+  Basis basis() const {
+    const unsigned char* status = m_lp.statusArray();
+    return Basis(status, status + columns() + rows());
+  }
+
+  // A basis of fewer rows is completed with basic slacks for the rows added since.
+  void restore(const Basis& basis) {
+    Basis full(basis);
+    full.resize(columns() + rows(), (unsigned char)ClpSimplex::basic);
+    m_lp.copyinStatus(full.data());
+  }
+
+ private:
+  static double clpBound(double value) {
+    return value == kInfinity ? COIN_DBL_MAX : value == -kInfinity ? -COIN_DBL_MAX : value;
+  }
+
+  void keep(const SparseRow& row) {
+    m_columns.insert(m_columns.end(), row.columns.begin(), row.columns.end());
+    m_coefficients.insert(m_coefficients.end(), row.coefficients.begin(), row.coefficients.end());
+    m_starts.push_back((int)m_columns.size());
+    m_rowLower.push_back(row.lower);
+    m_rowUpper.push_back(row.upper);
+  }
+
+  ClpSimplex m_lp;
+  std::vector<double> m_cost;
+  std::vector<int> m_starts{0};
+  std::vector<int> m_columns;
+  std::vector<double> m_coefficients;
+  std::vector<double> m_rowLower, m_rowUpper;
+  bool m_solved = false;
+};
+
+// A cutting plane with how much the current LP solution violates it.
+struct Cut {
+  SparseRow row;
+  double violation;
+};
+
+// The cutting planes in the relaxation, so that none is added twice; one that leaves the
+// relaxation may come back when it is violated again.
+class CutPool {
+ public:
+  bool isNew(const SparseRow& row) { return m_keys.insert(keyOf(row)).second; }
+  void release(const SparseRow& row) { m_keys.erase(keyOf(row)); }
+
+ private:
+  static std::string keyOf(const SparseRow& row) {
+    std::vector<std::pair<int, int>> key;
+    for (std::size_t t = 0; t < row.columns.size(); ++t) key.emplace_back(row.columns[t], (int)row.coefficients[t]);
+    std::sort(key.begin(), key.end());
+    std::string text = std::to_string(row.upper) + ':';
+    for (const auto& [column, coefficient] : key) text += std::to_string(column * 4 + coefficient + 1) + ',';
+    return text;
+  }
+
+  std::unordered_set<std::string> m_keys;
+};
+
+double clamp01(double value) { return std::min(1.0, std::max(0.0, value)); }
+
+// The linking rows of the y columns that the values break, as rows sum <= rhs:
+// a - b - y <= 0, b - a - y <= 0, y - a - b <= 0 and y + a + b <= 2.
+void separateLinking(const Formulation& formulation, const double* values, std::vector<Cut>& found) {
+  constexpr double kLinkingViolation = 1e-7;
+  for (std::size_t k = 0; k < formulation.pairColumns.size(); ++k) {
+    const int y = formulation.pairColumns[k], a = formulation.pairMasks[k].first, b = formulation.pairMasks[k].second;
+    const double rows[4][4] = {{1, -1, -1, 0}, {-1, 1, -1, 0}, {-1, -1, 1, 0}, {1, 1, 1, 2}};  // a, b, y, rhs
+    for (const auto& row : rows) {
+      const double violation = row[0] * values[a] + row[1] * values[b] + row[2] * values[y] - row[3];
+      if (violation > kLinkingViolation) found.push_back({atMost({a, b, y}, {row[0], row[1], row[2]}, row[3]), violation});
+    }
+  }
+}
+
+// Odd-cycle inequalities, separated exactly: for a cycle C of the signed graph and an odd set
+// F of its edges, sum over F of z - sum over C \ F of z <= |F| - 1. In the doubled graph (two
+// copies of every vertex) an edge outside F joins equal copies at weight z and an edge in F
+// joins opposite copies at weight 1 - z; a path from one copy of a vertex to the other that is
+// shorter than 1 is a violated inequality.
+class OddCycleSeparator {
+ public:
+  explicit OddCycleSeparator(const Formulation& formulation)
+      : m_edges(formulation.edges), m_incident(formulation.vertices()) {
+    for (int e = 0; e < (int)m_edges.size(); ++e) {
+      m_incident[m_edges[e].u].push_back(e);
+      m_incident[m_edges[e].v].push_back(e);
+    }
+    m_distance.assign(2 * formulation.vertices(), kInfinity);
+    m_via.assign(2 * formulation.vertices(), -1);
+    m_from.assign(2 * formulation.vertices(), -1);
+  }
+
+  // Searches from up to the given number of vertices with a fractional edge, the first where
+  // the previous call stopped: at integral values the edges of a cycle come from 0-1 masks and
+  // cannot break the inequality. A vertex on a cycle found in this call is not searched from:
+  // it would mostly find the same cycle again.
+  void separate(const double* values, int sources, std::vector<Cut>& found) {
+    const int vertices = (int)m_incident.size();
+    m_covered.assign(vertices, 0);
+    for (int k = 0; k < vertices && sources > 0; ++k) {
+      const int source = (m_nextSource + k) % vertices;
+      if (m_covered[source]) continue;
+      const bool fractional = std::any_of(m_incident[source].begin(), m_incident[source].end(), [&](int e) {
+        const double z = values[m_edges[e].column];
+        return z > kIntegrality && z < 1 - kIntegrality;
+      });
+      if (!fractional) continue;
+      searchFrom(source, values, found);
+      --sources;
+      m_nextSource = source + 1;
+    }
+  }
+
+ private:
+  int other(int e, int vertex) const { return m_edges[e].u == vertex ? m_edges[e].v : m_edges[e].u; }
+
+  // Dijkstra from copy 0 of the source to its copy 1, over paths shorter than 1 - kMinViolation.
+  void searchFrom(int source, const double* values, std::vector<Cut>& found) {
+    using Entry = std::pair<double, int>;
+    std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> queue;
+    const double limit = 1.0 - kMinViolation;
+    const int target = 2 * source + 1;
+    m_distance[2 * source] = 0.0;
+    m_touched.push_back(2 * source);
+    queue.push({0.0, 2 * source});
+    while (!queue.empty()) {
+      const auto [distance, state] = queue.top();
+      queue.pop();
+      if (distance > m_distance[state]) continue;
+      if (state == target) break;
+      const int vertex = state / 2, copy = state % 2;
+      for (int e : m_incident[vertex]) {
+        const double z = clamp01(values[m_edges[e].column]);
+        const int w = other(e, vertex);
+        // The weights are summed as they stand: distance + 1 - z could round below distance.
+        const double even = z, odd = 1.0 - z;
+        relax(queue, 2 * w + copy, distance + even, state, 2 * e, limit);
+        relax(queue, 2 * w + (1 - copy), distance + odd, state, 2 * e + 1, limit);
+      }
+    }
+    if (m_distance[target] < limit) addCycle(source, values, found);
+    for (int state : m_touched) {
+      m_distance[state] = kInfinity;
+      m_via[state] = -1;
+    }
+    m_touched.clear();
+  }
+
+  template <class Queue>
+  void relax(Queue& queue, int state, double distance, int from, int via, double limit) {
+    if (distance >= limit || distance >= m_distance[state]) return;
+    if (m_distance[state] == kInfinity) m_touched.push_back(state);
+    m_distance[state] = distance;
+    m_via[state] = via;
+    m_from[state] = from;
+    queue.push({distance, state});
+  }
+
+  // The path to copy 1 of the source holds an odd closed walk; the first odd simple cycle
+  // met while walking it (even closed sub-walks dropped) is no heavier, so it is violated too.
+  void addCycle(int source, const double* values, std::vector<Cut>& found) {
+    std::vector<int> steps;  // edge * 2 + (1 when in F), from the source on
+    for (int state = 2 * source + 1; state != 2 * source; state = m_from[state]) steps.push_back(m_via[state]);
+    std::reverse(steps.begin(), steps.end());
+    std::vector<int> stack{source}, stackSteps;
+    std::vector<int> cycle;
+    for (int step : steps) {
+      const int w = other(step / 2, stack.back());
+      const auto at = std::find(stack.begin(), stack.end(), w);
+      if (at == stack.end()) {
+        stack.push_back(w);
+        stackSteps.push_back(step);
+        continue;
+      }
+      const std::size_t from = (std::size_t)(at - stack.begin());
+      int parity = step % 2;
+      for (std::size_t k = from; k < stackSteps.size(); ++k) parity ^= stackSteps[k] % 2;
+      if (parity == 1) {
+        cycle.assign(stackSteps.begin() + from, stackSteps.end());
+        cycle.push_back(step);
+        for (std::size_t k = from; k < stack.size(); ++k) m_covered[stack[k]] = 1;
+        break;
+      }
+      stack.resize(from + 1);
+      stackSteps.resize(from);
+    }
+    if (cycle.size() < 3) return;
+    SparseRow row{{}, {}, -kInfinity, -1.0};
+    double activity = 0.0;
+    for (int step : cycle) {
+      const int column = m_edges[step / 2].column;
+      const double coefficient = step % 2 == 1 ? 1.0 : -1.0;
+      row.columns.push_back(column);
+      row.coefficients.push_back(coefficient);
+      row.upper += step % 2;
+      activity += coefficient * values[column];
+    }
+    if (activity - row.upper >= kMinViolation) found.push_back({std::move(row), activity - row.upper});
+  }
+
+  const std::vector<Formulation::Edge>& m_edges;
+  std::vector<std::vector<int>> m_incident;  // per vertex
+  std::vector<double> m_distance;            // per state: vertex * 2 + copy
+  std::vector<int> m_via;                    // per state: edge * 2 + (1 when it changed copy)
+  std::vector<int> m_from;                   // per state: the state before it on the path
+  std::vector<int> m_touched;
+  std::vector<char> m_covered;  // per vertex
+  int m_nextSource = 0;
+};
+
+// Clique inequalities of end-cuts that exclude each other pairwise, grown greedily from each
+// fractional end-cut by the heaviest compatible neighbours.
+void separateCliques(const Formulation& formulation, const double* values, std::vector<Cut>& found) {
+  const auto excludes = [&formulation](int a, int b) {
+    const std::vector<int>& list = formulation.excluded[a];
+    return std::binary_search(list.begin(), list.end(), b);
+  };
+  for (int start : formulation.cuts) {
+    if (values[start] <= kIntegrality || values[start] >= 1 - kIntegrality || formulation.excluded[start].size() < 2) continue;
+    std::vector<int> candidates = formulation.excluded[start];
+    std::stable_sort(candidates.begin(), candidates.end(), [values](int a, int b) { return values[a] > values[b]; });
+    std::vector<int> clique{start};
+    for (int candidate : candidates) {
+      if (std::all_of(clique.begin(), clique.end(), [&](int member) { return excludes(member, candidate); })) {
+        clique.push_back(candidate);
+      }
+    }
+    double activity = 0.0;
+    for (int member : clique) activity += values[member];
+    if (clique.size() < 3 || activity < 1.0 + kMinViolation) continue;
+    std::sort(clique.begin(), clique.end());
+    found.push_back({atMost(clique, std::vector<double>(clique.size(), 1.0), 1.0), activity - 1.0});
+  }
+}
+
+// A subproblem: the column fixings that lead to it from the root, a bound of its objective,
+// the basis to start its relaxation from, and the branching that made it.
+struct Node {
+  double bound;
+  std::vector<std::pair<int, int>> fixings;  // (column, 0 or 1)
+  std::shared_ptr<const Basis> basis;
+  int column = -1;        // the column branched on, -1 at the root
+  int direction = 0;      // 1: rounded up, 0: down
+  double distance = 0.0;  // how far the parent's value of the column moved
+  double parentBound = 0.0;
+};
+
+// Per column and direction, the mean bound gain per unit of change that branching on it
+// brought so far; columns not yet branched on are estimated by the mean over all.
+class PseudoCosts {
+ public:
+  explicit PseudoCosts(int columns) {
+    for (int d = 0; d < 2; ++d) {
+      m_sum[d].assign(columns, 0.0);
+      m_count[d].assign(columns, 0);
+    }
+  }
+
+  void record(int column, int direction, double distance, double gain) {
+    if (distance <= kIntegrality) return;
+    const double perUnit = std::max(0.0, gain) / distance;
+    m_sum[direction][column] += perUnit;
+    ++m_count[direction][column];
+    m_totalSum[direction] += perUnit;
+    ++m_totalCount[direction];
+  }
+
+  // Larger for columns whose two branches both raise the bound: the product of the gains.
+  double score(int column, double value) const {
+    return std::max(estimate(column, 0) * value, 1e-6) * std::max(estimate(column, 1) * (1 - value), 1e-6);
+  }
+
+ private:
+  double estimate(int column, int direction) const {
+    if (m_count[direction][column] > 0) return m_sum[direction][column] / m_count[direction][column];
+    return m_totalCount[direction] > 0 ? m_totalSum[direction] / m_totalCount[direction] : 1.0;
+  }
+
+  std::vector<double> m_sum[2];
+  std::vector<int> m_count[2];
+  double m_totalSum[2] = {0.0, 0.0};
+  int m_totalCount[2] = {0, 0};
+};
+
+struct LaterFirst {
+  bool operator()(const Node& a, const Node& b) const { return a.bound > b.bound; }
+};
+
+class BranchAndCut {
+ public:
+  BranchAndCut(const IlpModel& model, const ilpsearch::Result& incumbent, Clock::time_point deadline,
+               const Options& options)
+      : m_model(model), m_formulation(model), m_relaxation(m_formulation), m_cycles(m_formulation),
+        m_step(objectiveStep(model)), m_deadline(deadline), m_options(options), m_best(incumbent) {
+    const bool usable = incumbent.values.size() == model.variables.size() && model.firstViolatedRow(incumbent.values) < 0 &&
+                        placedInAdvanceKept(incumbent.values);
+    if (!usable) m_best = ilpsearch::anneal(model, 1, 0, Clock::time_point::max());
+    m_best.objective = model.objectiveValue(m_best.values);
+    vCheck(model.firstViolatedRow(m_best.values) < 0, "ExactSolver");
+  }
+
+  ilpsearch::Result run() {
+    Node current{-kInfinity, {}, nullptr};
+    bool diving = processRoot(current);
+    while (true) {
+      if (!diving) {
+        if (m_open.empty()) break;
+        current = m_open.top();
+        m_open.pop();
+        if (pruned(current.bound)) continue;
+        startFrom(current);
+      }
+      if (outOfTime()) {
+        m_open.push(current);
+        m_stopped = true;
+        break;
+      }
+      diving = processNode(current, kNodeRounds);
+    }
+    return result();
+  }
+
+ private:
+  bool placedInAdvanceKept(const std::vector<int>& values) const {
+    for (int v = 0; v < (int)values.size(); ++v) {
+      if (m_model.variables[v].placedInAdvance && values[v] != 1) return false;
+    }
+    return true;
+  }
+
+  bool outOfTime() {
+    if (m_options.nodeLimit >= 0 && m_nodes >= m_options.nodeLimit) return true;
+    return Clock::now() > m_deadline;
+  }
+
+  double roundUp(double bound) const {
+    if (m_step <= 0 || !std::isfinite(bound)) return bound;
+    return std::ceil(bound / m_step - 1e-6) * m_step;
+  }
+
+  // Whether no solution below the bound can beat the best one by a step.
+  bool pruned(double bound) const { return roundUp(bound) >= m_best.objective - 1e-9; }
+
+  bool processRoot(Node& root) {
+    if (outOfTime()) {
+      m_stopped = true;
+      m_open.push(root);
+      return false;
+    }
+    const bool diving = processNode(root, kRootRounds);
+    if (m_options.statistics != nullptr) m_options.statistics->rootBound = std::min(roundUp(m_rootBound), m_best.objective);
+    return diving;
+  }
+
+  // Solves the node's relaxation with rounds of cutting planes; then either closes the node
+  // (infeasible, bounded away, or integral) and returns false, or branches, queues one child
+  // and makes the other the current node, returning true.
+  bool processNode(Node& node, int rounds) {
+    ++m_nodes;
+    const bool root = m_nodes == 1;
+    double bound = -kInfinity;
+    const bool feasible = solveWithCuts(rounds, root, bound);
+    if (node.column >= 0) {
+      const double gain = (feasible ? bound : std::max(bound, m_best.objective)) - node.parentBound;
+      m_pseudoCosts.record(node.column, node.direction, node.distance, gain);
+    }
+    if (!feasible) return false;
+    node.bound = std::max(node.bound, bound);
+    if (root) m_rootBound = node.bound;
+    if (pruned(node.bound)) return false;
+    if (!m_relaxation.solved()) return branchOnFreeDecision(node);
+    if (acceptIfIntegral(node.bound)) return false;
+    roundToSolution();
+    if (pruned(node.bound)) return false;
+    fixByReducedCosts(node, root);
+    const int column = branchingColumn();
+    if (column < 0) return branchOnFreeDecision(node);
+    return branch(node, column, m_relaxation.values()[column] >= 0.5 ? 1 : 0);
+  }
+
+  // Rounds of cutting planes; broken linking rows are added beyond the rounds, until none is
+  // left, so that a relaxation with 0-1 masks has the y columns of those masks.
+  bool solveWithCuts(int rounds, bool root, double& bound) {
+    std::vector<double> history;
+    for (int round = 0;; ++round) {
+      if (!m_relaxation.solve()) return false;
+      bound = m_relaxation.safeBound(m_reducedCosts);
+      history.push_back(bound);
+      if (pruned(bound) || !m_relaxation.solved() || Clock::now() > m_deadline) break;
+      const bool tailingOff = root && round >= kLeastRootRounds && bound - history[round - kTailRounds] < kTailingOff;
+      if (!addCuts(root, round < rounds && !tailingOff)) break;
+    }
+    if (!root) return true;
+    // The cutting planes that no longer bind leave the relaxation before the tree grows.
+    for (const SparseRow& row : m_relaxation.dropSlackRows((int)m_formulation.rows.size())) m_pool.release(row);
+    if (!m_relaxation.solve()) return false;
+    bound = std::max(bound, m_relaxation.safeBound(m_reducedCosts));
+    return true;
+  }
+
+  // Adds the broken linking rows and, with cuttingPlanes, the most violated odd-cycle and
+  // clique inequalities; false when nothing was added.
+  bool addCuts(bool root, bool cuttingPlanes) {
+    std::vector<Cut> linking, found;
+    const double* values = m_relaxation.values();
+    separateLinking(m_formulation, values, linking);
+    if (cuttingPlanes) {
+      m_cycles.separate(values, root ? m_formulation.vertices() : kNodeSources, found);
+      separateCliques(m_formulation, values, found);
+    }
+    std::sort(found.begin(), found.end(), [](const Cut& a, const Cut& b) { return a.violation > b.violation; });
+    const std::size_t limit = root ? std::max<std::size_t>(kLeastCutsPerRound, m_formulation.vertices()) : kNodeCuts;
+    std::vector<SparseRow> added;
+    for (Cut& cut : linking) {
+      if (m_pool.isNew(cut.row)) added.push_back(std::move(cut.row));
+    }
+    for (Cut& cut : found) {
+      if (added.size() >= limit + linking.size()) break;
+      if (m_pool.isNew(cut.row)) added.push_back(std::move(cut.row));
+    }
+    m_relaxation.addRows(added);
+    m_cuts += (int)added.size();
+    return !added.empty();
+  }
+
+  // The model's values from the relaxation's masks and end-cuts, auxiliaries completed.
+  std::vector<int> roundedValues(const double* values) const {
+    std::vector<int> rounded(m_model.variables.size(), 0);
+    for (int v : m_formulation.masks) rounded[v] = values[v] >= 0.5 ? 1 : 0;
+    for (int v = 0; v < (int)rounded.size(); ++v) {
+      if (m_model.variables[v].kind == Kind::Cut) rounded[v] = values[v] >= 0.5 || m_model.variables[v].placedInAdvance ? 1 : 0;
+    }
+    return rounded;
+  }
+
+  bool isIntegral(double value) const { return value <= kIntegrality || value >= 1 - kIntegrality; }
+
+  // A relaxation with 0-1 masks and end-cuts has 0-1 values everywhere: its solution is the
+  // best of the node.
+  bool acceptIfIntegral(double bound) {
+    const double* values = m_relaxation.values();
+    const auto integral = [&](int v) { return isIntegral(values[v]); };
+    if (!std::all_of(m_formulation.masks.begin(), m_formulation.masks.end(), integral) ||
+        !std::all_of(m_formulation.cuts.begin(), m_formulation.cuts.end(), integral)) {
+      return false;
+    }
+    std::vector<int> solution = roundedValues(values);
+    m_model.completeAuxiliaries(solution);
+    vCheck(m_model.firstViolatedRow(solution) < 0, "ExactSolver");
+    offer(solution);
+    // The node is done when its bound reaches the solution; a relaxation stopped by the
+    // deadline before its linking rows were complete may not.
+    return m_model.objectiveValue(solution) <= bound + 1e-6 || pruned(bound);
+  }
+
+  // Rounds the relaxation's masks and end-cuts, takes back end-cuts until the rows of masks
+  // and end-cuts hold, and keeps the result when it satisfies every row and is better.
+  void roundToSolution() {
+    std::vector<int> solution = roundedValues(m_relaxation.values());
+    for (int pass = 0; pass < 3; ++pass) {
+      m_model.completeAuxiliaries(solution);
+      const int violated = m_model.firstViolatedRow(solution);
+      if (violated < 0) {
+        offer(solution);
+        return;
+      }
+      for (int r = 0; r < (int)m_model.rows.size(); ++r) {
+        if (m_model.rowHolds(r, solution)) continue;
+        const IlpModel::Row& row = m_model.rows[r];
+        for (int t = row.firstTerm; t < row.firstTerm + row.termCount; ++t) {
+          const int v = m_model.terms[t].variable;
+          if (m_model.variables[v].kind == Kind::Cut && !m_model.variables[v].placedInAdvance) solution[v] = 0;
+        }
+      }
+    }
+  }
+
+  void offer(const std::vector<int>& solution) {
+    const double objective = m_model.objectiveValue(solution);
+    if (objective >= m_best.objective - 1e-9) return;
+    m_best.values = solution;
+    m_best.objective = objective;
+  }
+
+  // A column whose reduced cost alone lifts the bound to the incumbent is fixed at its
+  // cheaper end: for the whole search at the root, for the node's subtree elsewhere.
+  void fixByReducedCosts(Node& node, bool root) {
+    const double bound = m_relaxation.safeBound(m_reducedCosts);
+    for (int c = 0; c < m_relaxation.columns(); ++c) {
+      const double lower = m_relaxation.lower(c), upper = m_relaxation.upper(c), d = m_reducedCosts[c];
+      if (lower == upper || d == 0.0 || !pruned(bound + std::abs(d) * (upper - lower))) continue;
+      const int value = d > 0 ? (int)lower : (int)upper;
+      m_relaxation.setBounds(c, value, value);
+      if (root) {
+        m_rootLower[c] = m_rootUpper[c] = value;
+      } else {
+        node.fixings.emplace_back(c, value);
+      }
+    }
+  }
+
+  // Among the fractional end-cuts, else the fractional y columns, else the fractional masks,
+  // the one of the best pseudo-cost score; -1 when all are integral.
+  int branchingColumn() const {
+    const double* values = m_relaxation.values();
+    for (const std::vector<int>* group : {&m_formulation.cuts, &m_formulation.pairColumns, &m_formulation.masks}) {
+      int best = -1;
+      double bestScore = -1.0;
+      for (int c : *group) {
+        if (isIntegral(values[c])) continue;
+        const double score = m_pseudoCosts.score(c, values[c]);
+        if (score > bestScore) {
+          best = c;
+          bestScore = score;
+        }
+      }
+      if (best >= 0) return best;
+    }
+    return -1;
+  }
+
+  // Without a usable LP solution: branch on the first end-cut or mask not yet fixed.
+  bool branchOnFreeDecision(Node& node) {
+    for (const std::vector<int>* group : {&m_formulation.cuts, &m_formulation.masks}) {
+      for (int c : *group) {
+        if (m_relaxation.lower(c) != m_relaxation.upper(c)) return branch(node, c, 0);
+      }
+    }
+    return false;
+  }
+
+  bool branch(Node& node, int column, int preferred) {
+    const double value = clamp01(m_relaxation.values()[column]);
+    const auto distance = [value](int direction) { return direction == 1 ? 1 - value : value; };
+    Node other{node.bound, node.fixings, std::make_shared<const Basis>(m_relaxation.basis()),
+               column, 1 - preferred, distance(1 - preferred), node.bound};
+    other.fixings.emplace_back(column, 1 - preferred);
+    m_open.push(std::move(other));
+    node.fixings.emplace_back(column, preferred);
+    node.column = column;
+    node.direction = preferred;
+    node.distance = distance(preferred);
+    node.parentBound = node.bound;
+    m_relaxation.setBounds(column, preferred, preferred);
+    return true;
+  }
+
+  void startFrom(const Node& node) {
+    for (int c = 0; c < m_relaxation.columns(); ++c) m_relaxation.setBounds(c, m_rootLower[c], m_rootUpper[c]);
+    for (const auto& [column, value] : node.fixings) m_relaxation.setBounds(column, value, value);
+    if (node.basis) m_relaxation.restore(*node.basis);
+  }
+
+  ilpsearch::Result result() {
+    ilpsearch::Result result = m_best;
+    result.proven = !m_stopped;
+    double bound = result.objective;
+    if (m_stopped) {
+      for (; !m_open.empty(); m_open.pop()) bound = std::min(bound, roundUp(m_open.top().bound));
+    }
+    result.bound = bound;
+    if (m_options.statistics != nullptr) {
+      m_options.statistics->nodes = m_nodes;
+      m_options.statistics->cuts = m_cuts;
+    }
+    return result;
+  }
+
+  const IlpModel& m_model;
+  const Formulation m_formulation;
+  Relaxation m_relaxation;
+  OddCycleSeparator m_cycles;
+  CutPool m_pool;
+  const double m_step;
+  const Clock::time_point m_deadline;
+  const Options m_options;
+  ilpsearch::Result m_best;
+  std::vector<double> m_rootLower = m_formulation.lower, m_rootUpper = m_formulation.upper;
+  std::vector<double> m_reducedCosts;
+  std::priority_queue<Node, std::vector<Node>, LaterFirst> m_open;
+  PseudoCosts m_pseudoCosts{m_relaxation.columns()};
+  long m_nodes = 0;
+  int m_cuts = 0;
+  double m_rootBound = -kInfinity;
+  bool m_stopped = false;
+};
+
+}  // namespace
+
+ilpsearch::Result solveExact(const IlpModel& model, const ilpsearch::Result& incumbent, Clock::time_point deadline,
+                             const Options& options) {
+  return BranchAndCut(model, incumbent, deadline, options).run();
+}
+
+}  // namespace exact

@@ -1,0 +1,32 @@
+#pragma once
+// The exact solver of a component's model: a branch and cut over LP relaxations solved with
+// Clp. The relaxation adds, per conflict and stitch pair, a column y = [the two masks differ]
+// and rewrites the pair's rows in it; odd-cycle inequalities on the masks and y columns and
+// clique inequalities on excluding end-cuts are separated at every node into one global pool.
+// Every bound it reports is computed from the LP duals with interval-safe arithmetic on 0-1
+// boxes, so it never exceeds the optimum, whatever the LP's own tolerances.
+#include "solvers/IlpSearch.h"
+
+namespace exact {
+
+using ilpsearch::Clock;
+
+struct Statistics {
+  long nodes = 0;          // branch-and-bound nodes whose relaxation was solved
+  double rootBound = 0.0;  // the bound after the root's cutting planes
+  int cuts = 0;            // cutting planes added to the relaxation
+};
+
+struct Options {
+  long nodeLimit = -1;                // stop after this many nodes; -1: no limit
+  Statistics* statistics = nullptr;   // filled when given
+};
+
+// Proves the incumbent optimal or finds a better solution. The result holds every variable's
+// value (a solution that satisfies every row), its objective, whether it is proven optimal,
+// and a lower bound of the optimum (equal to the objective when proven). An incumbent that
+// breaks a row, or has no values, is ignored. End-cuts placed in advance stay placed.
+ilpsearch::Result solveExact(const IlpModel& model, const ilpsearch::Result& incumbent, Clock::time_point deadline,
+                             const Options& options = {});
+
+}  // namespace exact
