@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -40,23 +41,23 @@ FILE* keepStandardOutput() {
   return out;
 }
 
-Kerfel_Orvane13* decomposeFast(const std::string& layout, const std::vector<std::string>& options) {
+std::unique_ptr<Kerfel_Orvane13> decomposeFast(const std::string& layout, const std::vector<std::string>& options) {
   std::vector<std::string> words{"kerfel", "-inlib", layout};
   words.insert(words.end(), options.begin(), options.end());
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
-  auto* driver = new Kerfel_Orvane13();
+  auto driver = std::make_unique<Kerfel_Orvane13>();
   if (!driver->parseParameters((int)argv.size(), argv.data())) return nullptr;
   driver->readAll();
   driver->genGraphs();
-  driver->m_bFastSolver = true;
-  driver->m_threads = 1;
+  driver->m_solverName = "fast";
+  driver->m_solverSettings.threads = 1;
   driver->colorAssignment();
   return driver;
 }
 
 void measure(FILE* out, const std::string& layout, const std::vector<std::string>& options, const Settings& settings) {
-  Kerfel_Orvane13* driver = decomposeFast(layout, options);
+  const std::unique_ptr<Kerfel_Orvane13> driver = decomposeFast(layout, options);
   if (driver == nullptr) {
     std::fprintf(out, "%s: options not accepted\n", layout.c_str());
     return;

@@ -23,6 +23,7 @@ set(KERFEL_CORE_SOURCES
   ${KERFEL_SOURCE_ROOT}/src/model/IlpModel.cpp
   ${KERFEL_SOURCE_ROOT}/src/model/Kerfel_Orvane13Check.cpp
   ${KERFEL_SOURCE_ROOT}/src/model/Kerfel_Orvane13IlpWriter.cpp
+  ${KERFEL_SOURCE_ROOT}/src/solvers/ExactComponentSolver.cpp
   ${KERFEL_SOURCE_ROOT}/src/solvers/ExactSolver.cpp
   ${KERFEL_SOURCE_ROOT}/src/solvers/FastSolver.cpp
   ${KERFEL_SOURCE_ROOT}/src/solvers/IlpSearch.cpp

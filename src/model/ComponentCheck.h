@@ -20,4 +20,7 @@ struct SolverFigures {
   int unresolved = 0;  // c_ variables at 1
   int stitches = 0;    // s_ variables at 1
   std::string header;  // the solution's first line, as the solver wrote it
+  bool proven = false;    // the solver proved its solution optimal
+  bool hasBound = false;  // the solver gave a lower bound of the optimum
+  double bound = 0.0;
 };

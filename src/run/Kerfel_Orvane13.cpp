@@ -1,5 +1,6 @@
 #include "run/Kerfel_Orvane13.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -65,8 +66,20 @@ void Kerfel_Orvane13::solve() {
   m_colorSeconds = vLib::timer() - colorStart;
   m_colorWallSeconds = vLib::wallTime() - colorWallStart;
   std::fprintf(m_out, msg::kRuntimeColor, m_colorSeconds);
+  if (m_solverName == "exact") printOptimality();
 
   writeResults();
+}
+
+void Kerfel_Orvane13::printOptimality() const {
+  int proven = 0;
+  double gap = 0.0;
+  for (const SolverFigures& figures : m_solverFigures) {
+    proven += figures.proven ? 1 : 0;
+    if (figures.hasBound) gap += std::max(0.0, figures.unresolved + m_alpha * figures.stitches - figures.bound);
+  }
+  std::fprintf(m_out, msg::kProvenComponents, proven);
+  std::fprintf(m_out, msg::kTotalGap, gap);
 }
 
 void Kerfel_Orvane13::preSelection() {

@@ -42,6 +42,9 @@ class Kerfel_Orvane13 : public Kerfel {
   void printUsage();
   void preSelection();
   void colorAssignment();
+  // With "-solver exact": how many components are proven optimal, and the sum of the gaps
+  // between each solution's objective and its bound.
+  void printOptimality() const;
   void groupILP(int component);
 
   IlpModel buildIlpModel(int component);

@@ -14,6 +14,8 @@ constexpr const char* kRuntimeGraph = "STAT | runtime of graph construction = %.
 constexpr const char* kRuntimePreselect = "STAT | runtime of end-cut pre-selection = %.2fs\n";
 constexpr const char* kComponentsAfter = "STAT | # of components after simplification = %d\n";
 constexpr const char* kRuntimeColor = "STAT | runtime of color assignment = %.2fs\n";
+constexpr const char* kProvenComponents = "STAT | # of components proven optimal = %d\n";
+constexpr const char* kTotalGap = "STAT | total gap = %.10g\n";
 constexpr const char* kSolveIlpFailed = "ERROR| in solve ILP (please check the ILP input file '%s' )\n";
 constexpr const char* kWorkDirInUse =
     "ERROR| the working directory is in use by another run (process %d holds %s); run in a directory of its own\n";

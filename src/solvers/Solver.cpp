@@ -11,6 +11,7 @@ struct RegisteredSolver {
 const RegisteredSolver kSolvers[] = {
     {"script", makeScriptSolver},
     {"fast", makeFastSolver},
+    {"exact", makeExactSolver},
 };
 
 const RegisteredSolver* find(const std::string& name) {

@@ -41,3 +41,4 @@ bool isSolverName(const std::string& name);
 
 std::unique_ptr<Solver> makeScriptSolver(const SolverSettings& settings);
 std::unique_ptr<Solver> makeFastSolver(const SolverSettings& settings);
+std::unique_ptr<Solver> makeExactSolver(const SolverSettings& settings);

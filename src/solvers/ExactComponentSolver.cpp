@@ -1,0 +1,82 @@
+// "-solver exact": every component's model annealed for an incumbent, then proven optimal or
+// improved by the branch and cut, which also gives a lower bound of what it could not prove.
+// Components are solved in parallel, the largest first.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <numeric>
+#include <string>
+
+#include "run/ParallelWork.h"
+#include "solvers/ExactSolver.h"
+#include "solvers/IlpSearch.h"
+#include "solvers/Solver.h"
+
+namespace {
+
+// Without "-timelimit", no component takes longer than this.
+constexpr double kDefaultComponentSeconds = 60.0;
+// The annealing effort of the incumbent: as the fast solver's single run.
+constexpr long kMovesPerNode = 60;
+constexpr long kMinimumMoves = 2000;
+
+ilpsearch::Clock::time_point after(double seconds) {
+  return ilpsearch::Clock::now() +
+         std::chrono::duration_cast<ilpsearch::Clock::duration>(std::chrono::duration<double>(seconds));
+}
+
+std::string solutionHeader(const ilpsearch::Result& result) {
+  char text[200];
+  std::snprintf(text, sizeof text, "# Objective value = %.10g ; optimality proven = %s ; best bound = %.10g",
+                result.objective, result.proven ? "yes" : "no", result.proven ? result.objective : result.bound);
+  return text;
+}
+
+class ExactComponentSolver : public Solver {
+ public:
+  explicit ExactComponentSolver(const SolverSettings& settings) : m_settings(settings) {}
+
+  Solution solve(const IlpModel& model, int) override { return solveUntil(model, deadlineOfRun()); }
+
+  std::vector<Solution> solveAll(const std::vector<const IlpModel*>& models) override {
+    const ilpsearch::Clock::time_point deadline = deadlineOfRun();
+    std::vector<std::size_t> bySize(models.size());
+    std::iota(bySize.begin(), bySize.end(), 0);
+    std::stable_sort(bySize.begin(), bySize.end(), [&](std::size_t a, std::size_t b) {
+      return models[a]->variables.size() > models[b]->variables.size();
+    });
+    std::vector<Solution> solutions(models.size());
+    runInParallel(bySize.size(), m_settings.threads,
+                  [&](std::size_t k) { solutions[bySize[k]] = solveUntil(*models[bySize[k]], deadline); });
+    return solutions;
+  }
+
+ private:
+  // The run's deadline, or none when each component has its own.
+  ilpsearch::Clock::time_point deadlineOfRun() const {
+    return m_settings.timeLimit > 0 ? after(m_settings.timeLimit) : ilpsearch::Clock::time_point::max();
+  }
+
+  Solution solveUntil(const IlpModel& model, ilpsearch::Clock::time_point runDeadline) const {
+    const ilpsearch::Clock::time_point deadline = std::min(runDeadline, m_settings.timeLimit > 0 ? runDeadline
+                                                                                                  : after(kDefaultComponentSeconds));
+    const long moves = std::max(kMinimumMoves, kMovesPerNode * model.nodeCount());
+    const ilpsearch::Result incumbent = ilpsearch::anneal(model, m_settings.seed, moves, deadline);
+    const ilpsearch::Result result = exact::solveExact(model, incumbent, deadline);
+    Solution solution;
+    solution.values = result.values;
+    solution.header = solutionHeader(result);
+    solution.proven = result.proven;
+    solution.hasBound = true;
+    solution.bound = result.proven ? result.objective : result.bound;
+    return solution;
+  }
+
+  SolverSettings m_settings;
+};
+
+}  // namespace
+
+std::unique_ptr<Solver> makeExactSolver(const SolverSettings& settings) {
+  return std::make_unique<ExactComponentSolver>(settings);
+}
