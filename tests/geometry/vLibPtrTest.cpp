@@ -1,15 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "run/messages.h"
 #include "layout/myShape.h"
 #include "geometry/vLibPtr.h"
+#include "support/RectilinearPolygons.h"
 
 using vLib::PTR;
 using vLib::vPoint;
+using polygons::Polygon;
 
 namespace {
 
@@ -39,15 +45,95 @@ long long doubleArea(const std::vector<vPoint>& points) {
   return sum < 0 ? -sum : sum;
 }
 
-// A staircase of n steps of size s: 2n + 2 vertices, area s^2 n (n + 1) / 2.
-std::vector<vPoint> staircase(int n, int s) {
-  std::vector<vPoint> points{{0, 0}};
-  for (int i = n; i >= 1; --i) {
-    points.emplace_back(i * s, (n - i) * s);
-    points.emplace_back(i * s, (n - i + 1) * s);
+// FNV-1a over 64-bit values.
+class Digest {
+ public:
+  void add(long long value) {
+    for (int byte = 0; byte < 8; ++byte) {
+      m_hash ^= (uint64_t)(value >> (8 * byte)) & 0xff;
+      m_hash *= 1099511628211ull;
+    }
   }
-  points.emplace_back(0, n * s);
-  return points;
+  std::string hex() const {
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", (unsigned long long)m_hash);
+    return text;
+  }
+
+ private:
+  uint64_t m_hash = 14695981039346656037ull;
+};
+
+// The grid polygon of the cells placed at random: grid lines, symmetry, start and direction.
+Polygon placedAtRandom(std::mt19937& random, const polygons::Cells& cells) {
+  const Polygon grid = polygons::outline(cells);
+  const bool equal = random() % 3 == 0;
+  const std::vector<int> xs = polygons::gridLines(random, cells.width() + 1, equal);
+  const std::vector<int> ys = polygons::gridLines(random, cells.height() + 1, equal);
+  return polygons::placed(grid, xs, ys, (int)(random() % 8), random() % grid.size(), random() % 2 == 0);
+}
+
+// Simple rectilinear polygons of 4 to 200 vertices: staircases, combs, notched frames,
+// spirals and random blobs, placed at random; and some of them with an extra first vertex in
+// the middle of the closing edge, which the converter cannot finish.
+std::vector<Polygon> corpus() {
+  std::mt19937 random(2108);
+  std::vector<Polygon> shapes;
+  for (int n = 1; n <= 60; ++n) shapes.push_back(placedAtRandom(random, polygons::staircaseCells(n)));
+  for (int round = 0; round < 4; ++round)
+    for (int teeth = 1; teeth <= 45; ++teeth) shapes.push_back(placedAtRandom(random, polygons::combCells(random, teeth)));
+  for (int round = 0; round < 12; ++round)
+    for (int rooms = 1; rooms <= 8; ++rooms)
+      shapes.push_back(placedAtRandom(random, polygons::notchedFrameCells(random, rooms)));
+  for (int round = 0; round < 6; ++round)
+    for (int turns = 1; turns <= 12; ++turns) shapes.push_back(placedAtRandom(random, polygons::spiralCells(turns)));
+  while (shapes.size() < 3000) {
+    const int width = polygons::uniform(random, 2, 40), height = polygons::uniform(random, 2, 40);
+    const int size = polygons::uniform(random, 1, width * height);
+    const Polygon polygon = placedAtRandom(random, polygons::blobCells(random, width, height, size));
+    if (polygon.size() <= 200) shapes.push_back(polygon);
+  }
+  for (size_t k = 0; k < 100; ++k) {
+    Polygon polygon = shapes[k * 29];
+    const vPoint& last = polygon.back();
+    const vPoint& first = polygon.front();
+    if ((last.x() + first.x()) % 2 != 0 || (last.y() + first.y()) % 2 != 0) continue;
+    polygon.insert(polygon.begin(), vPoint((last.x() + first.x()) / 2, (last.y() + first.y()) / 2));
+    shapes.push_back(polygon);
+  }
+  return shapes;
+}
+
+// The converter's answer for one polygon: whether it converted, and every rectangle in order.
+std::string conversionDigest(const Polygon& polygon) {
+  std::vector<vPoint> points = polygon;
+  std::vector<myBox> out;
+  Digest digest;
+  digest.add(PTR::polygon2Rect(points, out));
+  digest.add((long long)out.size());
+  for (const myBox& b : out) {
+    digest.add(b.x1());
+    digest.add(b.y1());
+    digest.add(b.x2());
+    digest.add(b.y2());
+  }
+  return digest.hex();
+}
+
+// The corpus's size and vertices, then one conversion digest per polygon.
+std::string corpusRecord(const std::vector<Polygon>& shapes) {
+  Digest vertices;
+  for (const Polygon& polygon : shapes) {
+    vertices.add((long long)polygon.size());
+    for (const vPoint& p : polygon) {
+      vertices.add(p.x());
+      vertices.add(p.y());
+    }
+  }
+  std::ostringstream record;
+  record << "corpus " << shapes.size() << " " << vertices.hex() << "\n";
+  for (const Polygon& polygon : shapes) record << conversionDigest(polygon) << "\n";
+  return record.str();
 }
 
 const std::vector<vPoint> kLShape{{0, 0}, {20, 0}, {20, 10}, {10, 10}, {10, 30}, {0, 30}};
@@ -159,7 +245,7 @@ TEST(PTR, GapsNearTheCoordinateLimitDoNotOverflow) {
 }
 
 TEST(PTR, ManyVertexPolygonIsTiledExactly) {
-  const std::vector<vPoint> polygon = staircase(300, 7);
+  const std::vector<vPoint> polygon = polygons::staircase(300, 7);
   std::vector<vPoint> points = polygon;
   std::vector<myBox> out;
   ASSERT_TRUE(PTR::polygon2Rect(points, out));
@@ -199,4 +285,28 @@ TEST(PTR, InputOutsideTheContractTerminates) {
     EXPECT_LE(out.size(), 12u);
   }
   testing::internal::GetCapturedStdout();
+}
+
+// The rectangles of every corpus polygon, in order, digested as the converter cut them when the
+// record was made; a changed corpus shows in the first line. On a difference the record of
+// this build is written to the test's temporary directory.
+TEST(PTR, CutsTheCorpusAsRecorded) {
+  const std::string recordPath = std::string(KERFEL_TEST_DATA) + "/ptr_corpus.txt";
+  std::string recorded;
+  for (std::ifstream in(recordPath); in;) {
+    std::string line;
+    if (std::getline(in, line) && !line.empty() && line[0] != '#') recorded += line + "\n";
+  }
+  testing::internal::CaptureStdout();
+  const std::string actual = corpusRecord(corpus());
+  testing::internal::GetCapturedStdout();
+  if (actual != recorded) {
+    const std::string written = testing::TempDir() + "ptr_corpus.txt";
+    std::ofstream(written) << actual;
+    std::istringstream a(actual), r(recorded);
+    std::string lineA, lineR;
+    int number = 0;
+    while (std::getline(a, lineA) && std::getline(r, lineR) && lineA == lineR) ++number;
+    FAIL() << "line " << number + 1 << " differs from " << recordPath << " (this build's record: " << written << ")";
+  }
 }
