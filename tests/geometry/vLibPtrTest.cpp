@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -10,6 +11,7 @@
 
 #include "run/messages.h"
 #include "layout/myShape.h"
+#include "geometry/vLibCornerSet.h"
 #include "geometry/vLibPtr.h"
 #include "support/RectilinearPolygons.h"
 
@@ -136,6 +138,76 @@ std::string corpusRecord(const std::vector<Polygon>& shapes) {
   return record.str();
 }
 
+// The vertices without consecutive repeats (around the wrap too), as edge contacts are judged.
+Polygon withoutRepeats(const Polygon& polygon) {
+  Polygon corners;
+  for (const vPoint& p : polygon)
+    if (corners.empty() || !(corners.back() == p)) corners.push_back(p);
+  while (corners.size() > 1 && corners.back() == corners.front()) corners.pop_back();
+  return corners;
+}
+
+// Whether edges i and j of the polygon (axis-parallel, without repeats) meet other than
+// consecutive edges at their shared vertex, and whether the point lies where they meet.
+bool meetWrongly(const Polygon& corners, size_t i, size_t j, const vPoint* at = nullptr) {
+  const size_t n = corners.size();
+  const vLib::vBox a(corners[i].x(), corners[i].y(), corners[(i + 1) % n].x(), corners[(i + 1) % n].y());
+  const vLib::vBox b(corners[j].x(), corners[j].y(), corners[(j + 1) % n].x(), corners[(j + 1) % n].y());
+  int x1, y1, x2, y2;
+  a.intersection(b, x1, y1, x2, y2);
+  if (x1 > x2 || y1 > y2) return false;
+  const bool consecutive = (i + 1) % n == j || (j + 1) % n == i;
+  if (consecutive && x1 == x2 && y1 == y2) return false;
+  return at == nullptr || (at->x() >= x1 && at->x() <= x2 && at->y() >= y1 && at->y() <= y2);
+}
+
+// The edge-contact rule checked on every pair of edges.
+bool touchesByPairs(const Polygon& polygon, const vPoint* at = nullptr) {
+  const Polygon corners = withoutRepeats(polygon);
+  if (corners.size() < 4) return false;
+  for (size_t i = 0; i < corners.size(); ++i)
+    for (size_t j = i + 1; j < corners.size(); ++j)
+      if (meetWrongly(corners, i, j, at)) return true;
+  return false;
+}
+
+// A closed walk of h horizontal and h vertical moves between grid values 0 to 4: vertex 2k is
+// (x[k], y[k]), vertex 2k + 1 is (x[k + 1], y[k]).
+Polygon randomWalk(std::mt19937& random, int h) {
+  std::vector<int> xs, ys;
+  for (int k = 0; k < h; ++k) {
+    xs.push_back(polygons::uniform(random, 0, 4));
+    ys.push_back(polygons::uniform(random, 0, 4));
+  }
+  Polygon walk;
+  for (int k = 0; k < h; ++k) {
+    walk.emplace_back(xs[k], ys[k]);
+    walk.emplace_back(xs[(k + 1) % h], ys[k]);
+  }
+  return walk;
+}
+
+bool anyCollinearTriple(const Polygon& polygon) {
+  const size_t n = polygon.size();
+  for (size_t i = 0; i < n; ++i) {
+    const vPoint& a = polygon[i];
+    const vPoint& b = polygon[(i + 1) % n];
+    const vPoint& c = polygon[(i + 2) % n];
+    if ((a.x() == b.x() && b.x() == c.x()) || (a.y() == b.y() && b.y() == c.y())) return true;
+  }
+  return false;
+}
+
+// Rectangles that do not overlap and whose areas add up to the polygon's.
+void expectTiling(const Polygon& polygon, const std::vector<myBox>& out) {
+  long long area = 0;
+  for (size_t i = 0; i < out.size(); ++i) {
+    area += (long long)out[i].dx() * out[i].dy();
+    for (size_t j = 0; j < i; ++j) EXPECT_FALSE(out[i].overlaps(out[j], false)) << i << " " << j;
+  }
+  EXPECT_EQ(2 * area, doubleArea(polygon));
+}
+
 const std::vector<vPoint> kLShape{{0, 0}, {20, 0}, {20, 10}, {10, 10}, {10, 30}, {0, 30}};
 
 }  // namespace
@@ -169,9 +241,10 @@ TEST(PTR, CutsTheWorkedShapesIntoTheirSlabs) {
 }
 
 TEST(PTR, FindsTheCornersOfTheWorkedLShape) {
+  const vLib::CornerSet corners(kLShape);
   vPoint Pk, Pl, Pm, Vk, Vl, Vm;
-  ASSERT_TRUE(PTR::findPkPlPm(kLShape, Pk, Pl, Pm));
-  ASSERT_TRUE(PTR::findVkVlVm(kLShape, Vk, Vl, Vm));
+  ASSERT_TRUE(PTR::findPkPlPm(corners, Pk, Pl, Pm));
+  ASSERT_TRUE(PTR::findVkVlVm(corners, Vk, Vl, Vm));
   EXPECT_EQ(Pk, vPoint(0, 0));
   EXPECT_EQ(Pl, vPoint(20, 0));
   EXPECT_EQ(Pm, vPoint(10, 10));
@@ -181,20 +254,28 @@ TEST(PTR, FindsTheCornersOfTheWorkedLShape) {
 }
 
 TEST(PTR, RangeSearchesIncludeTheirBoundsAndAnswerNoneWhenEmpty) {
-  const std::vector<vPoint> points{{0, 0}, {10, 5}, {20, 3}, {30, 1}};
+  const vLib::CornerSet points({{0, 0}, {10, 5}, {20, 3}, {30, 1}});
   EXPECT_EQ(PTR::getHorRangeNext(points, 10, 20, 0), 3);
   EXPECT_EQ(PTR::getHorRangeNext(points, 0, 10, 5), PTR::kNone);
   EXPECT_EQ(PTR::getVerRangeNext(points, 1, 3, 0), 20);
   EXPECT_EQ(PTR::getVerRangeNext(points, 0, 5, 30), PTR::kNone);
+  // Above the second-lowest row of the range, as the cut asks after finding the bottom slab.
+  EXPECT_EQ(PTR::getHorRangeNext(points, 0, INT_MAX, 1), 3);
+  EXPECT_EQ(PTR::getVerRangeNext(points, 0, 5, 10), 20);
   EXPECT_EQ(PTR::kNone, 1073741823);
 }
 
-TEST(PTR, ToggleAppendsAMissingPointAndRemovesEveryCopyOfAPresentOne) {
-  std::vector<vPoint> points{{1, 1}, {2, 2}, {1, 1}, {3, 3}};
+TEST(PTR, ToggleAddsAMissingPointAndRemovesEveryCopyOfAPresentOne) {
+  vLib::CornerSet points({{1, 1}, {2, 2}, {1, 1}, {3, 3}});
+  EXPECT_EQ(points.size(), 4u);
   PTR::F(points, 1, 1);
-  EXPECT_EQ(points, (std::vector<vPoint>{{2, 2}, {3, 3}}));
-  PTR::F(points, 4, 4);
-  EXPECT_EQ(points, (std::vector<vPoint>{{2, 2}, {3, 3}, {4, 4}}));
+  std::vector<vPoint> written(points.size());
+  points.writeTo(written);
+  EXPECT_EQ(written, (std::vector<vPoint>{{2, 2}, {3, 3}}));
+  PTR::F(points, 2, 3);
+  written.resize(points.size());
+  points.writeTo(written);
+  EXPECT_EQ(written, (std::vector<vPoint>{{2, 2}, {2, 3}, {3, 3}}));
 }
 
 TEST(PTR, AppendsAfterBoxesAlreadyInTheOutput) {
@@ -249,12 +330,19 @@ TEST(PTR, ManyVertexPolygonIsTiledExactly) {
   std::vector<vPoint> points = polygon;
   std::vector<myBox> out;
   ASSERT_TRUE(PTR::polygon2Rect(points, out));
-  long long area = 0;
-  for (size_t i = 0; i < out.size(); ++i) {
-    area += (long long)out[i].dx() * out[i].dy();
-    for (size_t j = 0; j < i; ++j) EXPECT_FALSE(out[i].overlaps(out[j], false)) << i << " " << j;
-  }
-  EXPECT_EQ(2 * area, doubleArea(polygon));
+  expectTiling(polygon, out);
+}
+
+// 64,002 vertices. Every pass ties the bottom slab (the lowest row) with the left one and so
+// cuts the row.
+TEST(PTR, CutsALongStaircaseRowByRow) {
+  const int n = 32000, s = 60;
+  std::vector<vPoint> points = polygons::staircase(n, s);
+  std::vector<myBox> out;
+  ASSERT_TRUE(PTR::polygon2Rect(points, out));
+  std::vector<Rect> rows;
+  for (int k = 0; k < n; ++k) rows.push_back({0, k * s, (n - k) * s, (k + 1) * s});
+  EXPECT_EQ(rects(out), rows);
 }
 
 TEST(PTR, InputOutsideTheContractTerminates) {
@@ -285,6 +373,76 @@ TEST(PTR, InputOutsideTheContractTerminates) {
     EXPECT_LE(out.size(), 12u);
   }
   testing::internal::GetCapturedStdout();
+}
+
+// Polygons whose boundary crosses or touches itself are rejected before any cut, silently (the
+// reader reports them); the first contact is found by a sweep. Degenerate polygons are left
+// to the cut.
+TEST(PTR, RejectsPolygonsWhoseEdgesCrossOrTouch) {
+  struct Case {
+    const char* name;
+    Polygon polygon;
+    bool touches;
+    vPoint contact;
+  };
+  const Case cases[] = {
+      {"bow-tie: two squares crossing at one point", {{0, 0}, {20, 0}, {20, 20}, {10, 20}, {10, -10}, {0, -10}},
+       true, {10, 0}},
+      {"figure eight through one vertex", {{0, 0}, {10, 0}, {10, 10}, {20, 10}, {20, 20}, {10, 20}, {10, 10}, {0, 10}},
+       true, {10, 10}},
+      {"loop crossing three edges", {{0, 0}, {20, 0}, {20, 10}, {-5, 10}, {-5, 5}, {5, 5}, {5, 20}, {0, 20}}, true,
+       {0, 5}},
+      {"two squares traced along their shared side",
+       {{0, 0}, {10, 0}, {10, 10}, {20, 10}, {20, 0}, {10, 0}, {10, 10}, {0, 10}}, true, {10, 0}},
+      {"slit: down and back up one line, across the wrap",
+       {{15, 10}, {15, 20}, {0, 20}, {0, 0}, {30, 0}, {30, 20}, {15, 20}}, true, {15, 20}},
+      {"spike: up and back down across the wrap", {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 20}}, true, {0, 10}},
+      {"rectangle", {{0, 0}, {100, 0}, {100, 50}, {0, 50}}, false, {}},
+      {"L shape", kLShape, false, {}},
+      {"straight vertex across the wrap", {{5, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}}, false, {}},
+      {"closing vertex repeated", {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}}, false, {}},
+      {"slanted edges are left out", {{0, 0}, {10, 10}, {0, 20}, {-10, 10}}, false, {}},
+      {"fewer than four corners", {{0, 0}, {10, 0}, {10, 10}, {10, 10}}, false, {}},
+  };
+  for (const Case& c : cases) {
+    vPoint contact(-1, -1);
+    EXPECT_EQ(PTR::findEdgeContact(c.polygon, contact), c.touches) << c.name;
+    if (!c.touches) continue;
+    EXPECT_EQ(contact, c.contact) << c.name;
+    std::vector<vPoint> points = c.polygon;
+    std::vector<myBox> out;
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(PTR::polygon2Rect(points, out)) << c.name;
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << c.name;
+    EXPECT_TRUE(out.empty()) << c.name;
+    EXPECT_EQ(points, c.polygon) << c.name;
+  }
+}
+
+// On closed walks over a small grid, where crossings, touches, overlaps, repeats and straight
+// vertices abound: the sweep finds a contact exactly when some pair of edges meets wrongly, and
+// at a point where such a pair meets; what passes every check is cut into a tiling.
+TEST(PTR, EdgeContactAgreesWithEveryPairOfEdges) {
+  std::mt19937 random(21);
+  int touching = 0, tiled = 0;
+  for (int round = 0; round < 30000; ++round) {
+    const Polygon walk = randomWalk(random, 2 + round % 7);
+    vPoint contact;
+    const bool touches = PTR::findEdgeContact(walk, contact);
+    ASSERT_EQ(touches, touchesByPairs(walk)) << round;
+    if (touches) {
+      ++touching;
+      EXPECT_TRUE(touchesByPairs(walk, &contact)) << round;
+    } else if (walk.size() >= 4 && !anyCollinearTriple(walk)) {
+      ++tiled;
+      std::vector<vPoint> points = walk;
+      std::vector<myBox> out;
+      EXPECT_TRUE(PTR::polygon2Rect(points, out)) << round;
+      expectTiling(walk, out);
+    }
+  }
+  EXPECT_GT(touching, 10000);
+  EXPECT_GT(tiled, 1000);
 }
 
 // The rectangles of every corpus polygon, in order, digested as the converter cut them when the
