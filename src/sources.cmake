@@ -4,7 +4,6 @@ set(KERFEL_CORE_SOURCES
   ${KERFEL_SOURCE_ROOT}/src/run/Design.cpp
   ${KERFEL_SOURCE_ROOT}/src/run/Kerfel.cpp
   ${KERFEL_SOURCE_ROOT}/src/run/Kerfel_Orvane13.cpp
-  ${KERFEL_SOURCE_ROOT}/src/run/global.cpp
   ${KERFEL_SOURCE_ROOT}/src/run/vLibTimer.cpp
   ${KERFEL_SOURCE_ROOT}/src/layout/DesignReader.cpp
   ${KERFEL_SOURCE_ROOT}/src/layout/myShape.cpp
@@ -24,12 +23,16 @@ set(KERFEL_CORE_SOURCES
   ${KERFEL_SOURCE_ROOT}/src/model/IlpModel.cpp
   ${KERFEL_SOURCE_ROOT}/src/model/Kerfel_Orvane13Check.cpp
   ${KERFEL_SOURCE_ROOT}/src/model/Kerfel_Orvane13IlpWriter.cpp
+  ${KERFEL_SOURCE_ROOT}/src/solvers/FastSolver.cpp
   ${KERFEL_SOURCE_ROOT}/src/solvers/IlpSearch.cpp
-  ${KERFEL_SOURCE_ROOT}/src/solvers/Kerfel_Orvane13Fast.cpp
   ${KERFEL_SOURCE_ROOT}/src/solvers/Kerfel_Orvane13Readback.cpp
+  ${KERFEL_SOURCE_ROOT}/src/solvers/ScriptSolver.cpp
+  ${KERFEL_SOURCE_ROOT}/src/solvers/SolutionFile.cpp
+  ${KERFEL_SOURCE_ROOT}/src/solvers/Solver.cpp
   ${KERFEL_SOURCE_ROOT}/src/solvers/vLibGurobi.cpp
   ${KERFEL_SOURCE_ROOT}/src/results/Kerfel_Orvane13Picture.cpp
   ${KERFEL_SOURCE_ROOT}/src/results/Kerfel_Orvane13Results.cpp
+  ${KERFEL_SOURCE_ROOT}/src/results/ResultFiles.cpp
   ${KERFEL_SOURCE_ROOT}/src/results/ResultGeometry.cpp
   ${KERFEL_SOURCE_ROOT}/src/geometry/vLibBoxGrid.cpp
   ${KERFEL_SOURCE_ROOT}/src/geometry/vLibCornerSet.cpp

@@ -1,9 +1,11 @@
+// The command-line program: one run of the library on the process's arguments. Errors of the
+// run come back as RunError; only here are they printed and turned into the exit status.
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "run/Kerfel_Orvane13.h"
+#include "run/RunError.h"
 #include "run/messages.h"
 #include "solvers/vLibGurobi.h"
 
@@ -15,27 +17,26 @@ void claimWorkingDirectory() {
     case vLib::LockResult::kLocked:
       return;
     case vLib::LockResult::kHeld:
-      std::printf(msg::kWorkDirInUse, holder, vLib::lockFileName);
-      break;
+      throw runError(msg::kWorkDirInUse, holder, vLib::lockFileName);
     case vLib::LockResult::kFailed:
-      std::printf(msg::kCannotLock, vLib::lockFileName, std::strerror(errno));
-      break;
+      throw runError(msg::kCannotLock, vLib::lockFileName, std::strerror(errno));
   }
-  std::exit(1);
+}
+
+int run(Kerfel_Orvane13& kerfel, int argc, char** argv) {
+  if (!kerfel.acceptCommandLine(argc, argv)) return kerfel.m_bHelpAsked ? 0 : 1;
+  claimWorkingDirectory();
+  kerfel.run();
+  return 0;
 }
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The run object lives as long as the process; its state is never torn down piecemeal.
-  Kerfel_Orvane13* kerfel = new Kerfel_Orvane13();
-  kerfel->printWelcome();
-  if (!kerfel->parseParameters(argc, argv)) {
-    kerfel->printUsage();
-    std::exit(kerfel->m_bHelpAsked ? 0 : 1);
+  Kerfel_Orvane13 kerfel;
+  try {
+    return run(kerfel, argc, argv);
+  } catch (const RunError& error) {
+    std::fputs(error.what(), stdout);
+    return error.exitStatus();
   }
-  claimWorkingDirectory();
-  kerfel->checkOutputPaths();
-  kerfel->readAll();
-  kerfel->solve();
-  return 0;
 }

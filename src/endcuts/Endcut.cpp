@@ -10,6 +10,10 @@ namespace {
 constexpr int kNoDistanceCap = 12345678;
 }
 
+Endcut::~Endcut() {
+  for (myBox* box : m_boxes) delete box;
+}
+
 void Endcut::updateBound() {
   m_x1 = INT_MAX;
   m_y1 = INT_MAX;

@@ -7,6 +7,11 @@ class myBox;
 
 class Endcut {
  public:
+  Endcut() = default;
+  ~Endcut();  // frees its rectangles
+  Endcut(const Endcut&) = delete;
+  Endcut& operator=(const Endcut&) = delete;
+
   int x1() const { return m_x1; }
   int y1() const { return m_y1; }
   int x2() const { return m_x2; }
@@ -41,6 +46,6 @@ class Endcut {
   int m_localId = -1;
   int m_wireId1 = -1;  // DG ids of the conflict pair, the smaller first
   int m_wireId2 = -1;
-  std::vector<myBox*> m_boxes;
+  std::vector<myBox*> m_boxes;  // owning
   std::vector<Endcut*> m_cfltCuts;
 };

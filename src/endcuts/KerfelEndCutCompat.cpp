@@ -12,13 +12,13 @@ constexpr int kNoDistanceCap = 12345678;
 
 // Candidates closer than this are judged. It is the square of the spacing rule, compared with a
 // plain distance; widened so that a large spacing cannot overflow it.
-long long judgedDistance() { return (long long)MINDPLDIST * MINDPLDIST; }
+long long judgedDistance(const RunRules& rules) { return (long long)rules.minDpDist * rules.minDpDist; }
 
 }  // namespace
 
 void Kerfel::genEndCutsRelationships() {
   const PieceIndexScope pieceIndex(*this);
-  const int margin = 2 * MINDPLDIST;
+  const int margin = 2 * m_rules.minDpDist;
   std::vector<Endcut*> nearby;  // a copy of the hits: the compatibility tests search again
   for (std::vector<Endcut*>& cuts : m_endCuts) {
     for (Endcut* cut : cuts) {
@@ -29,7 +29,7 @@ void Kerfel::genEndCutsRelationships() {
       for (Endcut* other : nearby) {
         // Each unordered pair of one component is judged once, from its lower unique id.
         if (other->getCompId() != cut->getCompId() || other->getUnqId() <= cut->getUnqId()) continue;
-        if (cut->getDist(other) < judgedDistance() && !isCmpt(cut, other)) {
+        if (cut->getDist(other) < judgedDistance(m_rules) && !isCmpt(cut, other)) {
           cut->addCfltCut(other);
           other->addCfltCut(cut);
         }
@@ -41,7 +41,7 @@ void Kerfel::genEndCutsRelationships() {
 bool Kerfel::isCmpt(Endcut* a, Endcut* b) {
   myBox* nearestA = nullptr;
   myBox* nearestB = nullptr;
-  long long nearest = judgedDistance();
+  long long nearest = judgedDistance(m_rules);
   for (auto ia = a->getBoxIterBegin(); ia != a->getBoxIterEnd(); ++ia) {
     for (auto ib = b->getBoxIterBegin(); ib != b->getBoxIterEnd(); ++ib) {
       const int dist = vLib::box2BoxDist(**ia, **ib, kNoDistanceCap);
@@ -89,13 +89,13 @@ int Kerfel::genEndCut_E2E(myBox* a, myBox* b, int& xl, int& yl, int& xh, int& yh
     yh = direction == 0 ? b->y1() : a->y1();
     xl = std::max(a->x1(), b->x1());
     xh = std::min(a->x2(), b->x2());
-    if (xh - xl < MINECWIDTH) return -1;
+    if (xh - xl < m_rules.minEcWidth) return -1;
   } else {
     xl = direction == 1 ? a->x2() : b->x2();
     xh = direction == 1 ? b->x1() : a->x1();
     yl = std::max(a->y1(), b->y1());
     yh = std::min(a->y2(), b->y2());
-    if (yh - yl < MINECWIDTH) return -1;
+    if (yh - yl < m_rules.minEcWidth) return -1;
   }
   if (!isEndCutOK(xl, yl, xh, yh)) return -1;
 

@@ -76,23 +76,23 @@ void cornerRange(const Span& vertical, int verticalX, const Span& horizontal, in
   }
 }
 
-bool withinCutLimits(int xl, int xh, int yl, int yh) {
+bool withinCutLimits(int xl, int xh, int yl, int yh, const RunRules& rules) {
   const int w = std::abs(xl - xh);
   const int h = std::abs(yl - yh);
-  return w >= Kerfel::MINECWIDTH && h >= Kerfel::MINECWIDTH && w <= Kerfel::MAXECWIDTH && h <= Kerfel::MAXECWIDTH;
+  return w >= rules.minEcWidth && h >= rules.minEcWidth && w <= rules.maxEcWidth && h <= rules.maxEcWidth;
 }
 
 // Every free rectangle of acceptable size between a searched edge of a and one of b.
 std::vector<Candidate> collectCandidates(Kerfel& kerfel, mySuperShape* a, mySuperShape* b) {
   std::vector<Candidate> candidates;
   for (auto ea = a->getEdgeListIterBegin(); ea != a->getEdgeListIterEnd(); ++ea) {
-    if ((*ea)->getLength() < Kerfel::MINEDGEWIDTH) continue;
+    if ((*ea)->getLength() < kerfel.m_rules.minEdgeWidth) continue;
     for (auto eb = b->getEdgeListIterBegin(); eb != b->getEdgeListIterEnd(); ++eb) {
-      if ((*eb)->getLength() < Kerfel::MINEDGEWIDTH) continue;
+      if ((*eb)->getLength() < kerfel.m_rules.minEdgeWidth) continue;
       int xl = 0, xh = 0, yl = 0, yh = 0;
       const bool facing = kerfel.findEndCut(*ea, *eb, xl, xh, yl, yh);
       // The size test is the cheaper one; both must pass.
-      if (!withinCutLimits(xl, xh, yl, yh) || !kerfel.isEndCutOK(xl, yl, xh, yh)) continue;
+      if (!withinCutLimits(xl, xh, yl, yh, kerfel.m_rules) || !kerfel.isEndCutOK(xl, yl, xh, yh)) continue;
       candidates.push_back({vLib::vBox(xl, yl, xh, yh), facing});
     }
   }
@@ -203,6 +203,7 @@ void Kerfel::generateEndCuts_new() {
   if (m_conflictSets.empty()) return;
   const PieceIndexScope pieceIndex(*this);
   const std::size_t components = m_conflictSets.size();
+  releaseEndCuts();
   m_endCuts.assign(components, {});
   m_endCutMaps.assign(components, {});
   int nextUniqueId = 0;

@@ -11,6 +11,7 @@
 
 #include "run/Design.h"
 #include "run/messages.h"
+#include "run/RunError.h"
 #include "geometry/vLibPtr.h"
 
 namespace {
@@ -68,33 +69,31 @@ long long leadingInteger(const char* pos, const char* end) {
 }
 
 // A coordinate field in layout units: the value times the scale, truncated toward zero. The
-// product is taken in double precision, which keeps every coordinate in range exact; the
-// process ends when the result does not fit the coordinate range.
+// product is taken in double precision, which keeps every coordinate in range exact; a result
+// that does not fit the coordinate range ends the run.
 int scaledCoordinate(const char* begin, const char* end, float scale, int lineNo) {
   const double value = (double)leadingInteger(begin, end) * (double)scale;
   if (!(std::fabs(value) <= kMaxCoordinate)) {
-    std::printf(msg::kCoordinateRange, lineNo, std::string(begin, end).c_str());
-    std::exit(1);
+    throw runError(msg::kCoordinateRange, lineNo, std::string(begin, end).c_str());
   }
   return (int)value;
 }
 
 // Why a polygon gave no rectangles: edges that cross or touch, with where, or else a polygon
 // that is not a closed rectilinear one.
-void reportUncutPolygon(const myShape& wire) {
+void reportUncutPolygon(std::FILE* out, const myShape& wire) {
   vLib::vPoint contact;
   if (vLib::PTR::findEdgeContact(wire.m_vpoints, contact))
-    std::printf(msg::kPolygonNotSimple, wire.getWireId(), contact.x(), contact.y());
+    std::fprintf(out, msg::kPolygonNotSimple, wire.getWireId(), contact.x(), contact.y());
   else
-    std::printf(msg::kPolygonNotConverted, wire.getWireId());
+    std::fprintf(out, msg::kPolygonNotConverted, wire.getWireId());
 }
 
 }  // namespace
 
 void Design::readAll() {
   if (m_libFileName.find(".ascii") == std::string::npos) {
-    std::printf("%s", msg::kNotAscii);
-    std::exit(1);
+    throw RunError(msg::kNotAscii);
   }
   readASCII();
 }
@@ -102,8 +101,7 @@ void Design::readAll() {
 void Design::readASCII() {
   std::ifstream in(m_libFileName);
   if (!in) {
-    std::printf(msg::kCannotOpen, m_libFileName.c_str());
-    std::exit(1);
+    throw runError(msg::kCannotOpen, m_libFileName.c_str());
   }
   m_readLineNo = 0;
   const float scale = readAsciiHeader(in);
@@ -117,16 +115,14 @@ float Design::readAsciiHeader(std::istream& in) {
   readSearchUntil(in, "LIBNAME", "");
   std::string line;
   if (!searchLine(in, "UNITS", "", line, m_readLineNo)) {
-    std::printf(msg::kNoUnitsLine, m_libFileName.c_str());
-    std::exit(1);
+    throw runError(msg::kNoUnitsLine, m_libFileName.c_str());
   }
   float userUnits = 0.0f;
   float metres = 0.0f;
   const bool parsed = std::sscanf(line.c_str(), "UNITS: %f, %f", &userUnits, &metres) == 2;
   const float scale = (float)((double)metres / 1e-9);
   if (!parsed || !(metres > 0.0f) || !std::isfinite(scale)) {
-    std::printf(msg::kBadUnitsLine, m_readLineNo, line.c_str());
-    std::exit(1);
+    throw runError(msg::kBadUnitsLine, m_readLineNo, line.c_str());
   }
   // Kept as written, for result files in the same database units.
   std::sscanf(line.c_str(), "UNITS: %lf, %lf", &m_unitsUser, &m_unitsMetres);
@@ -151,8 +147,7 @@ int Design::readLayerNum(std::istream& in, const std::string& key) {
   const bool hasValue = nextField(pos, end, begin, fieldEnd) && nextField(pos, end, begin, fieldEnd);
   const long long value = hasValue && isDigit(*begin) ? leadingInteger(begin, fieldEnd) : -1;
   if (value < 0 || value > INT_MAX) {
-    std::printf(msg::kBadLayerLine, m_readLineNo, key.c_str(), line.c_str());
-    std::exit(1);
+    throw runError(msg::kBadLayerLine, m_readLineNo, key.c_str(), line.c_str());
   }
   return (int)value;
 }
@@ -170,7 +165,7 @@ bool Design::readBlock(std::istream& in, float scale) {
   if (in.fail()) return false;
   ++m_readLineNo;
   if (line.empty()) {
-    std::printf(msg::kStoppedAtEmptyLine, m_readLineNo, (int)m_Metals.size());
+    std::fprintf(m_out, msg::kStoppedAtEmptyLine, m_readLineNo, (int)m_Metals.size());
     return false;
   }
 
@@ -185,8 +180,7 @@ bool Design::readBlock(std::istream& in, float scale) {
     const char* yBegin;
     const char* yEnd;
     if (!nextField(pos, end, yBegin, yEnd)) {
-      std::printf("%s", msg::kReadingError);
-      std::exit(kReadingErrorStatus);
+      throw RunError(msg::kReadingError, kReadingErrorStatus);
     }
     const int x = scaledCoordinate(xBegin, xEnd, scale, m_readLineNo);
     const int y = scaledCoordinate(yBegin, yEnd, scale, m_readLineNo);
@@ -197,7 +191,7 @@ bool Design::readBlock(std::istream& in, float scale) {
     maxY = std::max(maxY, y);
   }
   if (points.empty()) {
-    std::printf(msg::kNoCoordinates, m_readLineNo);
+    std::fprintf(m_out, msg::kNoCoordinates, m_readLineNo);
     return true;
   }
   // The last pair repeats the first vertex; the bounding box above still counts it.
@@ -214,7 +208,7 @@ bool Design::readBlock(std::istream& in, float scale) {
   std::vector<myBox> boxes;
   if (vLib::PTR::polygon2Rect(points, boxes)) wire->setRealBoxes(boxes);
   // The collinear case has been reported by the converter itself.
-  if (wire->m_realBoxes.empty() && !vLib::PTR::findLine(wire->m_vpoints)) reportUncutPolygon(*wire);
+  if (wire->m_realBoxes.empty() && !vLib::PTR::findLine(wire->m_vpoints)) reportUncutPolygon(m_out, *wire);
   m_Metals.push_back(wire);
   m_metalTree.insert(wire);
 

@@ -31,7 +31,7 @@ class myBox : public vLib::vBox {
   myShape* m_myShape = nullptr;       // the wire the box belongs to
   mySuperShape* m_superShape = nullptr;  // on a piece: its super-shape, as the last node relation pass found it
   vLib::vFlatSet<myBox*> m_touchBoxes;     // boxes of the same wire that overlap or touch it
-  vLib::vFlatSet<myBox*> m_conflictBoxes;  // boxes of other wires closer than MINDPLDIST
+  vLib::vFlatSet<myBox*> m_conflictBoxes;  // boxes of other wires closer than the spacing
   int m_tmpId = -1;
   int m_lgId = -1;                    // on a piece: running number inside its component
   bool m_bNeedInDG = true;
@@ -61,9 +61,10 @@ class myShape : public vLib::vShape {
   bool getNeedInDG() const { return m_bNeedInDG; }
 
   void connectTouchBoxes();
-  void connectDPLBoxes();
+  // Links the pieces with the boxes of conflicting wires closer than spacing.
+  void connectDPLBoxes(int spacing);
   // The same, with the grids of long box lists kept in `grids` across the wires of a component.
-  void connectDPLBoxes(vLib::vBoxGridCache& grids);
+  void connectDPLBoxes(vLib::vBoxGridCache& grids, int spacing);
 
   std::vector<myBox*> m_realBoxes;          // owning
   std::vector<myBox*> m_myBoxes;            // owning: pieces after stitch splitting

@@ -25,6 +25,9 @@ class shapeEdge {
 class mySuperShape {
  public:
   mySuperShape() = default;
+  ~mySuperShape();  // frees its outline edges
+  mySuperShape(const mySuperShape&) = delete;
+  mySuperShape& operator=(const mySuperShape&) = delete;
 
   void setDgId(int id) { m_dgId = id; }
   int getDgId() const { return m_dgId; }
@@ -59,5 +62,5 @@ class mySuperShape {
   int m_uniqueId = -1;
   int m_multiColorFinal = -1;  // INIT_COLOR
   int m_x1 = -1, m_x2 = -1, m_y1 = -1, m_y2 = -1;
-  std::vector<shapeEdge*> m_edges;
+  std::vector<shapeEdge*> m_edges;  // owning
 };

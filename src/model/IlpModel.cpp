@@ -1,9 +1,18 @@
 #include "model/IlpModel.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 
+#include "run/RunError.h"
+#include "run/messages.h"
+
 namespace {
+
+// Models of large components run to millions of lines: written through one big buffer.
+constexpr std::size_t kWriteBufferSize = 1 << 20;
+
 
 int floorDiv(int a, int b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
 int ceilDiv(int a, int b) { return -floorDiv(-a, b); }
@@ -21,6 +30,10 @@ int IlpModel::addVariable(Kind kind, int first, int second, double cost, bool pl
   variables.push_back({kind, first, second, placedInAdvance});
   objective.push_back(cost);
   return (int)variables.size() - 1;
+}
+
+long IlpModel::nodeCount() const {
+  return std::count_if(variables.begin(), variables.end(), [](const Variable& v) { return v.kind == Kind::Node; });
 }
 
 void IlpModel::addRow(const std::vector<Term>& rowTerms, Sense sense, int rhs) {
@@ -147,4 +160,14 @@ double IlpModel::objectiveValue(const std::vector<int>& values) const {
   double sum = 0.0;
   for (int v = 0; v < (int)variables.size(); ++v) sum += objective[v] * values[v];
   return sum;
+}
+
+void IlpModel::writeLpFile(const std::string& path) const {
+  std::vector<char> buffer(kWriteBufferSize);
+  std::ofstream out;
+  out.rdbuf()->pubsetbuf(buffer.data(), (std::streamsize)buffer.size());
+  out.open(path, std::ios::out | std::ios::trunc);
+  writeLp(out);
+  out.close();
+  if (out.fail()) throw runError(msg::kCannotWriteModel, std::filesystem::path(path).filename().c_str());
 }

@@ -39,9 +39,12 @@ struct IlpModel {
   void addRow(const std::vector<Term>& rowTerms, Sense sense, int rhs);
   void addRow(std::initializer_list<Term> rowTerms, Sense sense, int rhs);  // without a heap copy
 
+  long nodeCount() const;  // x_ variables
   std::string name(int variable) const;
   std::string rowText(int row) const;  // as the LP file writes it, without the line end
   void writeLp(std::ostream& out) const;
+  // Writes the LP text to the file at path; a file that cannot be written ends the run.
+  void writeLpFile(const std::string& path) const;
 
   // The stage in which a variable gets its value from a solution: masks and end-cuts first,
   // then cycle values from the end-cuts, then conflict and stitch values from all of those.

@@ -11,12 +11,10 @@
 
 #include "run/messages.h"
 #include "geometry/vLibCheck.h"
+#include "run/ParallelWork.h"
 #include "solvers/vLibGurobi.h"
 
 namespace {
-
-// Models of large components run to millions of lines: write through one big buffer.
-constexpr std::size_t kWriteBufferSize = 1 << 20;
 
 // The entry of a per-component container, or an empty one when the container has none.
 template <class T>
@@ -177,16 +175,7 @@ class ModelBuilder {
 IlpModel Kerfel_Orvane13::buildIlpModel(int component) { return ModelBuilder(*this, component).build(); }
 
 void Kerfel_Orvane13::writeIlpFile(int component) {
-  std::vector<char> buffer(kWriteBufferSize);
-  std::ofstream out;
-  out.rdbuf()->pubsetbuf(buffer.data(), (std::streamsize)buffer.size());
-  out.open(vLib::inIlpName, std::ios::out | std::ios::trunc);
-  modelOf(component).writeLp(out);
-  out.close();
-  if (out.fail()) {
-    std::printf(msg::kCannotWriteModel, vLib::inIlpName.c_str());
-    std::exit(1);
-  }
+  modelOf(component).writeLpFile(vLib::solverFile(m_solverSettings.workDir, vLib::inIlpName));
 }
 
 bool Kerfel_Orvane13::searchShortEndCutCycle(int component, int id1, int id2, std::vector<int>& thirds,
@@ -205,9 +194,14 @@ bool Kerfel_Orvane13::searchShortEndCutCycle(int component, int id1, int id2, st
     const auto found = cuts.find(std::minmax(a, b));
     return found == cuts.end() ? nullptr : found->second;
   };
+  // The third nodes in DG-id order: the neighbour sets are ordered by address, an order that
+  // changes with every change of memory allocation and must not reach the model.
+  std::vector<int> common;
   for (mySuperShape* third : psushape1->m_conflictSushapes) {
-    const int k = third->getDgId();
-    if (k == id2 || psushape2->m_conflictSushapes.count(third) == 0) continue;
+    if (third->getDgId() != id2 && psushape2->m_conflictSushapes.count(third) != 0) common.push_back(third->getDgId());
+  }
+  std::sort(common.begin(), common.end());
+  for (const int k : common) {
     Endcut* first = cutOf(id1, k);
     Endcut* second = cutOf(id2, k);
     if (first == nullptr || second == nullptr) continue;
@@ -216,4 +210,19 @@ bool Kerfel_Orvane13::searchShortEndCutCycle(int component, int id1, int id2, st
     cuts2.push_back(second->getLocalId());
   }
   return !thirds.empty();
+}
+
+const IlpModel& Kerfel_Orvane13::modelOf(int component) {
+  if ((int)m_models.size() <= component) m_models.resize(component + 1);
+  if (!m_models[component]) m_models[component] = std::make_unique<IlpModel>(buildIlpModel(component));
+  return *m_models[component];
+}
+
+void Kerfel_Orvane13::buildModels() {
+  if (m_models.size() < m_DGs.size()) m_models.resize(m_DGs.size());
+  // The largest components first, so that the threads finish together.
+  std::vector<int> bySize((std::size_t)m_DGs.size());
+  for (int c = 0; c < (int)m_DGs.size(); ++c) bySize[c] = c;
+  std::stable_sort(bySize.begin(), bySize.end(), [this](int a, int b) { return m_DGs[a].size() > m_DGs[b].size(); });
+  runInParallel(bySize.size(), m_solverSettings.threads, [&](std::size_t k) { modelOf(bySize[k]); });
 }

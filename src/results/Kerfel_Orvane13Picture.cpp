@@ -77,13 +77,15 @@ void legend(FILE* out, const std::string& title) {
 
 }  // namespace
 
-void Kerfel_Orvane13::writePicture() {
+bool Kerfel_Orvane13::pictureFits() const {
   long long pieces = 0;
   for (myShape* wire : m_Metals) pieces += (long long)std::max(wire->m_myBoxes.size(), wire->m_realBoxes.size());
-  if (!m_bSvgWindow && pieces > kMaxPieces) {
-    std::printf(msg::kPictureTooLarge, (int)std::min<long long>(pieces, INT_MAX), kMaxPieces);
-    return;
-  }
+  if (m_bSvgWindow || pieces <= kMaxPieces) return true;
+  std::fprintf(m_out, msg::kPictureTooLarge, (int)std::min<long long>(pieces, INT_MAX), kMaxPieces);
+  return false;
+}
+
+void Kerfel_Orvane13::writePicture(FILE* out) const {
   const vLib::vBox window = m_bSvgWindow ? m_svgWindow
                             : m_Metals.empty() ? vLib::vBox(0, 0, 1, 1)
                                                : vLib::vBox(m_minX, m_minY, m_maxX, m_maxY);
@@ -94,11 +96,6 @@ void Kerfel_Orvane13::writePicture() {
   const double unitsPerPixel = std::max(viewWidth / kPictureWidth, viewHeight / height);
   const int markerSize = std::max(1, (int)std::ceil(kMarkerPixels * unitsPerPixel));
 
-  FILE* out = std::fopen(m_svgName.c_str(), "w");
-  if (out == nullptr) {
-    std::printf(msg::kCannotWriteOutput, m_svgName.c_str());
-    std::exit(1);
-  }
   std::fprintf(out, "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%d\" height=\"%d\">\n", kPictureWidth,
                height + kLegendHeight);
   std::fprintf(out, "<rect width=\"100%%\" height=\"100%%\" fill=\"white\"/>\n");
@@ -117,7 +114,7 @@ void Kerfel_Orvane13::writePicture() {
       for (myBox* box : node->m_boxes) canvas.rect(*box, node->getMultiColorFinal() == 1 ? kMask1 : kMask0);
     }
   }
-  for (std::vector<Endcut*>& cuts : m_endCuts) {
+  for (const std::vector<Endcut*>& cuts : m_endCuts) {
     for (Endcut* cut : cuts) {
       if (!cut->getUse()) continue;
       for (auto it = cut->getBoxIterBegin(); it != cut->getBoxIterEnd(); ++it) canvas.rect(**it, kEndCut);
@@ -132,8 +129,4 @@ void Kerfel_Orvane13::writePicture() {
     }
   }
   std::fprintf(out, "</svg>\n</svg>\n");
-  if (std::ferror(out) != 0 || std::fclose(out) != 0) {
-    std::printf(msg::kCannotWriteOutput, m_svgName.c_str());
-    std::exit(1);
-  }
 }

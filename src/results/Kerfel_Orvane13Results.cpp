@@ -1,5 +1,3 @@
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -14,33 +12,6 @@ namespace {
 
 constexpr int kMarkerSize = 10;  // smallest side of a marker rectangle, in layout units
 constexpr double kObjectiveTolerance = 1e-6;
-
-// Opens an output file without truncating it, so that a file that cannot be written is
-// reported before any work is done; a file created by the check is removed again.
-bool canWrite(const std::string& name) {
-  const bool existed = access(name.c_str(), F_OK) == 0;
-  FILE* f = std::fopen(name.c_str(), "a");
-  if (f == nullptr) return false;
-  std::fclose(f);
-  if (!existed) std::remove(name.c_str());
-  return true;
-}
-
-[[noreturn]] void failOutput(const std::string& name) {
-  std::printf(msg::kCannotWriteOutput, name.c_str());
-  std::exit(1);
-}
-
-FILE* openOutput(const std::string& name) {
-  FILE* f = std::fopen(name.c_str(), "w");
-  if (f == nullptr) failOutput(name);
-  return f;
-}
-
-void closeOutput(FILE* f, const std::string& name) {
-  const bool failed = std::ferror(f) != 0;
-  if (std::fclose(f) != 0 || failed) failOutput(name);
-}
 
 // Writes the elements of a text layout in the format the reader accepts.
 class TextLayoutWriter {
@@ -123,36 +94,55 @@ bool objectiveAgrees(double solution, const ComponentCheck& check) {
 
 }  // namespace
 
-void Kerfel_Orvane13::checkOutputPaths() {
-  for (const std::string* name : {&m_outLibName, &m_reportName, &m_svgName}) {
-    if (!name->empty() && !canWrite(*name)) failOutput(*name);
-  }
-}
-
-void Kerfel_Orvane13::writeResults() {
-  if (m_outLibName.empty() && m_reportName.empty() && m_svgName.empty()) return;
+void Kerfel_Orvane13::checkComponents() {
   m_checks.clear();
   for (int c = 0; c < (int)m_DGs.size(); ++c) {
     m_checks.push_back(checkComponent(c));
     const ComponentCheck& check = m_checks.back();
-    const double solution = solutionObjective(c < (int)m_solverFigures.size() ? m_solverFigures[c] : SolverFigures(),
-                                              check, m_alpha);
+    const double solution = solutionObjective(figuresOf(c), check, m_alpha);
     if (!check.feasible) {
-      std::printf(msg::kCheckFailed, c, ("violates " + check.violation).c_str());
+      std::fprintf(m_out, msg::kCheckFailed, c, ("violates " + check.violation).c_str());
     } else if (!objectiveAgrees(solution, check)) {
       char text[128];
       std::snprintf(text, sizeof text, "objective %.10g of the solution, %.10g of its masks and end-cuts", solution,
                     check.objective);
-      std::printf(msg::kCheckFailed, c, text);
+      std::fprintf(m_out, msg::kCheckFailed, c, text);
     }
   }
-  if (!m_outLibName.empty()) writeResultLayout();
-  if (!m_reportName.empty()) writeReport();
-  if (!m_svgName.empty()) writePicture();
 }
 
-void Kerfel_Orvane13::writeResultLayout() {
-  FILE* out = openOutput(m_outLibName);
+const SolverFigures& Kerfel_Orvane13::figuresOf(int component) const {
+  static const SolverFigures kNone;
+  return component < (int)m_solverFigures.size() ? m_solverFigures[component] : kNone;
+}
+
+ResultFigures Kerfel_Orvane13::resultFiguresOf(int c) const {
+  const ComponentCheck& check = m_checks[c];
+  const SolverFigures& solver = figuresOf(c);
+  ResultFigures figures;
+  figures.candidates = c < (int)m_endCuts.size() ? (int)m_endCuts[c].size() : 0;
+  for (int l = 0; l < figures.candidates; ++l) figures.placed += m_endCuts[c][l]->getUse() ? 1 : 0;
+  figures.unresolved = solver.read ? solver.unresolved : (int)check.unresolvedPairs.size();
+  figures.stitches = solver.read ? solver.stitches : (int)check.usedStitches.size();
+  figures.objective = solutionObjective(solver, check, m_alpha);
+  figures.agrees = objectiveAgrees(figures.objective, check);
+  return figures;
+}
+
+void Kerfel_Orvane13::printResultFigures() const {
+  int unresolved = 0, stitches = 0, placed = 0;
+  for (int c = 0; c < (int)m_DGs.size(); ++c) {
+    const ResultFigures figures = resultFiguresOf(c);
+    unresolved += figures.unresolved;
+    stitches += figures.stitches;
+    placed += figures.placed;
+  }
+  std::fprintf(m_out, msg::kConflicts, unresolved);
+  std::fprintf(m_out, msg::kStitches, stitches);
+  std::fprintf(m_out, msg::kEndCuts, placed);
+}
+
+void Kerfel_Orvane13::writeResultLayout(FILE* out) const {
   TextLayoutWriter writer(out, DatabaseUnits(m_dbScale));
   writer.header(m_unitsUser, m_unitsMetres);
   const int cutLayer = m_cutLayer >= 0 ? m_cutLayer : m_layer + 100;
@@ -164,7 +154,7 @@ void Kerfel_Orvane13::writeResultLayout() {
   for (myShape* wire : m_Metals) {
     if (wire->m_sushapes.empty()) writer.boundary(m_layer, 2, wire->m_vpoints);
   }
-  for (std::vector<Endcut*>& cuts : m_endCuts) {
+  for (const std::vector<Endcut*>& cuts : m_endCuts) {
     for (Endcut* cut : cuts) {
       if (!cut->getUse()) continue;
       for (auto it = cut->getBoxIterBegin(); it != cut->getBoxIterEnd(); ++it) writer.rectangle(cutLayer, 0, **it);
@@ -179,25 +169,21 @@ void Kerfel_Orvane13::writeResultLayout() {
     }
   }
   writer.footer();
-  closeOutput(out, m_outLibName);
 }
 
-void Kerfel_Orvane13::writeReport() {
-  FILE* out = openOutput(m_reportName);
+void Kerfel_Orvane13::writeReport(FILE* out) const {
   int totalNodes = 0, totalConflicts = 0, totalStitchPairs = 0, totalCandidates = 0, totalPlaced = 0;
   int totalUnresolved = 0, totalStitches = 0, flagged = 0;
   double totalObjective = 0.0;
   std::string components;
   for (int c = 0; c < (int)m_DGs.size(); ++c) {
     const ComponentCheck& check = m_checks[c];
-    const SolverFigures& solver = c < (int)m_solverFigures.size() ? m_solverFigures[c] : SolverFigures();
-    const int candidates = c < (int)m_endCuts.size() ? (int)m_endCuts[c].size() : 0;
-    int placed = 0;
-    for (int l = 0; l < candidates; ++l) placed += m_endCuts[c][l]->getUse() ? 1 : 0;
-    const int unresolved = solver.read ? solver.unresolved : (int)check.unresolvedPairs.size();
-    const int stitches = solver.read ? solver.stitches : (int)check.usedStitches.size();
-    const double objective = solutionObjective(solver, check, m_alpha);
-    const bool agrees = objectiveAgrees(objective, check);
+    const SolverFigures& solver = figuresOf(c);
+    const ResultFigures figures = resultFiguresOf(c);
+    const int candidates = figures.candidates, placed = figures.placed, unresolved = figures.unresolved,
+              stitches = figures.stitches;
+    const double objective = figures.objective;
+    const bool agrees = figures.agrees;
     const bool ok = check.feasible && agrees;
     flagged += ok ? 0 : 1;
 
@@ -228,10 +214,11 @@ void Kerfel_Orvane13::writeReport() {
   std::fprintf(out,
                "  \"parameters\": {\"mindp\": %d, \"usestitch\": %s, \"simlg\": %d, \"prslct\": %s, \"alpha\": %g, "
                "\"solver\": \"%s\"",
-               MINDPLDIST, m_bUseStitch ? "true" : "false", m_simLg, m_bPreSelect ? "true" : "false", m_alpha,
-               m_bFastSolver ? "fast" : "script");
-  if (m_bFastSolver) {
-    std::fprintf(out, ", \"seed\": %lu, \"threads\": %d, \"timelimit\": %g", m_seed, m_threads, m_timeLimit);
+               m_rules.minDpDist, m_bUseStitch ? "true" : "false", m_simLg, m_bPreSelect ? "true" : "false", m_alpha,
+               m_solverName.c_str());
+  if (m_solverName != "script") {
+    std::fprintf(out, ", \"seed\": %lu, \"threads\": %d, \"timelimit\": %g", m_solverSettings.seed,
+                 m_solverSettings.threads, m_solverSettings.timeLimit);
   }
   std::fprintf(out, "},\n");
   std::fprintf(out, "  \"runtime_seconds\": {\"graph_construction\": %.2f, \"color_assignment\": %.2f},\n",
@@ -245,9 +232,4 @@ void Kerfel_Orvane13::writeReport() {
                (int)m_Metals.size(), setAside, (int)m_DGs.size(), totalNodes, totalConflicts, totalStitchPairs,
                totalCandidates, totalPlaced, totalUnresolved, totalStitches, totalObjective, flagged);
   std::fprintf(out, "  \"components\": [\n%s\n  ]\n}\n", components.c_str());
-  closeOutput(out, m_reportName);
-
-  std::printf(msg::kConflicts, totalUnresolved);
-  std::printf(msg::kStitches, totalStitches);
-  std::printf(msg::kEndCuts, totalPlaced);
 }

@@ -126,7 +126,11 @@ std::vector<std::pair<const myBox*, const myBox*>> closestLinkedPieces(const std
         const auto p = pairIndex.find(pairKey(i, j->second));
         if (p == pairIndex.end()) continue;
         const int d = vLib::box2BoxDist(*a, *b, INT_MAX);
-        if (d < distance[p->second]) {
+        // Of equally close pieces of one first piece, the lowest-numbered: the relation set is
+        // ordered by address, which must not decide where a marker goes.
+        const std::pair<const myBox*, const myBox*>& best = closest[p->second];
+        const bool tieWon = d == distance[p->second] && best.first == a && b->getLgId() < best.second->getLgId();
+        if (d < distance[p->second] || tieWon) {
           distance[p->second] = d;
           closest[p->second] = {a, b};
         }

@@ -46,8 +46,9 @@ vLib::vBox markerBetween(const vLib::vBox& a, const vLib::vBox& b, int minSize);
 
 // For each pair (i, j) of super-shapes of one graph, the closest two of their pieces that are
 // linked by relation (m_conflictBoxes for conflict pairs, m_touchBoxes for stitch pairs), or
-// two null pointers when no piece of i is linked to one of j. The work is linear in the
-// links of the pieces of the pairs' first super-shapes, however many pieces they have.
+// two null pointers when no piece of i is linked to one of j; of equally close pairs, the first
+// piece of i and then the lowest-numbered piece of j. The work is linear in the links of the
+// pieces of the pairs' first super-shapes, however many pieces they have.
 std::vector<std::pair<const myBox*, const myBox*>> closestLinkedPieces(const std::vector<mySuperShape*>& dg,
                                                                        const std::vector<std::pair<int, int>>& pairs,
                                                                        vLib::vFlatSet<myBox*> myBox::*relation);

@@ -2,9 +2,17 @@
 
 #include "run/global.h"
 
-Design::Design() : m_alpha(ALPHA) {}
+Design::Design() = default;
 
 Design::~Design() {
+  releaseDGs();
   for (myShape* wire : m_Metals) delete wire;
   m_Metals.clear();
+}
+
+void Design::releaseDGs() {
+  for (DGraph& dg : m_DGs) {
+    for (mySuperShape* superShape : dg) delete superShape;
+  }
+  m_DGs.clear();
 }

@@ -8,6 +8,7 @@
 //   DesignSuperShapes.cpp     super-shape construction and the stitch rules
 //   DesignDGRelations.cpp     node relations, numbering and pair sets
 #include <climits>
+#include <cstdio>
 #include <istream>
 #include <list>
 #include <set>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "layout/myShape.h"
+#include "run/global.h"
 #include "layout/mySuperShape.h"
 #include "geometry/vLibRTree.h"
 
@@ -27,7 +29,7 @@ using DGraph = std::vector<mySuperShape*>;
 class Design {
  public:
   Design();
-  ~Design();
+  virtual ~Design();
   Design(const Design&) = delete;
   Design& operator=(const Design&) = delete;
 
@@ -67,8 +69,9 @@ class Design {
   void relation4Myboxes(myShape* wire);
   void relation4Myboxes(myShape* wire, vLib::vBoxGridCache& grids);
 
-  // Super-shapes
+  // Super-shapes; the run owns every super-shape of m_DGs.
   void generateDGs();
+  void releaseDGs();
   int generateLGCmpID(WireList wires);
   void generateDGs(WireList wires, DGraph& component, int subComponent, bool noStitch);
   void shape2Sushape(myShape* wire, DGraph& superShapes, bool noStitch);
@@ -101,7 +104,9 @@ class Design {
   bool m_bUseStitch = true;
   bool m_bPreVdd = true;
   bool m_bCutVerForb = true;
-  double m_alpha;
+  double m_alpha = ALPHA;
+  RunRules m_rules;  // spacing, pitch, colours and end-cut limits of this run
+  FILE* m_out = stdout;  // where the run's statistics, warnings and usage go
   int m_minX = INT_MAX, m_maxX = INT_MIN, m_minY = INT_MAX, m_maxY = INT_MIN;
   vLib::vLibRTree<myShape> m_metalTree;
   std::vector<myShape*> m_Metals;

@@ -9,12 +9,8 @@
 #include <string>
 
 #include "run/global.h"
+#include "results/ResultWriter.h"
 #include "run/messages.h"
-
-// Computed from the compiled default, so "-mindp" leaves them unchanged.
-int Kerfel::MINECWIDTH = DEFAULT_MINDPLDIST / 8;
-int Kerfel::MAXECWIDTH = DEFAULT_MINDPLDIST;
-int Kerfel::MINEDGEWIDTH = DEFAULT_MINDPLDIST / 8;
 
 namespace {
 
@@ -45,14 +41,14 @@ bool parseBoolValue(const char* text, int& value) {
 
 bool isValueOption(const std::string& option) {
   static const char* const kOptions[] = {"-inlib",   "-layer",  "-mindp",     "-usestitch",   "-algo",
-                                         "-simlg",   "-simdg",  "-prslct",    "-readsmall",   "-outlib",
-                                         "-report",  "-svg",    "-svgwin",    "-cutlayer",    "-markerlayer",
+                                         "-simlg",   "-simdg",  "-prslct",    "-readsmall",
+                                         "-svgwin",  "-cutlayer",    "-markerlayer",
                                          "-solver",  "-timelimit", "-seed",   "-threads",
                                          "-solvertimeout"};
   for (const char* known : kOptions) {
     if (option == known) return true;
   }
-  return false;
+  return isResultOption(option);
 }
 
 // "x1,y1,x2,y2": a window of positive width and height.
@@ -77,17 +73,17 @@ bool parseSeconds(const char* text, double& seconds) {
   return *text != '\0' && *end == '\0' && errno == 0 && std::isfinite(seconds) && seconds > 0;
 }
 
-bool rejectArgument(const char* arg) {
-  std::printf("%s%s\n", msg::kCannotParse, arg);
+bool rejectArgument(FILE* out, const char* arg) {
+  std::fprintf(out, "%s%s\n", msg::kCannotParse, arg);
   return false;
 }
 
 }  // namespace
 
 bool Kerfel::parseParameters(int argc, char** argv) {
-  std::printf("%s", msg::kParameters);
-  for (int i = 1; i < argc; ++i) std::printf("%s ", argv[i]);
-  std::printf("\n");
+  std::fprintf(m_out, "%s", msg::kParameters);
+  for (int i = 1; i < argc; ++i) std::fprintf(m_out, "%s ", argv[i]);
+  std::fprintf(m_out, "\n");
 
   for (int i = 1; i < argc; ++i) {
     const std::string option = argv[i];
@@ -95,38 +91,38 @@ bool Kerfel::parseParameters(int argc, char** argv) {
       m_bHelpAsked = true;
       return false;
     }
-    if (!isValueOption(option)) return rejectArgument(argv[i]);
-    if (i + 1 >= argc) return rejectArgument(argv[i]);
+    if (!isValueOption(option)) return rejectArgument(m_out, argv[i]);
+    if (i + 1 >= argc) return rejectArgument(m_out, argv[i]);
     const char* value = argv[++i];
     int number = 0;
     if (option == "-inlib") {
       m_libFileName = value;
-    } else if (option == "-outlib" || option == "-report" || option == "-svg") {
-      (option == "-outlib" ? m_outLibName : option == "-report" ? m_reportName : m_svgName) = value;
+    } else if (isResultOption(option)) {
+      m_resultFiles[option] = value;
     } else if (option == "-svgwin") {
-      if (!parseWindow(value, m_svgWindow)) return rejectArgument(value);
+      if (!parseWindow(value, m_svgWindow)) return rejectArgument(m_out, value);
       m_bSvgWindow = true;
     } else if (option == "-solver") {
-      if (std::strcmp(value, "script") != 0 && std::strcmp(value, "fast") != 0) return rejectArgument(value);
-      m_bFastSolver = std::strcmp(value, "fast") == 0;
+      if (!isSolverName(value)) return rejectArgument(m_out, value);
+      m_solverName = value;
     } else if (option == "-timelimit") {
-      if (!parseSeconds(value, m_timeLimit)) return rejectArgument(value);
+      if (!parseSeconds(value, m_solverSettings.timeLimit)) return rejectArgument(m_out, value);
     } else if (option == "-usestitch" || option == "-prslct" || option == "-readsmall") {
-      if (!parseBoolValue(value, number)) return rejectArgument(value);
+      if (!parseBoolValue(value, number)) return rejectArgument(m_out, value);
       if (option == "-usestitch") m_bUseStitch = number > 0;
       if (option == "-prslct") m_bPreSelect = number != 0;
       if (option == "-readsmall") m_bReadSmall = number > 0;
     } else {
-      if (!parseInt(value, number)) return rejectArgument(value);
+      if (!parseInt(value, number)) return rejectArgument(m_out, value);
       if (option == "-layer" || option == "-cutlayer" || option == "-markerlayer") {
-        if (number < 0) return rejectArgument(value);
+        if (number < 0) return rejectArgument(m_out, value);
         (option == "-layer" ? m_layer : option == "-cutlayer" ? m_cutLayer : m_markerLayer) = number;
       } else if (option == "-solvertimeout") {
-        if (number < 1) return rejectArgument(value);
-        m_solverTimeout = number;
+        if (number < 1) return rejectArgument(m_out, value);
+        m_solverSettings.solverTimeout = number;
       } else if (option == "-mindp") {
-        if (number < 1) return rejectArgument(value);
-        MINDPLDIST = number;
+        if (number < 1) return rejectArgument(m_out, value);
+        m_rules.minDpDist = number;
       } else if (option == "-algo") {
         m_algo = number;
       } else if (option == "-simlg") {
@@ -134,25 +130,37 @@ bool Kerfel::parseParameters(int argc, char** argv) {
       } else if (option == "-simdg") {
         m_simDg = number;
       } else if (option == "-seed") {
-        if (number < 0) return rejectArgument(value);
-        m_seed = (unsigned long)number;
+        if (number < 0) return rejectArgument(m_out, value);
+        m_solverSettings.seed = (unsigned long)number;
       } else if (option == "-threads") {
-        if (number < 1) return rejectArgument(value);
-        m_threads = number;
+        if (number < 1) return rejectArgument(m_out, value);
+        m_solverSettings.threads = number;
       }
     }
   }
   return true;
 }
 
+Kerfel::~Kerfel() { releaseEndCuts(); }
+
+void Kerfel::releaseEndCuts() {
+  for (std::vector<Endcut*>& cuts : m_endCuts) {
+    for (Endcut* cut : cuts) delete cut;
+  }
+  m_endCuts.clear();
+  m_endCutMaps.clear();
+  m_endCutTree.clear();
+}
+
 void Kerfel::genGraphs() {
   generateLGs();
-  std::printf(msg::kInputWires, (int)m_Metals.size());
-  std::printf(msg::kInitialComponents, (int)m_LGs.size());
+  std::fprintf(m_out, msg::kInputWires, (int)m_Metals.size());
+  std::fprintf(m_out, msg::kInitialComponents, (int)m_LGs.size());
   lgSimplification();
   projection();
   generateDGs();
-  relationDGs(m_DGs);
+  // The super-shape stage has related the nodes already; they only need their numbers.
+  for (DGraph& dg : m_DGs) initDgIds(dg);
   generateConflictSets();
   generateStitchSets();
   generateEndCuts_new();

@@ -13,6 +13,7 @@
 #include "run/Design.h"
 #include "endcuts/Endcut.h"
 #include "geometry/vLibBoxGrid.h"
+#include "solvers/Solver.h"
 
 class shapeEdge;
 
@@ -21,9 +22,11 @@ std::pair<int, int> getNum2Num3(int a, int b, int c, int d);
 
 class Kerfel : public Design {
  public:
-  static int MINECWIDTH;
-  static int MAXECWIDTH;
-  static int MINEDGEWIDTH;
+  ~Kerfel() override;  // frees the end-cut candidates
+  // The compiled end-cut limits; a run reads its own copies in m_rules.
+  static constexpr int MINECWIDTH = RunRules().minEcWidth;
+  static constexpr int MAXECWIDTH = RunRules().maxEcWidth;
+  static constexpr int MINEDGEWIDTH = RunRules().minEdgeWidth;
 
   bool parseParameters(int argc, char** argv);
   void genGraphs();
@@ -36,6 +39,7 @@ class Kerfel : public Design {
   void generateStitchSets();
 
   void generateEndCuts_new();
+  void releaseEndCuts();
   bool findEndCut(shapeEdge* a, shapeEdge* b, int& xl, int& xh, int& yl, int& yh);
   bool isEndCutOK(int xl, int yl, int xh, int yh);
   Endcut* getEndcut(int component, int id1, int id2);
@@ -63,25 +67,21 @@ class Kerfel : public Design {
 
   std::vector<PairSet> m_stitchSets;
   std::vector<PairSet> m_conflictSets;
-  std::vector<std::vector<Endcut*>> m_endCuts;
+  std::vector<std::vector<Endcut*>> m_endCuts;  // owning
   std::vector<std::map<std::pair<int, int>, Endcut*>> m_endCutMaps;
   vLib::vLibRTree<Endcut> m_endCutTree;
   bool m_bPreSelect = false;
   bool m_bHelpAsked = false;  // "-help" was given: the usage is wanted, not an error
-  int m_solverTimeout = 3600;  // "-solvertimeout": seconds a solver run may take
 
-  // Result files, each written only when its option is given.
-  std::string m_outLibName;  // "-outlib": the decomposed layer as a text layout
-  std::string m_reportName;  // "-report": JSON figures per component
-  std::string m_svgName;     // "-svg": a picture of the decomposition
+  // Result files by the option that asks for them ("-outlib", "-report", "-svg"): the path.
+  std::map<std::string, std::string> m_resultFiles;
   int m_cutLayer = -1;       // "-cutlayer": layer of placed end-cuts; -1 is the layer + 100
   int m_markerLayer = -1;    // "-markerlayer": layer of markers; -1 is the layer + 101
   bool m_bSvgWindow = false; // "-svgwin" given: draw only m_svgWindow
   vLib::vBox m_svgWindow;
 
-  // Colour assignment.
-  bool m_bFastSolver = false;  // "-solver fast": the in-process solver instead of the script
-  double m_timeLimit = 0.0;    // "-timelimit": seconds for the whole colour assignment; 0 is none
-  unsigned long m_seed = 1;    // "-seed": of the in-process solver's random moves
-  int m_threads = 1;           // "-threads": of the in-process solver
+  // Colour assignment: the solver by its name ("-solver") and what it is told ("-solvertimeout",
+  // "-timelimit", "-seed", "-threads"; the solver files' directory).
+  std::string m_solverName = "script";
+  SolverSettings m_solverSettings;
 };

@@ -1,43 +1,54 @@
 #include "run/Kerfel_Orvane13.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "run/messages.h"
-#include "solvers/vLibGurobi.h"
 #include "run/vLibTimer.h"
 
 namespace {
 constexpr int kBannerWidth = 69;
 
-void printCentred(const std::string& text) {
+void printCentred(FILE* out, const std::string& text) {
   const int pad = kBannerWidth - (int)text.size();
   const int left = pad / 2;
-  std::printf("%*s%s%*s\n", left, "", text.c_str(), pad - left, "");
+  std::fprintf(out, "%*s%s%*s\n", left, "", text.c_str(), pad - left, "");
 }
 }  // namespace
 
 void Kerfel_Orvane13::printWelcome() {
   const std::string frame(kBannerWidth + 2, '=');
-  std::printf("\n\n%s\n", frame.c_str());
-  printCentred("Kerfel_Orvane13 - Version 1.0");
-  printCentred("Layout decomposition for triple patterning with end-cuts");
-  printCentred("Conflict graphs, stitch candidates and super-shapes");
-  printCentred("End-cut candidates between conflicting super-shapes");
-  printCentred("One 0-1 integer program per independent component");
-  printCentred("Built on Boost.Graph and Boost.Polygon");
-  std::printf("%s\n", frame.c_str());
+  std::fprintf(m_out, "\n\n%s\n", frame.c_str());
+  printCentred(m_out, "Kerfel_Orvane13 - Version 1.0");
+  printCentred(m_out, "Layout decomposition for triple patterning with end-cuts");
+  printCentred(m_out, "Conflict graphs, stitch candidates and super-shapes");
+  printCentred(m_out, "End-cut candidates between conflicting super-shapes");
+  printCentred(m_out, "One 0-1 integer program per independent component");
+  printCentred(m_out, "Built on Boost.Graph and Boost.Polygon");
+  std::fprintf(m_out, "%s\n", frame.c_str());
 }
 
 void Kerfel_Orvane13::printUsage() {
-  std::printf("\n");
-  std::printf("===========        Kerfel_Orvane13 Usage        ==========\n");
-  std::printf("\"-help\"          : showing the command help. \n");
-  std::printf("\"-inlib\"         : followed by input ascii layout name (default: \"c1sim_merged.ascii\"). \n");
-  std::printf("\"-mindp\"         : followed by an integer, indicate the number of coloring space. \n");
-  std::printf("\"-usestitch\"     : followed by a bool, whether allow stitch candidates (default: true)\n");
-  std::printf("\n");
+  std::fprintf(m_out, "\n");
+  std::fprintf(m_out, "===========        Kerfel_Orvane13 Usage        ==========\n");
+  std::fprintf(m_out, "\"-help\"          : showing the command help. \n");
+  std::fprintf(m_out, "\"-inlib\"         : followed by input ascii layout name (default: \"c1sim_merged.ascii\"). \n");
+  std::fprintf(m_out, "\"-mindp\"         : followed by an integer, indicate the number of coloring space. \n");
+  std::fprintf(m_out, "\"-usestitch\"     : followed by a bool, whether allow stitch candidates (default: true)\n");
+  std::fprintf(m_out, "\n");
+}
+
+bool Kerfel_Orvane13::acceptCommandLine(int argc, char** argv) {
+  printWelcome();
+  if (parseParameters(argc, argv)) return true;
+  printUsage();
+  return false;
+}
+
+void Kerfel_Orvane13::run() {
+  checkOutputPaths();
+  readAll();
+  solve();
 }
 
 void Kerfel_Orvane13::solve() {
@@ -45,7 +56,7 @@ void Kerfel_Orvane13::solve() {
   genGraphs();
   m_graphSeconds = vLib::timer() - graphStart;
   m_graphWallSeconds = vLib::wallTime() - graphWallStart;
-  std::printf(msg::kRuntimeGraph, m_graphSeconds);
+  std::fprintf(m_out, msg::kRuntimeGraph, m_graphSeconds);
 
   if (m_bPreSelect) preSelection();
 
@@ -53,7 +64,7 @@ void Kerfel_Orvane13::solve() {
   colorAssignment();
   m_colorSeconds = vLib::timer() - colorStart;
   m_colorWallSeconds = vLib::wallTime() - colorWallStart;
-  std::printf(msg::kRuntimeColor, m_colorSeconds);
+  std::fprintf(m_out, msg::kRuntimeColor, m_colorSeconds);
 
   writeResults();
 }
@@ -65,43 +76,26 @@ void Kerfel_Orvane13::preSelection() {
       if (cut->getCfltIterBegin() == cut->getCfltIterEnd()) cut->setUse(true);
     }
   }
-  std::printf(msg::kRuntimePreselect, vLib::timer() - start);
+  std::fprintf(m_out, msg::kRuntimePreselect, vLib::timer() - start);
 }
 
 void Kerfel_Orvane13::colorAssignment() {
-  m_models.clear();
-  m_models.resize(m_DGs.size());
-  if (m_bFastSolver) {
-    std::printf(msg::kComponentsAfter, (int)m_DGs.size());
-    m_solverFigures.assign(m_DGs.size(), SolverFigures());
-    solveFast();
-    return;
-  }
-  vLib::prepareGurobi();
-  std::printf(msg::kComponentsAfter, (int)m_DGs.size());
+  std::fprintf(m_out, msg::kComponentsAfter, (int)m_DGs.size());
   m_solverFigures.assign(m_DGs.size(), SolverFigures());
-  for (int c = 0; c < (int)m_DGs.size(); ++c) groupILP(c);
-  vLib::cleanupGurobi();
+  buildModels();
+  std::vector<const IlpModel*> models;
+  for (const std::unique_ptr<IlpModel>& model : m_models) models.push_back(model.get());
+  const std::vector<Solution> solutions = chosenSolver()->solveAll(models);
+  for (int c = 0; c < (int)m_DGs.size(); ++c) storeSolution(c, solutions[c]);
+}
+
+std::unique_ptr<Solver> Kerfel_Orvane13::chosenSolver() const {
+  SolverSettings settings = m_solverSettings;
+  settings.messages = m_out;
+  return makeSolver(m_solverName, settings);
 }
 
 void Kerfel_Orvane13::groupILP(int component) {
-  writeIlpFile(component);
-  const vLib::SolverRun run = vLib::solveGurobi(true, m_solverTimeout);
-  switch (run.outcome) {
-    case vLib::SolverRun::kFinished:
-      parseIlpSolution(component);
-      return;
-    case vLib::SolverRun::kNoModel:
-      std::printf(msg::kSolveIlpFailed, vLib::inIlpName.c_str());
-      break;
-    case vLib::SolverRun::kFailed:
-      // A shell that cannot find the solver ends with a failure status like any other error.
-      if (vLib::isOnPath(vLib::solverCommand)) std::printf(msg::kSolverFailed, run.exitStatus);
-      else std::printf(msg::kSolverNotFound, vLib::solverCommand);
-      break;
-    case vLib::SolverRun::kTimedOut:
-      std::printf(msg::kSolverTimedOut, m_solverTimeout);
-      break;
-  }
-  std::exit(1);
+  if ((int)m_solverFigures.size() < (int)m_DGs.size()) m_solverFigures.resize(m_DGs.size());
+  storeSolution(component, chosenSolver()->solve(modelOf(component), component));
 }

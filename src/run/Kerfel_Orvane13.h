@@ -1,22 +1,42 @@
 #pragma once
-// The driver of a run: graph construction, optional end-cut pre-selection, and one integer
-// program per component solved by the external solver. Definitions are split by stage:
-//   Kerfel_Orvane13.cpp          banner, usage, solve, pre-selection, the component loop
-//   Kerfel_Orvane13IlpWriter.cpp writing the LP model of a component
-//   Kerfel_Orvane13Readback.cpp  reading the solution back
-//   Kerfel_Orvane13Fast.cpp      the in-process solver path ("-solver fast")
-//   Kerfel_Orvane13Check.cpp     judging a component's result against its model
-//   Kerfel_Orvane13Results.cpp   the result files: decomposed layout and report
-//   Kerfel_Orvane13Picture.cpp   the result picture
+// The driver of a run: graph construction, optional end-cut pre-selection, one integer program
+// per component solved by the chosen solver, and the result files. Definitions are split by
+// stage:
+//   run/Kerfel_Orvane13.cpp              banner, usage, solve, pre-selection, colour assignment
+//   model/Kerfel_Orvane13IlpWriter.cpp   building and writing the model of a component
+//   model/Kerfel_Orvane13Check.cpp       judging a component's result against its model
+//   solvers/Kerfel_Orvane13Readback.cpp  storing a solution into the layout records
+//   results/ResultFiles.cpp              the result files: which, and how they are written
+//   results/Kerfel_Orvane13Results.cpp   the decomposed layout and the report
+//   results/Kerfel_Orvane13Picture.cpp   the picture
+#include <cstdio>
 #include <memory>
 #include <vector>
 
 #include "model/ComponentCheck.h"
 #include "model/IlpModel.h"
 #include "run/Kerfel.h"
+#include "solvers/Solver.h"
+
+// What the result files show of one component's solution.
+struct ResultFigures {
+  int candidates = 0;  // end-cut candidates
+  int placed = 0;      // placed end-cuts
+  int unresolved = 0;  // conflicts left
+  int stitches = 0;    // stitches used
+  double objective = 0.0;
+  bool agrees = true;  // the objective is the one the masks and end-cuts give
+};
 
 class Kerfel_Orvane13 : public Kerfel {
  public:
+  // The banner, then the command line; false when the run is not to go on (after "-help", or
+  // after a rejected argument with the usage printed: m_bHelpAsked tells which).
+  bool acceptCommandLine(int argc, char** argv);
+  // The whole run as the command line set it up: result paths checked, layout read, graphs
+  // built, components solved, result files written. Errors end it with a RunError.
+  void run();
+
   void solve() override;
   void printWelcome();
   void printUsage();
@@ -26,27 +46,37 @@ class Kerfel_Orvane13 : public Kerfel {
 
   IlpModel buildIlpModel(int component);
   const IlpModel& modelOf(int component);  // built from the run state on first use, then kept
+  void buildModels();                      // of every component, on the solver's threads
   void writeIlpFile(int component);
   bool searchShortEndCutCycle(int component, int id1, int id2, std::vector<int>& thirds, std::vector<int>& cuts1,
                               std::vector<int>& cuts2);
   void parseIlpSolution(int component);
-  void solveFast();
-  void storeFastSolution(int component, const std::vector<int>& values, const std::string& header);
+  // Checks every value of a solution of the component's model and stores the masks and placed
+  // end-cuts into the layout records; a value out of range ends the run.
+  void storeSolution(int component, const Solution& solution);
 
   std::vector<int> solutionValues(int component);
   ComponentCheck checkComponent(int component);
 
-  void checkOutputPaths();
+  void checkOutputPaths() const;
   void writeResults();
-  void writeResultLayout();
-  void writeReport();
-  void writePicture();
+  void checkComponents();
+  void writeResultLayout(FILE* out) const;
+  void writeReport(FILE* out) const;
+  void printResultFigures() const;
+  bool pictureFits() const;
+  void writePicture(FILE* out) const;
 
-  std::vector<SolverFigures> m_solverFigures;  // per component, from its solution file
+  std::vector<SolverFigures> m_solverFigures;  // per component, from its solution
   std::vector<ComponentCheck> m_checks;        // per component, filled by writeResults
   std::vector<std::unique_ptr<IlpModel>> m_models;  // per component, the model it is solved with
   double m_graphSeconds = 0.0;
   double m_colorSeconds = 0.0;
   double m_graphWallSeconds = 0.0;  // elapsed, not CPU, time of the same stages
   double m_colorWallSeconds = 0.0;
+
+ private:
+  std::unique_ptr<Solver> chosenSolver() const;  // the one "-solver" names, told what the run sets
+  const SolverFigures& figuresOf(int component) const;
+  ResultFigures resultFiguresOf(int component) const;
 };

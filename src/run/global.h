@@ -1,10 +1,19 @@
 #pragma once
-// Global parameters, read everywhere, changed only by the command line.
+// The compiled-in rules of a run. They are constants: a run takes its own copy in RunRules,
+// which the command line may change, so that runs in one process never share settings.
 
-constexpr int DEFAULT_MINDPLDIST = 120;
+constexpr int MINDPLDIST = 120;  // minimum same-mask spacing ("-mindp")
+constexpr int PITCH = 80;        // wire pitch
+constexpr int NUM_COLORS = 3;    // number of colours
+constexpr int INIT_COLOR = -1;   // colour of a shape that has none yet
+constexpr double ALPHA = 0.1;    // initial stitch weight of the ILP objective
 
-extern int MINDPLDIST;  // minimum same-mask spacing ("-mindp")
-extern int PITCH;       // wire pitch
-extern int NUM_COLORS;  // number of colours
-extern int INIT_COLOR;  // colour of a shape that has none yet
-extern double ALPHA;    // initial stitch weight of the ILP objective
+// The length rules of one run. The end-cut limits follow the compiled spacing, not "-mindp".
+struct RunRules {
+  int minDpDist = MINDPLDIST;
+  int pitch = PITCH;
+  int numColors = NUM_COLORS;
+  int minEcWidth = MINDPLDIST / 8;    // narrowest end-cut
+  int maxEcWidth = MINDPLDIST;        // widest end-cut
+  int minEdgeWidth = MINDPLDIST / 8;  // shortest outline edge that may hold an end-cut
+};

@@ -48,6 +48,8 @@ constexpr const char* kNoSolutionValues = "ERROR| %s holds no variable values\n"
 constexpr const char* kCannotOpenSolution = "ERROR| cannot open ILP solution file %s\n";
 constexpr const char* kBadSolutionValue = "ERROR| %s line %d: %s has no integer value (found \"%s\")\n";
 constexpr const char* kSolutionIndexOutOfRange = "Warning| %s line %d: %s is not a variable of component %d; ignored\n";
+constexpr const char* kValueNotBinary = "ERROR| the solver gave %s the value %d in component %d; a 0-1 variable takes 0 or 1\n";
+constexpr const char* kSolutionSize = "ERROR| the solver gave component %d %d values for %d variables\n";
 
 // Result files
 constexpr const char* kCannotWriteOutput = "ERROR| cannot write output file: %s\n";

@@ -519,7 +519,10 @@ class Annealer {
     const long snapshotGap = std::max<long>(1, (long)(s.nodes.size() + s.cuts.size()) / 8);
     for (long i = 0; i < moves; ++i) {
       if (i % kDeadlineCheckInterval == 0) {
-        if (Clock::now() > deadline) break;
+        if (Clock::now() > deadline) {
+          m_stopped = true;
+          break;
+        }
         temperature = hot * std::pow(cold / hot, (double)i / (double)moves);
       }
       step(temperature);
@@ -537,6 +540,9 @@ class Annealer {
     descend();
     return m_values;
   }
+
+  // Whether the deadline ended a run before all its moves were made.
+  bool stopped() const { return m_stopped; }
 
  private:
   void step(double temperature) {
@@ -749,6 +755,7 @@ class Annealer {
   std::vector<HardRow> m_hard;  // per hard row, by slot
   std::vector<int> m_blockers;  // per end-cut: how many of the end-cuts it excludes are placed
   double m_total = 0.0;
+  bool m_stopped = false;
   std::vector<unsigned> m_stamp;       // the move that last touched a conflict or stitch
   std::vector<unsigned> m_considered;  // the move that last tried to place an end-cut
   unsigned m_epoch = 0;
@@ -783,6 +790,7 @@ class BranchAndBound {
   bool run(long budget, Clock::time_point deadline) {
     m_budget = budget;
     m_deadline = deadline;
+    if (Clock::now() > deadline) return false;
     if (!settle(0, 0.0)) return true;  // nothing decided yet already fails or costs too much
     return search(0, m_fixedCost) && !m_stopped;
   }
@@ -890,6 +898,7 @@ struct SharedAnneal::State {
     parts = std::max(1, std::min(parts, (int)order.size()));
     sweeps.resize(parts);
     found.resize(parts);
+    stopped.resize(parts, 0);
     for (int k = 0; k < parts; ++k) {
       const std::size_t first = order.size() * k / parts, last = order.size() * (k + 1) / parts;
       for (std::size_t p = first; p < last; ++p) partOf[order[p]] = k;
@@ -904,6 +913,7 @@ struct SharedAnneal::State {
   std::vector<int> partOf;                // per node
   std::vector<std::vector<int>> sweeps;   // per part, its nodes
   std::vector<Values> found;              // per part, its result
+  std::vector<char> stopped;              // per part, whether the deadline ended its moves
 };
 
 SharedAnneal::SharedAnneal(const IlpModel& model, std::uint64_t seed, long moves, int parts)
@@ -920,6 +930,7 @@ void SharedAnneal::runPart(int part, Clock::time_point deadline) {
   Annealer run(state.start);
   run.moveOnlyFrom(std::move(state.sweeps[part]), state.seed + 1 + part);
   state.found[part] = run.run(state.moves / parts(), deadline);
+  state.stopped[part] = run.stopped();
 }
 
 Result SharedAnneal::join() {
@@ -941,18 +952,29 @@ Result SharedAnneal::join() {
   Result result = finish(structure.m, whole.polish(), false);
   // Should the joined state break a row the end-cuts cannot mend, the best part stands.
   if (!whole.feasible()) {
-    result.objective = kInfeasible;
-    for (const Values& values : state.found) {
-      Result part = finish(structure.m, values, false);
-      if (part.objective < result.objective) result = std::move(part);
-    }
+    std::vector<Result> parts;
+    for (const Values& values : state.found) parts.push_back(finish(structure.m, values, false));
+    result = bestOf(parts);
   }
+  result.stopped = std::find(state.stopped.begin(), state.stopped.end(), 1) != state.stopped.end();
   return result;
+}
+
+const Result& bestOf(const std::vector<Result>& runs) {
+  vCheck(!runs.empty(), "IlpSearch");
+  const Result* best = &runs.front();
+  for (const Result& run : runs) {
+    if (run.objective < best->objective - kEpsilon) best = &run;
+  }
+  return *best;
 }
 
 Result anneal(const IlpModel& model, std::uint64_t seed, long moves, Clock::time_point deadline) {
   const Structure structure(model);
-  return finish(model, Annealer(structure, seed).run(moves, deadline), false);
+  Annealer annealer(structure, seed);
+  Result result = finish(model, annealer.run(moves, deadline), false);
+  result.stopped = annealer.stopped();
+  return result;
 }
 
 Result branchAndBound(const IlpModel& model, const Result& incumbent, long nodeBudget, Clock::time_point deadline) {
@@ -962,7 +984,9 @@ Result branchAndBound(const IlpModel& model, const Result& incumbent, long nodeB
   const Structure structure(model);
   BranchAndBound search(structure, incumbent);
   const bool complete = search.run(nodeBudget, deadline);
-  return finish(model, search.best(), complete);
+  Result result = finish(model, search.best(), complete);
+  result.stopped = !complete && (incumbent.stopped || Clock::now() > deadline);
+  return result;
 }
 
 }  // namespace ilpsearch

@@ -1,105 +1,59 @@
-#include "run/Kerfel_Orvane13.h"
-
-#include <climits>
-#include <cmath>
+// Solutions into the layout records: every value checked, then the masks of the super-shapes
+// and the placed flags of the end-cut candidates set, whichever solver gave them.
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
-#include <string>
 
-#include "run/global.h"
+#include "run/Kerfel_Orvane13.h"
+#include "run/RunError.h"
 #include "run/messages.h"
+#include "solvers/SolutionFile.h"
 #include "solvers/vLibGurobi.h"
 
 namespace {
 
-// Solvers write integral values in floating point ("0.9999999999999999", "1e-10", "-0").
-constexpr double kIntegralityTolerance = 1e-5;
-
-// The integer a solution value stands for: the whole token must be a finite number in int
-// range lying within the tolerance of an integer.
-bool parseIntegralValue(const std::string& token, int& value) {
-  if (token.empty()) return false;
-  char* end = nullptr;
-  const double number = std::strtod(token.c_str(), &end);
-  if (*end != '\0' || !std::isfinite(number)) return false;
-  const double nearest = std::round(number);
-  if (std::fabs(number - nearest) > kIntegralityTolerance || std::fabs(nearest) > INT_MAX) return false;
-  value = (int)nearest;
-  return true;
-}
-
-// The index in a variable name "<prefix><digits>" when it is below count; -1 otherwise.
-int variableIndex(const std::string& name, const char* prefix, int count) {
-  const std::string head(prefix);
-  if (name.compare(0, head.size(), head) != 0 || name.size() == head.size()) return -1;
-  long index = 0;
-  for (std::size_t p = head.size(); p < name.size(); ++p) {
-    if (name[p] < '0' || name[p] > '9') return -1;
-    index = index * 10 + (name[p] - '0');
-    if (index >= count) return -1;
+// Every variable of the model is a 0-1 variable; a solver that says otherwise is wrong.
+void checkValues(const IlpModel& model, const Solution& solution, int component) {
+  if (solution.values.size() != model.variables.size())
+    throw runError(msg::kSolutionSize, component, (int)solution.values.size(), (int)model.variables.size());
+  for (int v = 0; v < (int)solution.values.size(); ++v) {
+    const int value = solution.values[v];
+    if (value != 0 && value != 1) throw runError(msg::kValueNotBinary, model.name(v).c_str(), value, component);
   }
-  return (int)index;
-}
-
-[[noreturn]] void failOnValue(int lineNo, const std::string& name, const std::string& value) {
-  std::printf(msg::kBadSolutionValue, vLib::outIlpName.c_str(), lineNo, name.c_str(), value.c_str());
-  std::exit(1);
 }
 
 }  // namespace
 
 void Kerfel_Orvane13::parseIlpSolution(int component) {
-  std::ifstream in(vLib::outIlpName);
-  if (!in) {
-    std::printf(msg::kCannotOpenSolution, vLib::outIlpName.c_str());
-    std::exit(1);
-  }
-  DGraph& nodes = m_DGs[component];
-  static const std::vector<Endcut*> kNoCuts;
-  const std::vector<Endcut*>& cuts = component < (int)m_endCuts.size() ? m_endCuts[component] : kNoCuts;
+  if ((int)m_solverFigures.size() < (int)m_DGs.size()) m_solverFigures.resize(m_DGs.size());
+  const std::string path = vLib::solverFile(m_solverSettings.workDir, vLib::outIlpName);
+  storeSolution(component, readSolutionFile(modelOf(component), path, component, m_out));
+}
 
-  std::string line;
-  std::getline(in, line);  // the solver's header comment, whatever its length
+void Kerfel_Orvane13::storeSolution(int component, const Solution& solution) {
+  const IlpModel& model = modelOf(component);
+  checkValues(model, solution, component);
   SolverFigures figures;
   figures.read = true;
-  bool anyValue = false;
-  figures.header = line;
-  for (int lineNo = 2; std::getline(in, line); ++lineNo) {
-    std::istringstream fields(line);
-    std::string name, valueText;
-    if (!(fields >> name) || name[0] == '#') continue;  // blank lines and further comments
-    fields >> valueText;
-    int value = 0;
-    if (!parseIntegralValue(valueText, value)) failOnValue(lineNo, name, valueText);
-    anyValue = true;
-
-    // c_ and s_ only count towards the figures of the result files; g_ carries nothing.
-    if (value >= 1 && name.compare(0, 2, "c_") == 0) ++figures.unresolved;
-    if (value >= 1 && name.compare(0, 2, "s_") == 0) ++figures.stitches;
-    if (name[0] != 'e' && name[0] != 'x') continue;
-    const bool isCut = name[0] == 'e';
-    const int index = isCut ? variableIndex(name, "e_", (int)cuts.size()) : variableIndex(name, "x_", (int)nodes.size());
-    if (index < 0) {
-      std::printf(msg::kSolutionIndexOutOfRange, vLib::outIlpName.c_str(), lineNo, name.c_str(), component);
-    } else if (isCut) {
-      // A zero leaves the flag alone: a pre-selected candidate stays placed.
-      if (value >= 1) cuts[index]->setUse(true);
-    } else {
-      nodes[index]->setMultiColorFinal(value);
+  figures.header = solution.header;
+  for (int v = 0; v < (int)solution.values.size(); ++v) {
+    const IlpModel::Variable& variable = model.variables[v];
+    const int value = solution.values[v];
+    switch (variable.kind) {
+      case IlpModel::Kind::Node:
+        m_DGs[component][variable.first]->setMultiColorFinal(value);
+        break;
+      case IlpModel::Kind::Cut:
+        // A zero leaves the flag alone: a pre-selected candidate stays placed.
+        if (value == 1) m_endCuts[component][variable.first]->setUse(true);
+        break;
+      case IlpModel::Kind::Conflict:
+        figures.unresolved += value;
+        break;
+      case IlpModel::Kind::Stitch:
+        figures.stitches += value;
+        break;
+      case IlpModel::Kind::Cycle:
+        break;
     }
   }
-
-  // Every model has x_ variables: a file without any value is not a solution of it.
-  if (!anyValue) {
-    std::printf(msg::kNoSolutionValues, vLib::outIlpName.c_str());
-    std::exit(1);
-  }
-  if (component < (int)m_solverFigures.size()) m_solverFigures[component] = figures;
-
-  // Nodes the solution did not mention, or gave an impossible colour, take colour 0.
-  for (mySuperShape* node : nodes) {
-    if (node->getMultiColor() < 0 || node->getMultiColor() > NUM_COLORS) node->setMultiColorFinal(0);
-  }
+  m_solverFigures[component] = figures;
 }

@@ -1,12 +1,15 @@
 #include "solvers/vLibGurobi.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -28,17 +31,38 @@ const char* const kSolverScript = "rungrb.grb";
 const char* const kSolverLog = "gurobi.log";
 // How long a solver that was asked to stop may take before it is killed.
 constexpr int kStopGraceSeconds = 2;
+// Longest single wait for a solver's end before it is asked again.
+constexpr long long kLongestWaitNanoseconds = 50000000;
 
-int g_lockFd = -1;                     // open while this process holds the lock
-volatile sig_atomic_t g_solverGroup;   // process group of the running solver, 0 when none
+// Read by the signal handler: lock-free atomics, which are safe to read there.
+std::atomic<int> g_lockFd{-1};  // open while this process holds the lock
+// Process groups of the running solvers, 0 in a free slot.
+constexpr int kMostSolverRuns = 64;
+std::atomic<pid_t> g_solverGroups[kMostSolverRuns];
+static_assert(std::atomic<pid_t>::is_always_lock_free, "the signal handler reads the solver groups");
+
+// Notes a running solver's group, so that a termination signal stops it too.
+void registerSolverGroup(pid_t group) {
+  for (std::atomic<pid_t>& slot : g_solverGroups) {
+    pid_t free = 0;
+    if (slot.compare_exchange_strong(free, group)) return;
+  }
+}
+
+void unregisterSolverGroup(pid_t group) {
+  for (std::atomic<pid_t>& slot : g_solverGroups) {
+    pid_t expected = group;
+    if (slot.compare_exchange_strong(expected, 0)) return;
+  }
+}
 
 // Writes the file only when it cannot be opened for reading; an existing one is used as it is.
-void writeIfAbsent(const char* name, const std::string& text) {
+void writeIfAbsent(const std::string& name, const std::string& text) {
   if (std::ifstream(name)) return;
   std::ofstream(name, std::ios::out | std::ios::trunc) << text;
 }
 
-void makeExecutable(const char* name) {
+void makeExecutable(const std::string& name) {
   namespace fs = std::filesystem;
   std::error_code ignored;
   fs::permissions(name, fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec,
@@ -76,8 +100,11 @@ void writePid(int fd) {
 // On SIGINT, SIGTERM and SIGHUP: stop the solver, give up the lock, then end as the signal
 // would have ended the process. Only async-signal-safe calls.
 void onTerminationSignal(int signalNumber) {
-  if (g_solverGroup > 0) kill(-g_solverGroup, SIGTERM);
-  if (g_lockFd >= 0) unlink(lockFileName);
+  for (const std::atomic<pid_t>& slot : g_solverGroups) {
+    const pid_t group = slot.load();
+    if (group > 0) kill(-group, SIGTERM);
+  }
+  if (g_lockFd.load() >= 0) unlink(lockFileName);
   signal(signalNumber, SIG_DFL);
   raise(signalNumber);
 }
@@ -110,8 +137,11 @@ bool waitUntil(pid_t child, Clock::time_point deadline, int& status) {
     }
     const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - Clock::now()).count();
     if (left <= 0) return false;
-    const timespec timeout{(time_t)(left / 1000000000), (long)(left % 1000000000)};
-    sigtimedwait(&childSignal, nullptr, &timeout);  // woken by the child's end or the time
+    // Woken by a child's end or the time. Another thread's solver may take the signal meant for
+    // ours, so the wait is short and the child is asked again.
+    const long long slice = std::min<long long>(left, kLongestWaitNanoseconds);
+    const timespec timeout{(time_t)(slice / 1000000000), (long)(slice % 1000000000)};
+    sigtimedwait(&childSignal, nullptr, &timeout);
   }
 }
 
@@ -124,8 +154,8 @@ void stopGroup(pid_t group, int& status) {
   }
 }
 
-[[noreturn]] void execShellScript(const sigset_t& signalMask, bool quiet) {
-  sigprocmask(SIG_SETMASK, &signalMask, nullptr);
+[[noreturn]] void execShellScript(const std::string& dir, const sigset_t& signalMask, bool quiet) {
+  pthread_sigmask(SIG_SETMASK, &signalMask, nullptr);
   for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) signal(signalNumber, SIG_DFL);
   setsid();  // a group of its own, so that a stop reaches every process the script starts
   const int devNull = open("/dev/null", O_RDWR);
@@ -134,7 +164,7 @@ void stopGroup(pid_t group, int& status) {
     if (quiet) dup2(devNull, STDOUT_FILENO);
   }
   const std::string path = std::string("./") + kShellScript;
-  execl(path.c_str(), path.c_str(), (char*)nullptr);
+  if (chdir(dir.c_str()) == 0) execl(path.c_str(), path.c_str(), (char*)nullptr);
   _exit(127);
 }
 
@@ -142,6 +172,8 @@ void stopGroup(pid_t group, int& status) {
 
 std::string getInIlpName() { return inIlpName; }
 std::string getOutIlpName() { return outIlpName; }
+
+std::string solverFile(const std::string& dir, const std::string& name) { return dir + "/" + name; }
 
 LockResult lockWorkingDirectory(int& pidOfHolder) {
   pidOfHolder = 0;
@@ -159,7 +191,7 @@ LockResult lockWorkingDirectory(int& pidOfHolder) {
     // that no longer has the name, and the claim starts over.
     if (isSameFile(fd, lockFileName)) {
       writePid(fd);
-      g_lockFd = fd;
+      g_lockFd.store(fd);
       installReleaseHandlers();
       return LockResult::kLocked;
     }
@@ -168,51 +200,52 @@ LockResult lockWorkingDirectory(int& pidOfHolder) {
 }
 
 void unlockWorkingDirectory() {
-  if (g_lockFd < 0) return;
+  const int fd = g_lockFd.exchange(-1);
+  if (fd < 0) return;
   unlink(lockFileName);
-  close(g_lockFd);
-  g_lockFd = -1;
+  close(fd);
 }
 
-void prepareGurobi() {
-  writeIfAbsent(kShellScript, "#!/bin/csh -f\ngurobi.sh ./rungrb.grb\n");
-  writeIfAbsent(kSolverScript, "from gurobipy import *\nm = read(\"" + inIlpName + "\");\nm.optimize();\nm.write(\"" +
-                                   outIlpName + "\");\nquit\n");
-  makeExecutable(kShellScript);
-  makeExecutable(kSolverScript);
+void prepareGurobi(const std::string& dir) {
+  const std::string shellScript = solverFile(dir, kShellScript), solverScript = solverFile(dir, kSolverScript);
+  writeIfAbsent(shellScript, "#!/bin/csh -f\ngurobi.sh ./rungrb.grb\n");
+  writeIfAbsent(solverScript, "from gurobipy import *\nm = read(\"" + inIlpName + "\");\nm.optimize();\nm.write(\"" +
+                                  outIlpName + "\");\nquit\n");
+  makeExecutable(shellScript);
+  makeExecutable(solverScript);
 }
 
-SolverRun solveGurobi(bool quiet, int timeoutSeconds) {
+SolverRun solveGurobi(const std::string& dir, bool quiet, int timeoutSeconds) {
   SolverRun run;
-  if (!std::ifstream(inIlpName)) {
+  if (!std::ifstream(solverFile(dir, inIlpName))) {
     run.outcome = SolverRun::kNoModel;
     return run;
   }
   // A run that writes no solution must not leave the previous component's answer to be read.
-  removeFile(outIlpName);
+  removeFile(solverFile(dir, outIlpName));
   std::fflush(stdout);
   std::fflush(stderr);
 
   sigset_t childSignal, previousMask;
   sigemptyset(&childSignal);
   sigaddset(&childSignal, SIGCHLD);
-  sigprocmask(SIG_BLOCK, &childSignal, &previousMask);
+  pthread_sigmask(SIG_BLOCK, &childSignal, &previousMask);
   const Clock::time_point deadline = Clock::now() + std::chrono::seconds(timeoutSeconds);
   const pid_t child = fork();
-  if (child == 0) execShellScript(previousMask, quiet);
+  if (child == 0) execShellScript(dir, previousMask, quiet);
 
   int status = W_EXITCODE(127, 0);
   if (child > 0) {
-    g_solverGroup = child;
+    registerSolverGroup(child);
     if (!waitUntil(child, deadline, status)) {
       stopGroup(child, status);
       run.outcome = SolverRun::kTimedOut;
     }
     // Whatever the script left running belongs to this run and must not outlive it.
     kill(-child, SIGKILL);
-    g_solverGroup = 0;
+    unregisterSolverGroup(child);
   }
-  sigprocmask(SIG_SETMASK, &previousMask, nullptr);
+  pthread_sigmask(SIG_SETMASK, &previousMask, nullptr);
 
   if (run.outcome == SolverRun::kTimedOut) return run;
   if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return run;
@@ -236,11 +269,8 @@ bool isOnPath(const std::string& command) {
   }
 }
 
-void cleanupGurobi() {
-  removeFile(kShellScript);
-  removeFile(kSolverScript);
-  removeFile(kSolverLog);
-  removeFile(inIlpName);
-  removeFile(outIlpName);
+void cleanupGurobi(const std::string& dir) {
+  for (const std::string name : {kShellScript, kSolverScript, kSolverLog, inIlpName.c_str(), outIlpName.c_str()})
+    removeFile(solverFile(dir, name));
 }
 }  // namespace vLib

@@ -1,6 +1,7 @@
 #pragma once
 // Glue to the external MILP solver: the lock of the working directory, the solver's scripts,
-// one run per model under a watchdog, and the clean-up.
+// one run per model under a watchdog, and the clean-up. The solver's files have fixed names in
+// a directory of the run's choosing.
 #include <string>
 
 namespace vLib {
@@ -11,6 +12,8 @@ extern const char* const solverCommand;  // "gurobi.sh"
 
 std::string getInIlpName();
 std::string getOutIlpName();
+// The path of one of the solver's files in dir.
+std::string solverFile(const std::string& dir, const std::string& name);
 
 // Claims the working directory for this process: the lock file holds our pid and is removed
 // when the process ends, by exit() or by SIGINT, SIGTERM or SIGHUP. A lock left by a process
@@ -20,18 +23,19 @@ enum class LockResult { kLocked, kHeld, kFailed };
 LockResult lockWorkingDirectory(int& pidOfHolder);
 void unlockWorkingDirectory();
 
-void prepareGurobi();
+void prepareGurobi(const std::string& dir);
 
 struct SolverRun {
   enum Outcome { kFinished, kNoModel, kFailed, kTimedOut };
   Outcome outcome = kFinished;
   int exitStatus = 0;  // kFailed: the exit status, or 128 + the signal that ended the solver
 };
-// Runs the solver on "problem.lp". A run that does not end within timeoutSeconds is stopped
-// with its whole process group. quiet keeps the solver's console output off standard output.
-SolverRun solveGurobi(bool quiet, int timeoutSeconds);
+// Runs the solver on "problem.lp" in dir. A run that does not end within timeoutSeconds is
+// stopped with its whole process group. quiet keeps the solver's console output off standard
+// output. Several runs may go on at once, from different threads in different directories.
+SolverRun solveGurobi(const std::string& dir, bool quiet, int timeoutSeconds);
 // Whether an executable named command is found on PATH.
 bool isOnPath(const std::string& command);
 
-void cleanupGurobi();
+void cleanupGurobi(const std::string& dir);
 }  // namespace vLib

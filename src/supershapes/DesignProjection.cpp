@@ -125,7 +125,7 @@ void Design::splitRealboxes2Myboxes(myShape* pmyShape) {
       std::vector<myBox> shadows;
       shadows.reserve(real->m_conflictBoxes.size());
       for (const myBox* neighbour : real->m_conflictBoxes)
-        if (neighbour->getNeedInDG()) shadows.push_back(shadowOn(*real, *neighbour, MINDPLDIST));
+        if (neighbour->getNeedInDG()) shadows.push_back(shadowOn(*real, *neighbour, m_rules.minDpDist));
       std::vector<myBox*> projections;
       projections.reserve(shadows.size());
       for (myBox& shadow : shadows) projections.push_back(&shadow);
@@ -209,5 +209,5 @@ void Design::relation4Myboxes(myShape* wire) {
 void Design::relation4Myboxes(myShape* wire, vLib::vBoxGridCache& grids) {
   for (myBox* piece : wire->m_myBoxes) piece->setMyShape(wire);
   wire->connectTouchBoxes();
-  wire->connectDPLBoxes(grids);
+  wire->connectDPLBoxes(grids, m_rules.minDpDist);
 }

@@ -45,7 +45,7 @@ bool isSideDirection(int direction) { return direction == 1 || direction == 2; }
 }  // namespace
 
 void Design::generateDGs() {
-  m_DGs.clear();
+  releaseDGs();
   for (const WireList& lg : m_LGs) {
     const int count = generateLGCmpID(lg);
     // Each sub-component is handed only its own wires (in component order), so the work stays
@@ -128,14 +128,14 @@ bool Design::canIntroStitch(myBox* a, myBox* b) {
   if (!m_bUseStitch) return false;
   // A long box is never cut from a neighbour at its side.
   if ((isLongEnough(a) || isLongEnough(b)) && isSideDirection(vLib::box2BoxDirection(*a, *b))) return false;
-  if (NUM_COLORS == 2 || m_bDplStitch) return canIntroStitch_DPL(a, b);
+  if (m_rules.numColors == 2 || m_bDplStitch) return canIntroStitch_DPL(a, b);
   return canIntroStitch_TPL(a, b);
 }
 
 bool Design::canIntroStitch_TPL(myBox* a, myBox* b) {
   if (a->m_conflictBoxes.empty() && b->m_conflictBoxes.empty()) return false;
 
-  const int thin = MINDPLDIST / (NUM_COLORS + 2);
+  const int thin = m_rules.minDpDist / (m_rules.numColors + 2);
   if (isThin(a, thin) && bIsBoundSlice(a, b)) return false;
   if (isThin(b, thin) && bIsBoundSlice(b, a)) return false;
 
@@ -153,7 +153,7 @@ bool Design::canIntroStitch_TPL(myBox* a, myBox* b) {
 bool Design::canIntroStitch_DPL(myBox* a, myBox* b) {
   if (a->m_conflictBoxes.empty() && b->m_conflictBoxes.empty()) return false;
 
-  const int thin = MINDPLDIST / (2 * NUM_COLORS);
+  const int thin = m_rules.minDpDist / (2 * m_rules.numColors);
   if (isThin(a, thin) || isThin(b, thin)) return false;
 
   const std::vector<int> seenByA = numberedConflicts(a);
@@ -170,7 +170,7 @@ bool Design::canIntroStitch_DPL(myBox* a, myBox* b) {
   // Both sides close to the same rectangle of one neighbour wire would take the same mask anyway.
   for (myShape* neighbour : pmyshape1->m_conflictShapes) {
     for (myBox* real : neighbour->m_realBoxes) {
-      if (bIsConflict(a, real, MINDPLDIST) && bIsConflict(b, real, MINDPLDIST)) return false;
+      if (bIsConflict(a, real, m_rules.minDpDist) && bIsConflict(b, real, m_rules.minDpDist)) return false;
     }
   }
   return true;
@@ -206,5 +206,5 @@ bool Design::bShareDiffDirtNeighbor(myBox* box, myBox* touching) {
 }
 
 bool Design::bIsConflict(const myBox* a, const myBox* b, int limit) const {
-  return vLib::box2BoxDist(*a, *b, 2 * MINDPLDIST) < limit;
+  return vLib::box2BoxDist(*a, *b, 2 * m_rules.minDpDist) < limit;
 }

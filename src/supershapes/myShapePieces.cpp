@@ -11,26 +11,26 @@ namespace {
 // Box lists at least this long (rails with pins, large merged shapes) get a grid.
 constexpr std::size_t kGridBoxCount = 16;
 
-// Links every piece with every candidate closer than MINDPLDIST, both ways. Boxes that close are
-// within MINDPLDIST of each other on both axes, so with a grid of either list only the boxes that
-// meet the other box grown by MINDPLDIST are measured. The links are sets, so the order in which
+// Links every piece with every candidate closer than spacing, both ways. Boxes that close are
+// within spacing of each other on both axes, so with a grid of either list only the boxes that
+// meet the other box grown by spacing are measured. The links are sets, so the order in which
 // pairs are visited does not matter.
 void linkCloseBoxes(const std::vector<myBox*>& pieces, const vLib::vBoxGrid* pieceGrid,
-                    const std::vector<myBox*>& candidates, const vLib::vBoxGrid* candidateGrid) {
-  const int cap = MINDPLDIST <= INT_MAX / 2 ? 2 * MINDPLDIST : INT_MAX;
-  auto linkIfClose = [cap](myBox* piece, myBox* candidate) {
-    if (vLib::box2BoxDist(*piece, *candidate, cap) >= MINDPLDIST) return;
+                    const std::vector<myBox*>& candidates, const vLib::vBoxGrid* candidateGrid, int spacing) {
+  const int cap = spacing <= INT_MAX / 2 ? 2 * spacing : INT_MAX;
+  auto linkIfClose = [cap, spacing](myBox* piece, myBox* candidate) {
+    if (vLib::box2BoxDist(*piece, *candidate, cap) >= spacing) return;
     piece->m_conflictBoxes.insert(candidate);
     candidate->m_conflictBoxes.insert(piece);
   };
   if (candidateGrid != nullptr) {
     for (myBox* piece : pieces) {
-      candidateGrid->forEachMeeting(vLib::grown(*piece, MINDPLDIST),
+      candidateGrid->forEachMeeting(vLib::grown(*piece, spacing),
                                     [&](std::size_t i) { linkIfClose(piece, candidates[i]); });
     }
   } else if (pieceGrid != nullptr) {
     for (myBox* candidate : candidates) {
-      pieceGrid->forEachMeeting(vLib::grown(*candidate, MINDPLDIST),
+      pieceGrid->forEachMeeting(vLib::grown(*candidate, spacing),
                                 [&](std::size_t i) { linkIfClose(pieces[i], candidate); });
     }
   } else {
@@ -51,18 +51,18 @@ void myShape::connectTouchBoxes() {
       }
 }
 
-void myShape::connectDPLBoxes() {
+void myShape::connectDPLBoxes(int spacing) {
   vLib::vBoxGridCache grids(kGridBoxCount);
-  connectDPLBoxes(grids);
+  connectDPLBoxes(grids, spacing);
 }
 
-void myShape::connectDPLBoxes(vLib::vBoxGridCache& grids) {
+void myShape::connectDPLBoxes(vLib::vBoxGridCache& grids, int spacing) {
   for (myBox* piece : m_myBoxes) piece->m_conflictBoxes.clear();
   const vLib::vBoxGrid* pieceGrid = grids.find(m_myBoxes);
   for (myShape* neighbour : m_conflictShapes) {
     // A neighbour removed from the decomposition graph has no pieces: its real boxes stand in.
     const std::vector<myBox*>& candidates =
         neighbour->m_myBoxes.empty() ? neighbour->m_realBoxes : neighbour->m_myBoxes;
-    linkCloseBoxes(m_myBoxes, pieceGrid, candidates, grids.find(candidates));
+    linkCloseBoxes(m_myBoxes, pieceGrid, candidates, grids.find(candidates), spacing);
   }
 }

@@ -25,15 +25,16 @@ void linkTouchingBoxes(myShape* wire) {
 }
 
 // Position of the first box of `boxes` (in list order) with area that lies closer than
-// MINDPLDIST to a, or -1. A box that close is within MINDPLDIST of a on both axes, so with a grid
-// only the boxes meeting a grown by MINDPLDIST need to be measured.
-int firstConflictingBox(const myBox* a, const std::vector<myBox*>& boxes, const vLib::vBoxGrid* grid) {
-  const int cap = 2 * (MINDPLDIST + PITCH);
+// the spacing to a, or -1. A box that close is within the spacing of a on both axes, so with a
+// grid only the boxes meeting a grown by the spacing need to be measured.
+int firstConflictingBox(const myBox* a, const std::vector<myBox*>& boxes, const vLib::vBoxGrid* grid,
+                        const RunRules& rules) {
+  const int cap = 2 * (rules.minDpDist + rules.pitch);
   auto conflicts = [&](std::size_t i) {
     if (!hasArea(boxes[i])) return false;
     const int dist = vLib::box2BoxDist(*a, *boxes[i], cap);
     vCheck(dist >= 0, "Design");
-    return dist < MINDPLDIST;
+    return dist < rules.minDpDist;
   };
   if (grid == nullptr) {
     for (std::size_t i = 0; i < boxes.size(); ++i) {
@@ -42,20 +43,20 @@ int firstConflictingBox(const myBox* a, const std::vector<myBox*>& boxes, const 
     return -1;
   }
   int first = -1;
-  grid->forEachMeeting(vLib::grown(*a, MINDPLDIST), [&](std::size_t i) {
+  grid->forEachMeeting(vLib::grown(*a, rules.minDpDist), [&](std::size_t i) {
     if ((first < 0 || (int)i < first) && conflicts(i)) first = (int)i;
   });
   return first;
 }
 
-// Links each box of s with the first box of t closer than MINDPLDIST, in both directions.
+// Links each box of s with the first box of t closer than the spacing, in both directions.
 // Returns whether any pair was linked.
-bool linkConflictingBoxes(myShape* s, myShape* t, vLib::vBoxGridCache& grids) {
+bool linkConflictingBoxes(myShape* s, myShape* t, vLib::vBoxGridCache& grids, const RunRules& rules) {
   const vLib::vBoxGrid* tGrid = grids.find(t->m_realBoxes);
   bool conflict = false;
   auto link = [&](myBox* a) {
     if (!hasArea(a)) return;
-    const int first = firstConflictingBox(a, t->m_realBoxes, tGrid);
+    const int first = firstConflictingBox(a, t->m_realBoxes, tGrid, rules);
     if (first < 0) return;
     myBox* b = t->m_realBoxes[first];
     conflict = true;
@@ -65,7 +66,7 @@ bool linkConflictingBoxes(myShape* s, myShape* t, vLib::vBoxGridCache& grids) {
   if (const vLib::vBoxGrid* sGrid = grids.find(s->m_realBoxes)) {
     // Only the boxes of s near t's bounding box can be linked; each box is linked on its own, so
     // the order in which they are visited does not matter.
-    sGrid->forEachMeeting(vLib::grown(t->bbox(), MINDPLDIST), [&](std::size_t i) { link(s->m_realBoxes[i]); });
+    sGrid->forEachMeeting(vLib::grown(t->bbox(), rules.minDpDist), [&](std::size_t i) { link(s->m_realBoxes[i]); });
   } else {
     for (myBox* a : s->m_realBoxes) link(a);
   }
@@ -94,7 +95,7 @@ void Design::relationMetals(WireList& wires) {
 bool Design::isVddGnd(myShape* wire) { return isLongEnough(wire); }
 
 void Design::relation4Realboxes(WireList& wires) {
-  const int window = 2 * MINDPLDIST;
+  const int window = 2 * m_rules.minDpDist;
   vLib::vBoxGridCache grids(kGridBoxCount);
   for (myShape* s : wires) {
     s->m_conflictShapes.clear();
@@ -104,7 +105,7 @@ void Design::relation4Realboxes(WireList& wires) {
         m_metalTree.search(s->x1() - window, s->y1() - window, s->x2() + window, s->y2() + window);
     for (myShape* t : hits) {
       if (t->getWireId() == s->getWireId()) continue;
-      if (!linkConflictingBoxes(s, t, grids)) continue;
+      if (!linkConflictingBoxes(s, t, grids, m_rules)) continue;
       s->m_conflictShapes.insert(t);
       t->m_conflictShapes.insert(s);
     }

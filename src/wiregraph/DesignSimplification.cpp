@@ -11,7 +11,7 @@ void Design::iterVertexRemoval(std::vector<WireList>& lgs) {
     const WireList& lg = lgs[i];
     myGraph graph(lg);
     std::set<int> remaining;
-    graph.iterVertexRemoval(remaining, m_MyStacks_[i], m_MyLists_[i], m_bPreVdd);
+    graph.iterVertexRemoval(remaining, m_MyStacks_[i], m_MyLists_[i], m_bPreVdd, m_rules.numColors);
     vCheck(m_MyLists_[i].size() == m_MyStacks_[i].size(), "Design");
     vCheck(m_MyLists_[i].size() <= lg.size(), "Design");
     // A node stands for the wire at position (shape id) of the list.

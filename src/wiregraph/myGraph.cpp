@@ -133,14 +133,14 @@ bool myGraph::hideNode(int id, std::stack<int>& removed, std::list<int>& removed
   return true;
 }
 
-// Passes visit the nodes in index order and hide every node whose degree is below NUM_COLORS,
+// Passes visit the nodes in index order and hide every node whose degree is below `colours`,
 // until a pass hides nothing. A node that stays keeps its degree until a neighbour is hidden,
 // so a pass needs to look only at the nodes whose neighbourhood shrank since their last visit:
 // those ahead of the current node in this pass, the others in the next pass. That gives the
 // same removal order as full passes in time close to linear. With preVdd the power-rail
 // neighbours count once; their number is kept per node instead of recounted at each visit.
 void myGraph::iterVertexRemoval(std::set<int>& remaining, std::stack<int>& stackGraph, std::list<int>& listGraph,
-                                bool preVdd) {
+                                bool preVdd, int colours) {
   remaining.clear();
   vCheck(stackGraph.size() == 0, "myGraph");
   const int count = (int)m_nodes.size();
@@ -166,7 +166,7 @@ void myGraph::iterVertexRemoval(std::set<int>& remaining, std::stack<int>& stack
     while (!thisPass.empty()) {
       const int j = *thisPass.begin();
       thisPass.erase(thisPass.begin());
-      if (!isActive(j) || degreeOf(j) >= NUM_COLORS) continue;
+      if (!isActive(j) || degreeOf(j) >= colours) continue;
       hideNode(j, stackGraph, listGraph);
       // Only conflict degrees decide, and only j's conflict neighbours lost one: a neighbour
       // that hideNode isolated has no active neighbour left.

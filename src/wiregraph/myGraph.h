@@ -46,8 +46,9 @@ class myGraph {
   bool isActive(int id) const;
   int getDegreeConflictPreVdd(int id) const;
   bool hideNode(int id, std::stack<int>& removed, std::list<int>& removedList);
+  // Hides, pass after pass, every node of fewer than `colours` conflict neighbours.
   void iterVertexRemoval(std::set<int>& remaining, std::stack<int>& stackGraph, std::list<int>& listGraph,
-                         bool preVdd);
+                         bool preVdd, int colours);
   void biConnectCompute();
   void biConnect(int v, int parent);
 

@@ -2,53 +2,20 @@
 // given and answers with every variable at 0.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <regex>
 #include <string>
 
 #include "e2e/RunKerfel.h"
+#include "e2e/SolverDouble.h"
 
 namespace {
 
 const std::string kSample = std::string(KERFEL_SOURCE_DIR) + "/data/sample.ascii";
 
-// A directory holding a gurobi.sh that copies problem.lp to models/model_<n>.lp and answers
-// with the binaries of the model at 0.
-class SolverDouble {
- public:
-  SolverDouble() {
-    mkdir(m_dir.file("models").c_str(), 0755);
-    const std::string script = m_dir.file("gurobi.sh");
-    writeFile(script,
-              "#!/bin/sh\n"
-              "n=$(ls '" + m_dir.file("models") + "' | wc -l)\n"
-              "cp problem.lp '" + m_dir.file("models") + "'/model_$n.lp\n"
-              "{ echo '# test double'; awk '/^Binaries/{b=1;next} /^End/{b=0} b{print $1, 0}' problem.lp; }"
-              " > problem.sol\n");
-    chmod(script.c_str(), 0755);
-  }
-  const std::string& dir() const { return m_dir.path(); }
-  std::string model(int n) const { return readFile(m_dir.file("models/model_" + std::to_string(n) + ".lp")); }
-  int modelCount() const {
-    int n = 0;
-    while (fileExists(m_dir.file("models/model_" + std::to_string(n) + ".lp"))) ++n;
-    return n;
-  }
-
- private:
-  TempDir m_dir;
-};
-
 int statValue(const std::string& output, const std::string& name) {
   std::smatch m;
   const std::regex line("STAT \\| # of " + name + " = (\\d+)");
   return std::regex_search(output, m, line) ? std::stoi(m[1]) : -1;
-}
-
-// The output with run times masked.
-std::string stableOutput(const std::string& output) {
-  return std::regex_replace(output, std::regex("= [0-9]+\\.[0-9]{2}s"), "= X.XXs");
 }
 
 TEST(Pipeline, SampleLayoutWholeOutput) {

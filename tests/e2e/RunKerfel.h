@@ -1,6 +1,8 @@
 #pragma once
 // Runs build/kerfel as a user would, in a directory of the test's choosing, and captures
 // its standard output and exit status.
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
 
@@ -25,6 +27,16 @@ class TempDir {
 
 // Runs kerfel with args in dir. pathPrefix, when not empty, is put first on PATH.
 RunResult runKerfel(const std::vector<std::string>& args, const std::string& dir, const std::string& pathPrefix = "");
+// Starts kerfel as runKerfel does, its standard output going to outputFile, and returns its
+// process id without waiting for it; -1 when it cannot be started.
+pid_t startKerfel(const std::vector<std::string>& args, const std::string& dir, const std::string& outputFile,
+                  const std::string& pathPrefix = "");
+// Whether the process whose id stands in pidFile has ended (or is a zombie waiting for init),
+// waiting a few seconds for it.
+bool processEnded(const std::string& pidFile);
+
+// The program's output with its run times masked ("= X.XXs").
+std::string stableOutput(const std::string& output);
 
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& content);

@@ -9,11 +9,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "e2e/RunKerfel.h"
@@ -92,19 +90,6 @@ INSTANTIATE_TEST_SUITE_P(
         FailingSolver{"WritesAnEmptyFile", ": > problem.sol\n", "problem.sol holds no variable values"}),
     [](const ::testing::TestParamInfo<FailingSolver>& info) { return info.param.name; });
 
-// The double records its pid; true once that process is gone or a zombie waiting for init.
-bool solverEnded(const std::string& pidFile) {
-  const std::string pid = readFile(pidFile);
-  if (pid.empty()) return false;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string stat = readFile("/proc/" + std::to_string(std::atoi(pid.c_str())) + "/stat");
-    const std::size_t close = stat.rfind(')');
-    if (stat.empty() || (close != std::string::npos && stat.compare(close + 2, 1, "Z") == 0)) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return false;
-}
-
 struct HangingSolver {
   const char* name;
   std::string commands;
@@ -115,7 +100,7 @@ class HangingSolverRun : public SolverRun, public ::testing::WithParamInterface<
 TEST_P(HangingSolverRun, IsStoppedWithItsWholeProcessGroup) {
   installSolver(GetParam().commands);
   expectFailure(run({"-solvertimeout", "1"}), "solver run did not finish within 1 seconds");
-  EXPECT_TRUE(solverEnded(m_dir.file("solver.pid")));
+  EXPECT_TRUE(processEnded(m_dir.file("solver.pid")));
 }
 
 // The sleep runs in a child of the double's shell, which a stop must reach as well.

@@ -77,7 +77,7 @@ TEST(vLibRTree, SameObjectTwiceIsHitTwice) {
   EXPECT_EQ(tree.search(0, 0, 5, 5), (std::vector<Item*>{&item, &item}));
 }
 
-TEST(vLibRTree, SearchesShareOneResultBufferPerItemType) {
+TEST(vLibRTree, TreesKeepTheirOwnResults) {
   Item left{0, 0, 10, 10}, right{100, 0, 110, 10};
   ItemTree treeA, treeB;
   treeA.insert(&left);
@@ -86,8 +86,9 @@ TEST(vLibRTree, SearchesShareOneResultBufferPerItemType) {
   const std::vector<Item*>& first = treeA.search(0, 0, 200, 10);
   ASSERT_EQ(first, std::vector<Item*>{&left});
   const std::vector<Item*>& second = treeB.search(0, 0, 200, 10);
-  EXPECT_EQ(&first, &second);
-  EXPECT_EQ(first, std::vector<Item*>{&right});
+  EXPECT_NE(&first, &second);
+  EXPECT_EQ(first, std::vector<Item*>{&left});
+  EXPECT_EQ(second, std::vector<Item*>{&right});
 }
 
 TEST(RTree, CallbackReturningFalseStopsTheSearch) {

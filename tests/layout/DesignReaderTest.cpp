@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "run/Kerfel_Orvane13.h"
+#include "support/RunErrorCheck.h"
 
 namespace {
 
@@ -41,12 +42,6 @@ std::string writeLayout(const std::string& text) {
       testing::TempDir() + "kerfel_" + testing::UnitTest::GetInstance()->current_test_info()->name() + ".ascii";
   std::ofstream(path) << text;
   return path;
-}
-
-// Sends what the statement prints on standard output to standard error, where death tests look.
-void stdoutToStderr() {
-  std::fflush(stdout);
-  dup2(STDERR_FILENO, STDOUT_FILENO);
 }
 
 // Reads the text as a layout file through readAll; returns what was printed.
@@ -263,7 +258,7 @@ TEST(DesignReader, LongCoordinateLinesAreReadWhole) {
 }
 
 // Every fatal input error: one line on standard output and the exit status.
-TEST(DesignReaderDeathTest, RejectsMalformedInput) {
+TEST(DesignReaderErrors, RejectsMalformedInput) {
   const std::string headerWith = "HEADER 5\nBGNLIB\nLIBNAME demo\n";
   const std::string structure = "BGNSTR\nSTRNAME top\n";
   const struct {
@@ -302,15 +297,14 @@ TEST(DesignReaderDeathTest, RejectsMalformedInput) {
   for (const auto& c : cases) {
     Kerfel_Orvane13 design;
     design.m_libFileName = writeLayout(c.text);
-    EXPECT_EXIT((stdoutToStderr(), design.readAll()), testing::ExitedWithCode(c.status), c.message) << c.name;
+    EXPECT_TRUE(endsRunWith([&] { design.readAll(); }, c.status, c.message)) << c.name;
   }
 }
 
-TEST(DesignReaderDeathTest, RejectsUnusableInputNames) {
+TEST(DesignReaderErrors, RejectsUnusableInputNames) {
   Kerfel_Orvane13 design;
   design.m_libFileName = testing::TempDir() + "layout.txt";
-  EXPECT_EXIT((stdoutToStderr(), design.readAll()), testing::ExitedWithCode(1), "^ERROR\\| is not a ascii file\n$");
+  EXPECT_TRUE(endsRunWith([&] { design.readAll(); }, 1, "^ERROR\\| is not a ascii file\n$"));
   design.m_libFileName = testing::TempDir() + "missing.ascii.gz";
-  EXPECT_EXIT((stdoutToStderr(), design.readAll()), testing::ExitedWithCode(1),
-              "^ERROR\\| cannot open file: .*missing\\.ascii\\.gz\n$");
+  EXPECT_TRUE(endsRunWith([&] { design.readAll(); }, 1, "^ERROR\\| cannot open file: .*missing\\.ascii\\.gz\n$"));
 }

@@ -96,7 +96,6 @@ class ResultConsistency : public ::testing::TestWithParam<ConsistencyCase> {
  protected:
   void SetUp() override {
     setenv("KERFEL_SOLVER_TIMELIMIT", "1", 1);
-    MINDPLDIST = DEFAULT_MINDPLDIST;
   }
   void TearDown() override { unsetenv("KERFEL_SOLVER_TIMELIMIT"); }
 
@@ -115,8 +114,8 @@ TEST_P(ResultConsistency, EveryConflictPairIsSeparatedCutOrCountedUnresolved) {
   }
   Kerfel_Orvane13 run;
   run.m_libFileName = input;
-  run.m_outLibName = "out.ascii";
-  run.m_reportName = "report.json";
+  run.m_resultFiles["-outlib"] = "out.ascii";
+  run.m_resultFiles["-report"] = "report.json";
   run.m_bPreSelect = c.preSelect;
   ::testing::internal::CaptureStdout();
   run.readAll();

@@ -24,12 +24,7 @@ struct Parsed {
   std::string output;
 };
 
-class KerfelParameters : public ::testing::Test {
- protected:
-  void TearDown() override { MINDPLDIST = DEFAULT_MINDPLDIST; }
-};
-
-TEST_F(KerfelParameters, DefaultsHoldWithoutArguments) {
+TEST(KerfelParameters, DefaultsHoldWithoutArguments) {
   Parsed p({});
   EXPECT_TRUE(p.accepted);
   EXPECT_EQ(p.output, "STAT | Parameters: \n");
@@ -39,32 +34,34 @@ TEST_F(KerfelParameters, DefaultsHoldWithoutArguments) {
   EXPECT_TRUE(p.run.m_bUseStitch);
   EXPECT_FALSE(p.run.m_bPreSelect);
   EXPECT_DOUBLE_EQ(p.run.m_alpha, 0.1);
-  EXPECT_EQ(MINDPLDIST, 120);
+  EXPECT_EQ(p.run.m_rules.minDpDist, 120);
 }
 
-TEST_F(KerfelParameters, MindpChangesSpacingButNotEndCutLimits) {
+TEST(KerfelParameters, MindpChangesSpacingButNotEndCutLimits) {
   Parsed p({"-mindp", "200"});
   EXPECT_TRUE(p.accepted);
-  EXPECT_EQ(MINDPLDIST, 200);
-  EXPECT_EQ(Kerfel::MINECWIDTH, 15);
-  EXPECT_EQ(Kerfel::MAXECWIDTH, 120);
-  EXPECT_EQ(Kerfel::MINEDGEWIDTH, 15);
+  EXPECT_EQ(p.run.m_rules.minDpDist, 200);
+  EXPECT_EQ(p.run.m_rules.minEcWidth, 15);
+  EXPECT_EQ(p.run.m_rules.maxEcWidth, 120);
+  EXPECT_EQ(p.run.m_rules.minEdgeWidth, 15);
+  // Another run keeps its own spacing.
+  EXPECT_EQ(Parsed({}).run.m_rules.minDpDist, 120);
 }
 
-TEST_F(KerfelParameters, SolverOptionsAreStored) {
+TEST(KerfelParameters, SolverOptionsAreStored) {
   Parsed script({});
-  EXPECT_FALSE(script.run.m_bFastSolver);
-  EXPECT_EQ(script.run.m_threads, 1);
+  EXPECT_EQ(script.run.m_solverName, "script");
+  EXPECT_EQ(script.run.m_solverSettings.threads, 1);
   Parsed fast({"-solver", "fast", "-timelimit", "2.5", "-seed", "7", "-threads", "3"});
   EXPECT_TRUE(fast.accepted);
-  EXPECT_TRUE(fast.run.m_bFastSolver);
-  EXPECT_DOUBLE_EQ(fast.run.m_timeLimit, 2.5);
-  EXPECT_EQ(fast.run.m_seed, 7ul);
-  EXPECT_EQ(fast.run.m_threads, 3);
-  EXPECT_FALSE(Parsed({"-solver", "fast", "-solver", "script"}).run.m_bFastSolver);
+  EXPECT_EQ(fast.run.m_solverName, "fast");
+  EXPECT_DOUBLE_EQ(fast.run.m_solverSettings.timeLimit, 2.5);
+  EXPECT_EQ(fast.run.m_solverSettings.seed, 7ul);
+  EXPECT_EQ(fast.run.m_solverSettings.threads, 3);
+  EXPECT_EQ(Parsed({"-solver", "fast", "-solver", "script"}).run.m_solverName, "script");
 }
 
-TEST_F(KerfelParameters, RepeatedOptionOverwrites) {
+TEST(KerfelParameters, RepeatedOptionOverwrites) {
   Parsed p({"-layer", "2", "-inlib", "a.ascii", "-layer", "5"});
   EXPECT_EQ(p.run.m_layer, 5);
   EXPECT_EQ(p.run.m_libFileName, "a.ascii");
@@ -98,14 +95,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, BooleanOptions,
                                            BoolCase{"-readsmall", "1", true, false, true},
                                            BoolCase{"-readsmall", "-1", true, false, false}));
 
-TEST_F(KerfelParameters, SimplificationAndStoredOnlyOptions) {
+TEST(KerfelParameters, SimplificationAndStoredOnlyOptions) {
   Parsed p({"-simlg", "0", "-algo", "3", "-simdg", "4"});
   EXPECT_EQ(p.run.m_simLg, 0);
   EXPECT_EQ(p.run.m_algo, 3);
   EXPECT_EQ(p.run.m_simDg, 4);
 }
 
-TEST_F(KerfelParameters, HelpStopsParsingAfterApplyingEarlierOptions) {
+TEST(KerfelParameters, HelpStopsParsingAfterApplyingEarlierOptions) {
   Parsed p({"-layer", "7", "-help", "-layer", "9"});
   EXPECT_FALSE(p.accepted);
   EXPECT_TRUE(p.run.m_bHelpAsked);

@@ -106,7 +106,7 @@ TEST(IlpSearch, FastPathStoresAProvenOptimumThatPassesTheCheck) {
   std::mt19937 random(7);
   ilptest::ComponentBuilder builder;
   Kerfel_Orvane13 driver;
-  driver.m_bFastSolver = true;
+  driver.m_solverName = "fast";
   for (int k = 0; k < 3; ++k) builder.add(driver, randomPlan(random, 6 + k));
   ::testing::internal::CaptureStdout();
   driver.colorAssignment();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "support/IlpTestSupport.h"
+#include "support/RunErrorCheck.h"
 #include "run/Kerfel_Orvane13.h"
 
 namespace {
@@ -57,12 +58,6 @@ const std::string kLongHeader = "x_2 1 " + std::string(300, '#');
 const ReadbackCase kReadbackCases[] = {
     {"PlainSolution", "# Objective value = 0\nc_0_1 0\nx_0 1\nx_1 0\nx_2 1\ne_0 1\ne_1 0\n", {1, 0, 1}, {true, true}, {}},
     {"MissingNodeTakesColourZero", "#\nx_0 1\n", {1, 0, 0}, {false, true}, {}},
-    {"ColoursUpToTheColourCountKept", "#\nx_0 2\nx_1 3\nx_2 0\n", {2, 3, 0}, {false, true}, {}},
-    {"ImpossibleColoursWarnAndBecomeZero",
-     "#\nx_0 4\nx_1 -1\nx_2 1\n",
-     {0, 0, 1},
-     {false, true},
-     {"Warning| In mySuperShape::setMultiColorFinal(), color = 4", "color = -1"}},
     {"SolverNumberFormsRounded",
      "#\nx_0 0.9999999999999999\nx_1 1e-10\nx_2 -0\ne_0 1.000001\ns_0_2 -1e-7\n",
      {1, 0, 0},
@@ -95,20 +90,12 @@ TEST_P(ReadbackCasesTest, StoresColoursAndPlacedCandidates) {
 INSTANTIATE_TEST_SUITE_P(Solutions, ReadbackCasesTest, ::testing::ValuesIn(kReadbackCases),
                          [](const ::testing::TestParamInfo<ReadbackCase>& info) { return std::string(info.param.name); });
 
-using ReadbackDeathTest = ReadbackTest;
-
-// Messages go to standard output; the death-test child sends it to the error stream it checks.
-void parseWithStdoutOnStderr(Kerfel_Orvane13& driver, int component) {
-  dup2(STDERR_FILENO, STDOUT_FILENO);
-  driver.parseIlpSolution(component);
+TEST_F(ReadbackTest, MissingSolutionFileEndsTheRun) {
+  EXPECT_TRUE(endsRunWith([&] { m_driver.parseIlpSolution(m_component); }, 1,
+                          "ERROR\\| cannot open ILP solution file problem.sol"));
 }
 
-TEST_F(ReadbackDeathTest, MissingSolutionFileEndsTheRun) {
-  EXPECT_EXIT(parseWithStdoutOnStderr(m_driver, m_component), ::testing::ExitedWithCode(1),
-              "ERROR\\| cannot open ILP solution file problem.sol");
-}
-
-TEST_F(ReadbackDeathTest, ValueThatIsNotAnIntegerEndsTheRun) {
+TEST_F(ReadbackTest, ValueThatIsNotAnIntegerEndsTheRun) {
   const struct {
     const char* solution;
     const char* error;
@@ -123,7 +110,27 @@ TEST_F(ReadbackDeathTest, ValueThatIsNotAnIntegerEndsTheRun) {
   };
   for (const auto& c : cases) {
     ilptest::writeFile("problem.sol", c.solution);
-    EXPECT_EXIT(parseWithStdoutOnStderr(m_driver, m_component), ::testing::ExitedWithCode(1), c.error) << c.solution;
+    EXPECT_TRUE(endsRunWith([&] { m_driver.parseIlpSolution(m_component); }, 1, c.error)) << c.solution;
+  }
+}
+
+// Every variable is 0 or 1: a mask of 2 or 3 is no mask of this decomposition, and nothing of
+// such a solution is stored.
+TEST_F(ReadbackTest, ValueOutsideZeroOneEndsTheRun) {
+  const struct {
+    const char* solution;
+    const char* error;
+  } cases[] = {
+      {"#\nx_0 2\n", "^ERROR\\| the solver gave x_0 the value 2 in component 0; a 0-1 variable takes 0 or 1\n$"},
+      {"#\nx_1 3\nx_0 1\n", "gave x_1 the value 3"},
+      {"#\nx_2 -1\n", "gave x_2 the value -1"},
+      {"#\ne_0 2\n", "gave e_0 the value 2"},
+      {"#\nc_0_1 5\n", "gave c_0_1 the value 5"},
+  };
+  for (const auto& c : cases) {
+    ilptest::writeFile("problem.sol", c.solution);
+    EXPECT_TRUE(endsRunWith([&] { m_driver.parseIlpSolution(m_component); }, 1, c.error)) << c.solution;
+    EXPECT_EQ(colors(), std::vector<int>(3, -1)) << c.solution;
   }
 }
 

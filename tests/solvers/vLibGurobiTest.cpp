@@ -7,6 +7,7 @@
 #include <string>
 
 #include "support/IlpTestSupport.h"
+#include "support/RunErrorCheck.h"
 #include "run/Kerfel_Orvane13.h"
 
 namespace {
@@ -44,7 +45,7 @@ TEST(SolverFileNames, AreTheModelAndSolutionFiles) {
 }
 
 TEST_F(SolverGlueTest, PrepareWritesBothScriptsWhenAbsent) {
-  vLib::prepareGurobi();
+  vLib::prepareGurobi(".");
   EXPECT_EQ(ilptest::readFile("rungrb.csh"), kShellScript);
   EXPECT_EQ(ilptest::readFile("rungrb.grb"), kSolverScript);
   EXPECT_TRUE(isExecutable("rungrb.csh"));
@@ -54,7 +55,7 @@ TEST_F(SolverGlueTest, PrepareWritesBothScriptsWhenAbsent) {
 TEST_F(SolverGlueTest, PrepareKeepsExistingScripts) {
   ilptest::writeFile("rungrb.csh", "#!/bin/csh -f\necho mine\n");
   ilptest::writeFile("rungrb.grb", "mine\n");
-  vLib::prepareGurobi();
+  vLib::prepareGurobi(".");
   EXPECT_EQ(ilptest::readFile("rungrb.csh"), "#!/bin/csh -f\necho mine\n");
   EXPECT_EQ(ilptest::readFile("rungrb.grb"), "mine\n");
   EXPECT_TRUE(isExecutable("rungrb.csh"));
@@ -62,17 +63,17 @@ TEST_F(SolverGlueTest, PrepareKeepsExistingScripts) {
 
 TEST_F(SolverGlueTest, SolveWithoutModelRunsNothing) {
   installSolverDouble("touch ran\n");
-  vLib::prepareGurobi();
-  EXPECT_EQ(vLib::solveGurobi(true, kTimeout).outcome, vLib::SolverRun::kNoModel);
+  vLib::prepareGurobi(".");
+  EXPECT_EQ(vLib::solveGurobi(".", true, kTimeout).outcome, vLib::SolverRun::kNoModel);
   EXPECT_FALSE(ilptest::exists("ran"));
 }
 
 TEST_F(SolverGlueTest, SolveRunsTheSolverOnTheScriptAndKeepsItsConsoleQuiet) {
   installSolverDouble("echo solver chatter\necho \"$1\" > seen\nprintf '# header\\nx_0 1\\n' > problem.sol\n");
-  vLib::prepareGurobi();
+  vLib::prepareGurobi(".");
   ilptest::writeFile("problem.lp", "model\n");
   ::testing::internal::CaptureStdout();
-  EXPECT_EQ(vLib::solveGurobi(true, kTimeout).outcome, vLib::SolverRun::kFinished);
+  EXPECT_EQ(vLib::solveGurobi(".", true, kTimeout).outcome, vLib::SolverRun::kFinished);
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
   EXPECT_EQ(ilptest::readFile("seen"), "./rungrb.grb\n");
   EXPECT_EQ(ilptest::readFile("problem.sol"), "# header\nx_0 1\n");
@@ -81,10 +82,10 @@ TEST_F(SolverGlueTest, SolveRunsTheSolverOnTheScriptAndKeepsItsConsoleQuiet) {
 // A run that writes no solution must not leave the previous component's solution to be read.
 TEST_F(SolverGlueTest, RunWithoutSolutionLeavesNoStaleSolution) {
   installSolverDouble("exit 3\n");
-  vLib::prepareGurobi();
+  vLib::prepareGurobi(".");
   ilptest::writeFile("problem.lp", "model\n");
   ilptest::writeFile("problem.sol", "# header\nx_0 1\n");
-  const vLib::SolverRun run = vLib::solveGurobi(true, kTimeout);
+  const vLib::SolverRun run = vLib::solveGurobi(".", true, kTimeout);
   EXPECT_EQ(run.outcome, vLib::SolverRun::kFailed);
   EXPECT_EQ(run.exitStatus, 3);
   EXPECT_FALSE(ilptest::exists("problem.sol"));
@@ -92,18 +93,13 @@ TEST_F(SolverGlueTest, RunWithoutSolutionLeavesNoStaleSolution) {
   ilptest::ComponentBuilder builder;
   Kerfel_Orvane13 driver;
   const int c = builder.add(driver, {1, {}, {}, {}});
-  EXPECT_EXIT(
-      {
-        dup2(STDERR_FILENO, STDOUT_FILENO);
-        driver.parseIlpSolution(c);
-      },
-      ::testing::ExitedWithCode(1), "ERROR\\| cannot open ILP solution file problem.sol");
+  EXPECT_TRUE(endsRunWith([&] { driver.parseIlpSolution(c); }, 1, "ERROR\\| cannot open ILP solution file problem.sol"));
 }
 
 TEST_F(SolverGlueTest, CleanupRemovesEverySolverFile) {
-  vLib::prepareGurobi();
+  vLib::prepareGurobi(".");
   for (const char* name : {"problem.lp", "problem.sol", "gurobi.log", "other.txt"}) ilptest::writeFile(name, "x\n");
-  vLib::cleanupGurobi();
+  vLib::cleanupGurobi(".");
   for (const char* name : {"rungrb.csh", "rungrb.grb", "problem.lp", "problem.sol", "gurobi.log"}) {
     EXPECT_FALSE(ilptest::exists(name)) << name;
   }
@@ -118,9 +114,9 @@ TEST(SolverStandIn, SolvesAComponentEndToEnd) {
   ilptest::ComponentBuilder builder;
   Kerfel_Orvane13 driver;
   const int c = builder.add(driver, {3, {{0, 1}, {1, 2}}, {{0, 2}}, {{1, 2, false, {}}}});
-  vLib::prepareGurobi();
+  vLib::prepareGurobi(".");
   driver.writeIlpFile(c);
-  ASSERT_EQ(vLib::solveGurobi(true, kTimeout).outcome, vLib::SolverRun::kFinished);
+  ASSERT_EQ(vLib::solveGurobi(".", true, kTimeout).outcome, vLib::SolverRun::kFinished);
   ::testing::internal::CaptureStdout();
   driver.parseIlpSolution(c);
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
@@ -128,7 +124,7 @@ TEST(SolverStandIn, SolvesAComponentEndToEnd) {
   EXPECT_NE(nodes[0]->getMultiColorFinal(), nodes[1]->getMultiColorFinal());
   EXPECT_EQ(nodes[0]->getMultiColorFinal(), nodes[2]->getMultiColorFinal());
   EXPECT_TRUE(ilptest::exists("gurobi.log"));
-  vLib::cleanupGurobi();
+  vLib::cleanupGurobi(".");
 }
 
 }  // namespace

@@ -29,10 +29,6 @@ void PrintTo(const OutlineCase& c, std::ostream* os) { *os << c.name; }
 
 class OutlineTest : public ::testing::TestWithParam<OutlineCase> {
  protected:
-  ~OutlineTest() override {
-    for (shapeEdge* edge : shape.m_edges) delete edge;
-  }
-
   void build(const std::vector<Rect>& rects) {
     for (const Rect& r : rects) {
       pieces.push_back(std::make_unique<myBox>(r.x1, r.y1, r.x2, r.y2));

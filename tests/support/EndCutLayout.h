@@ -23,21 +23,6 @@ inline bool operator<(const Rect& a, const Rect& b) {
 
 class EndCutLayout {
  public:
-  EndCutLayout() { MINDPLDIST = DEFAULT_MINDPLDIST; }
-  ~EndCutLayout() {
-    for (DGraph& dg : k.m_DGs) {
-      for (mySuperShape* shape : dg) {
-        for (shapeEdge* edge : shape->m_edges) delete edge;
-        delete shape;
-      }
-    }
-    for (std::vector<Endcut*>& cuts : k.m_endCuts) {
-      for (Endcut* cut : cuts) {
-        for (auto box = cut->getBoxIterBegin(); box != cut->getBoxIterEnd(); ++box) delete *box;
-        delete cut;
-      }
-    }
-  }
 
   // A wire indexed in the wire tree under `bound`; its pieces may be none.
   myShape* addWire(const std::vector<Rect>& pieces, const Rect& bound) {

@@ -3,6 +3,7 @@
 // directory, files, PATH, and a component built in memory.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -84,22 +85,20 @@ struct ComponentPlan {
   std::vector<Cut> cuts;
 };
 
-// Owns the super-shapes and candidates of the components it adds to a driver. Nodes of one
-// component lie in one array, so sets of node pointers iterate in DG-id order.
+// Adds components to a driver, which owns their super-shapes and candidates as it owns those
+// it makes itself. DG ids follow the nodes' addresses, so that sets of node pointers iterate in
+// DG-id order.
 class ComponentBuilder {
  public:
   int add(Kerfel_Orvane13& driver, const ComponentPlan& plan) {
     const int component = (int)driver.m_DGs.size();
-    m_nodes.push_back(std::make_unique<mySuperShape[]>(plan.nodes));
-    mySuperShape* nodes = m_nodes.back().get();
     DGraph dg;
-    for (int k = 0; k < plan.nodes; ++k) {
-      nodes[k].setDgId(k);
-      dg.push_back(&nodes[k]);
-    }
+    for (int k = 0; k < plan.nodes; ++k) dg.push_back(new mySuperShape());
+    std::sort(dg.begin(), dg.end());
+    for (int k = 0; k < plan.nodes; ++k) dg[k]->setDgId(k);
     for (const auto& [i, j] : plan.conflicts) {
-      nodes[i].m_conflictSushapes.insert(&nodes[j]);
-      nodes[j].m_conflictSushapes.insert(&nodes[i]);
+      dg[i]->m_conflictSushapes.insert(dg[j]);
+      dg[j]->m_conflictSushapes.insert(dg[i]);
     }
     driver.m_DGs.push_back(dg);
     driver.m_conflictSets.emplace_back(plan.conflicts.begin(), plan.conflicts.end());
@@ -107,8 +106,7 @@ class ComponentBuilder {
     driver.m_endCuts.emplace_back();
     driver.m_endCutMaps.emplace_back();
     for (const ComponentPlan::Cut& cut : plan.cuts) {
-      m_cuts.push_back(std::make_unique<Endcut>());
-      Endcut* e = m_cuts.back().get();
+      Endcut* e = new Endcut();
       e->setLocalId((int)driver.m_endCuts[component].size());
       e->setCompId(component);
       e->setWireId1(cut.w1);
@@ -122,10 +120,6 @@ class ComponentBuilder {
     }
     return component;
   }
-
- private:
-  std::vector<std::unique_ptr<mySuperShape[]>> m_nodes;
-  std::vector<std::unique_ptr<Endcut>> m_cuts;
 };
 
 }  // namespace ilptest

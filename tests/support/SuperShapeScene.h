@@ -18,10 +18,6 @@ class SuperShapeScene {
     run.m_minY = 0;
     run.m_maxY = 1000;
   }
-  ~SuperShapeScene() {
-    for (DGraph& dg : run.m_DGs)
-      for (mySuperShape* s : dg) delete s;
-  }
 
   // A needed wire made of the given pieces; pieces that overlap or touch are linked.
   myShape* wire(const std::vector<Rect>& pieces) {

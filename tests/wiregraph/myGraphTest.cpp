@@ -67,7 +67,7 @@ Removal runRemoval(myGraph& graph, bool preVdd) {
   Removal result;
   std::stack<int> stack;
   std::list<int> list;
-  graph.iterVertexRemoval(result.remaining, stack, list, preVdd);
+  graph.iterVertexRemoval(result.remaining, stack, list, preVdd, NUM_COLORS);
   result.order = toVector(list);
   EXPECT_EQ(drain(stack), result.order);
   return result;

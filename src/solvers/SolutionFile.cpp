@@ -1,0 +1,112 @@
+#include "solvers/SolutionFile.h"
+
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "run/RunError.h"
+#include "run/messages.h"
+#include "solvers/vLibGurobi.h"
+
+namespace {
+
+// Solvers write integral values in floating point ("0.9999999999999999", "1e-10", "-0").
+constexpr double kIntegralityTolerance = 1e-5;
+
+// The integer a solution value stands for: the whole token must be a finite number in int
+// range lying within the tolerance of an integer.
+bool parseIntegralValue(const std::string& token, int& value) {
+  if (token.empty()) return false;
+  char* end = nullptr;
+  const double number = std::strtod(token.c_str(), &end);
+  if (*end != '\0' || !std::isfinite(number)) return false;
+  const double nearest = std::round(number);
+  if (std::fabs(number - nearest) > kIntegralityTolerance || std::fabs(nearest) > INT_MAX) return false;
+  value = (int)nearest;
+  return true;
+}
+
+// The index in a variable name "<prefix><digits>" when it is below count; -1 otherwise.
+int variableIndex(const std::string& name, const char* prefix, int count) {
+  const std::string head(prefix);
+  if (name.compare(0, head.size(), head) != 0 || name.size() == head.size()) return -1;
+  long index = 0;
+  for (std::size_t p = head.size(); p < name.size(); ++p) {
+    if (name[p] < '0' || name[p] > '9') return -1;
+    index = index * 10 + (name[p] - '0');
+    if (index >= count) return -1;
+  }
+  return (int)index;
+}
+
+// Where the names of a model's variables lead: masks and end-cuts by their number, the other
+// variables by their whole name.
+class VariableNames {
+ public:
+  explicit VariableNames(const IlpModel& model) {
+    for (int v = 0; v < (int)model.variables.size(); ++v) {
+      const IlpModel::Variable& variable = model.variables[v];
+      if (variable.kind == IlpModel::Kind::Node) placeAt(m_nodes, variable.first, v);
+      else if (variable.kind == IlpModel::Kind::Cut) placeAt(m_cuts, variable.first, v);
+      else m_others.emplace(model.name(v), v);
+    }
+  }
+  bool namesMaskOrCut(const std::string& name) const { return name[0] == 'x' || name[0] == 'e'; }
+  // The variable of a mask or end-cut name, or -1 when the model has none of that number.
+  int maskOrCut(const std::string& name) const {
+    const bool isCut = name[0] == 'e';
+    const std::vector<int>& numbered = isCut ? m_cuts : m_nodes;
+    const int index = variableIndex(name, isCut ? "e_" : "x_", (int)numbered.size());
+    return index < 0 ? -1 : numbered[index];
+  }
+  int other(const std::string& name) const {
+    const auto found = m_others.find(name);
+    return found == m_others.end() ? -1 : found->second;
+  }
+
+ private:
+  static void placeAt(std::vector<int>& numbered, int index, int variable) {
+    if ((int)numbered.size() <= index) numbered.resize(index + 1, -1);
+    numbered[index] = variable;
+  }
+  std::vector<int> m_nodes, m_cuts;
+  std::unordered_map<std::string, int> m_others;
+};
+
+}  // namespace
+
+Solution readSolutionFile(const IlpModel& model, const std::string& path, int component, FILE* messages) {
+  std::ifstream in(path);
+  if (!in) throw runError(msg::kCannotOpenSolution, vLib::outIlpName.c_str());
+  const VariableNames names(model);
+  Solution solution;
+  solution.values.assign(model.variables.size(), 0);
+  std::getline(in, solution.header);  // the solver's header comment, whatever its length
+  bool anyValue = false;
+  std::string line;
+  for (int lineNo = 2; std::getline(in, line); ++lineNo) {
+    std::istringstream fields(line);
+    std::string name, valueText;
+    if (!(fields >> name) || name[0] == '#') continue;  // blank lines and further comments
+    fields >> valueText;
+    int value = 0;
+    if (!parseIntegralValue(valueText, value))
+      throw runError(msg::kBadSolutionValue, vLib::outIlpName.c_str(), lineNo, name.c_str(), valueText.c_str());
+    anyValue = true;
+    const int variable = names.namesMaskOrCut(name) ? names.maskOrCut(name) : names.other(name);
+    if (variable >= 0) {
+      solution.values[variable] = value;
+    } else if (names.namesMaskOrCut(name)) {
+      std::fprintf(messages, msg::kSolutionIndexOutOfRange, vLib::outIlpName.c_str(), lineNo, name.c_str(), component);
+    }
+  }
+  // Every model has x_ variables: a file without any value is not a solution of it.
+  if (!anyValue) throw runError(msg::kNoSolutionValues, vLib::outIlpName.c_str());
+  return solution;
+}

@@ -1,0 +1,37 @@
+#include "solvers/Solver.h"
+
+namespace {
+
+struct RegisteredSolver {
+  const char* name;
+  std::unique_ptr<Solver> (*make)(const SolverSettings&);
+};
+
+// Every solver a run can choose; the first is the default.
+const RegisteredSolver kSolvers[] = {
+    {"script", makeScriptSolver},
+    {"fast", makeFastSolver},
+};
+
+const RegisteredSolver* find(const std::string& name) {
+  for (const RegisteredSolver& solver : kSolvers) {
+    if (name == solver.name) return &solver;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+std::vector<Solution> Solver::solveAll(const std::vector<const IlpModel*>& models) {
+  std::vector<Solution> solutions;
+  solutions.reserve(models.size());
+  for (std::size_t c = 0; c < models.size(); ++c) solutions.push_back(solve(*models[c], (int)c));
+  return solutions;
+}
+
+std::unique_ptr<Solver> makeSolver(const std::string& name, const SolverSettings& settings) {
+  const RegisteredSolver* solver = find(name);
+  return solver ? solver->make(settings) : nullptr;
+}
+
+bool isSolverName(const std::string& name) { return find(name) != nullptr; }

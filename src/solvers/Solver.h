@@ -1,0 +1,43 @@
+#pragma once
+// The solvers of a component's 0-1 program, chosen by name ("-solver"): a model goes in, the
+// values of its variables come out. Storing them into the layout records is the driver's job.
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "model/IlpModel.h"
+
+struct Solution {
+  std::vector<int> values;  // per model variable, in model order
+  std::string header;       // the solution's first line, as the solver wrote it
+  bool proven = false;      // the values are known to reach the model's optimum
+  bool hasBound = false;    // bound holds a lower bound of the optimum
+  double bound = 0.0;
+};
+
+// What a run tells its solver.
+struct SolverSettings {
+  std::string workDir = ".";  // the script solver's files live here
+  int solverTimeout = 3600;   // seconds one script solver run may take
+  double timeLimit = 0.0;     // seconds for all components of an in-process solver; 0: none
+  unsigned long seed = 1;     // of an in-process solver's random moves
+  int threads = 1;            // of an in-process solver
+  FILE* messages = stdout;    // where a solver's warnings go
+};
+
+class Solver {
+ public:
+  virtual ~Solver() = default;
+  // The solution of one component's model; component only names it in messages.
+  virtual Solution solve(const IlpModel& model, int component) = 0;
+  // One solution per model, in order; by default the models are solved one after another.
+  virtual std::vector<Solution> solveAll(const std::vector<const IlpModel*>& models);
+};
+
+// The solver registered under name, or null when there is none.
+std::unique_ptr<Solver> makeSolver(const std::string& name, const SolverSettings& settings);
+bool isSolverName(const std::string& name);
+
+std::unique_ptr<Solver> makeScriptSolver(const SolverSettings& settings);
+std::unique_ptr<Solver> makeFastSolver(const SolverSettings& settings);
