@@ -27,8 +27,7 @@ Lowest merged(const Lowest& a, const Lowest& b) {
 }
 }  // namespace
 
-CornerLines::CornerLines(std::pmr::vector<int> lines, std::pmr::memory_resource* memory)
-    : m_lines(std::move(lines), memory), m_copies(memory), m_tree(memory) {
+CornerLines::CornerLines(std::vector<int> lines) : m_lines(std::move(lines)) {
   std::sort(m_lines.begin(), m_lines.end());
   m_lines.erase(std::unique(m_lines.begin(), m_lines.end()), m_lines.end());
   while (m_leaves < m_lines.size()) m_leaves *= 2;
@@ -108,9 +107,8 @@ void CornerLines::refresh(int line) {
 namespace {
 // The values of one coordinate of the points, and INT_MAX.
 template <class Coordinate>
-std::pmr::vector<int> linesOf(const std::vector<vPoint>& points, Coordinate coordinate,
-                              std::pmr::memory_resource* memory) {
-  std::pmr::vector<int> lines(memory);
+std::vector<int> linesOf(const std::vector<vPoint>& points, Coordinate coordinate) {
+  std::vector<int> lines;
   lines.reserve(points.size() + 1);
   lines.push_back(INT_MAX);
   for (const vPoint& p : points) lines.push_back(coordinate(p));
@@ -118,9 +116,9 @@ std::pmr::vector<int> linesOf(const std::vector<vPoint>& points, Coordinate coor
 }
 }  // namespace
 
-CornerSet::CornerSet(const std::vector<vPoint>& points, std::pmr::memory_resource* memory)
-    : m_rows(linesOf(points, [](const vPoint& p) { return p.y(); }, memory), memory),
-      m_columns(linesOf(points, [](const vPoint& p) { return p.x(); }, memory), memory),
+CornerSet::CornerSet(const std::vector<vPoint>& points)
+    : m_rows(linesOf(points, [](const vPoint& p) { return p.y(); })),
+      m_columns(linesOf(points, [](const vPoint& p) { return p.x(); })),
       m_size(points.size()) {
   for (const vPoint& p : points) {
     m_rows.add(p.y(), p.x(), 1);
@@ -128,10 +126,11 @@ CornerSet::CornerSet(const std::vector<vPoint>& points, std::pmr::memory_resourc
   }
 }
 
-void CornerSet::writeTo(std::vector<vPoint>& points) const {
-  vCheck(points.size() >= m_size, "vLib/vLibPtr");
-  size_t k = 0;
-  m_columns.forEach([&points, &k](int x, int y) { points[k++].set(x, y); });
+std::vector<vPoint> CornerSet::points() const {
+  std::vector<vPoint> points;
+  points.reserve(m_size);
+  m_columns.forEach([&points](int x, int y) { points.emplace_back(x, y); });
+  return points;
 }
 
 void CornerSet::toggle(int x, int y) {

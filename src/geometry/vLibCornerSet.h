@@ -7,7 +7,6 @@
 #include <climits>
 #include <cstddef>
 #include <map>
-#include <memory_resource>
 #include <utility>
 #include <vector>
 
@@ -19,7 +18,7 @@ namespace vLib {
 // corners, and a segment tree over the lines holding each range's three lowest positions.
 class CornerLines {
  public:
-  CornerLines(std::pmr::vector<int> lines, std::pmr::memory_resource* memory);
+  explicit CornerLines(std::vector<int> lines);
 
   int copies(int line, int pos) const;
   void add(int line, int pos, int copies);
@@ -47,22 +46,20 @@ class CornerLines {
   int scanAbove(int lo, int hi, int pos0) const;
   void refresh(int line);
 
-  std::pmr::vector<int> m_lines;                     // the line values, ascending
-  std::pmr::map<std::pair<int, int>, int> m_copies;  // (line, position) -> copies, never 0
-  size_t m_leaves = 1;                               // a power of two >= the number of lines
-  std::pmr::vector<Lowest> m_tree;                   // node k has children 2k and 2k + 1
+  std::vector<int> m_lines;                     // the line values, ascending
+  std::map<std::pair<int, int>, int> m_copies;  // (line, position) -> copies, never 0
+  size_t m_leaves = 1;                          // a power of two >= the number of lines
+  std::vector<Lowest> m_tree;                   // node k has children 2k and 2k + 1
 };
 
 class CornerSet {
  public:
-  explicit CornerSet(const std::vector<vPoint>& points,
-                     std::pmr::memory_resource* memory = std::pmr::get_default_resource());
+  explicit CornerSet(const std::vector<vPoint>& points);
 
   size_t size() const { return m_size; }  // copies counted
   bool empty() const { return m_size == 0; }
-  // Every corner, each copy, ordered by x, then y, written over points' first size() elements
-  // (points must hold that many).
-  void writeTo(std::vector<vPoint>& points) const;
+  // Every corner, each copy, ordered by x, then y.
+  std::vector<vPoint> points() const;
   // Removes every copy of (x, y), or adds it once if there is none.
   void toggle(int x, int y);
 

@@ -1,11 +1,7 @@
 #include "geometry/vLibPtr.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <climits>
-#include <memory_resource>
-#include <new>
 #include <set>
 #include <tuple>
 #include <utility>
@@ -16,34 +12,6 @@
 namespace vLib {
 
 namespace {
-// Memory mapped from the kernel, outside the heap (see the header on heap use).
-class PageResource final : public std::pmr::memory_resource {
-  void* do_allocate(size_t bytes, size_t) override {
-    void* pages = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (pages == MAP_FAILED) throw std::bad_alloc();
-    return pages;
-  }
-  void do_deallocate(void* pages, size_t bytes, size_t) override { munmap(pages, bytes); }
-  bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override { return this == &other; }
-};
-
-// Working memory of one conversion step: a buffer on the stack, enough for polygons of about
-// two hundred vertices, then mapped pages, all returned when it goes out of scope.
-class ScratchMemory {
- public:
-  ScratchMemory() : m_memory(m_buffer, sizeof m_buffer, pages()) {}
-  std::pmr::memory_resource* get() { return &m_memory; }
-
- private:
-  static PageResource* pages() {
-    static PageResource resource;
-    return &resource;
-  }
-
-  alignas(std::max_align_t) char m_buffer[32 * 1024];
-  std::pmr::monotonic_buffer_resource m_memory;
-};
-
 bool oneLine(const vPoint& a, const vPoint& b, const vPoint& c) {
   return (a.x() == b.x() && b.x() == c.x()) || (a.y() == b.y() && b.y() == c.y());
 }
@@ -59,8 +27,8 @@ struct Edge {
 };
 
 // The vertices without consecutive repeats, the wrap from the last to the first included.
-std::pmr::vector<vPoint> withoutRepeats(const std::vector<vPoint>& points, std::pmr::memory_resource* memory) {
-  std::pmr::vector<vPoint> corners(memory);
+std::vector<vPoint> withoutRepeats(const std::vector<vPoint>& points) {
+  std::vector<vPoint> corners;
   for (const vPoint& p : points)
     if (corners.empty() || !(corners.back() == p)) corners.push_back(p);
   while (corners.size() > 1 && corners.back() == corners.front()) corners.pop_back();
@@ -73,7 +41,7 @@ bool consecutive(size_t a, size_t b, size_t count) { return (a + 1) % count == b
 // and the position where the later one starts. Edges are taken in order along their lines,
 // each compared with the one reaching furthest before it: an edge that touches an earlier one
 // touches that one, and two earlier ones ending at the same point have been found already.
-bool findCollinearContact(std::pmr::vector<Edge>& edges, size_t count, int& line, int& pos) {
+bool findCollinearContact(std::vector<Edge>& edges, size_t count, int& line, int& pos) {
   std::sort(edges.begin(), edges.end(),
             [](const Edge& a, const Edge& b) { return std::tie(a.at, a.lo, a.hi) < std::tie(b.at, b.lo, b.hi); });
   size_t furthest = 0;
@@ -99,17 +67,17 @@ bool findCollinearContact(std::pmr::vector<Edge>& edges, size_t count, int& line
 // vertical edges look for open ones within their span, horizontal edges close at their right
 // end. At most two open edges in a span are consecutive to the vertical edge, so each look
 // ends after three.
-bool findCrossing(const std::pmr::vector<Edge>& horizontal, const std::pmr::vector<Edge>& vertical, size_t count,
-                  vPoint& contact, std::pmr::memory_resource* memory) {
+bool findCrossing(const std::vector<Edge>& horizontal, const std::vector<Edge>& vertical, size_t count,
+                  vPoint& contact) {
   enum Kind { kOpen, kLook, kClose };
-  std::pmr::vector<std::tuple<int, Kind, size_t>> events(memory);  // x, kind, edge in its list
+  std::vector<std::tuple<int, Kind, size_t>> events;  // x, kind, edge in its list
   for (size_t k = 0; k < horizontal.size(); ++k) {
     events.emplace_back(horizontal[k].lo, kOpen, k);
     events.emplace_back(horizontal[k].hi, kClose, k);
   }
   for (size_t k = 0; k < vertical.size(); ++k) events.emplace_back(vertical[k].at, kLook, k);
   std::sort(events.begin(), events.end());
-  std::pmr::set<std::pair<int, size_t>> open(memory);  // y, edge in the horizontal list
+  std::set<std::pair<int, size_t>> open;  // y, edge in the horizontal list
   for (const auto& [x, kind, k] : events) {
     if (kind == kOpen) {
       open.emplace(horizontal[k].at, k);
@@ -128,18 +96,17 @@ bool findCrossing(const std::pmr::vector<Edge>& horizontal, const std::pmr::vect
 }
 }  // namespace
 
-bool PTR::findLine(std::vector<vPoint> points) {
+bool PTR::findLine(const std::vector<vPoint>& points) {
   for (size_t i = 0; i + 2 < points.size(); ++i)
     if (oneLine(points[i], points[i + 1], points[i + 2])) return true;
   return false;
 }
 
 bool PTR::findEdgeContact(const std::vector<vPoint>& points, vPoint& contact) {
-  ScratchMemory memory;
-  const std::pmr::vector<vPoint> corners = withoutRepeats(points, memory.get());
+  const std::vector<vPoint> corners = withoutRepeats(points);
   const size_t count = corners.size();
   if (count < 4) return false;
-  std::pmr::vector<Edge> horizontal(memory.get()), vertical(memory.get());
+  std::vector<Edge> horizontal, vertical;
   for (size_t k = 0; k < count; ++k) {
     const vPoint& a = corners[k];
     const vPoint& b = corners[(k + 1) % count];
@@ -157,7 +124,7 @@ bool PTR::findEdgeContact(const std::vector<vPoint>& points, vPoint& contact) {
     contact.set(line, pos);
     return true;
   }
-  return findCrossing(horizontal, vertical, count, contact, memory.get());
+  return findCrossing(horizontal, vertical, count, contact);
 }
 
 bool PTR::findPkPlPm(const CornerSet& corners, vPoint& Pk, vPoint& Pl, vPoint& Pm) {
@@ -199,24 +166,15 @@ int PTR::getVerRangeNext(const CornerSet& corners, int ylo, int yhi, int x0) {
 void PTR::F(CornerSet& corners, int x, int y) { corners.toggle(x, y); }
 
 bool PTR::cutSlabs(std::vector<vPoint>& points, SlabSink& sink) {
-  ScratchMemory memory;
-  CornerSet corners(points, memory.get());
+  CornerSet corners(points);
   // A simple rectilinear polygon of n vertices is cut into fewer than n / 2 rectangles; the
   // bound of n passes only stops input that is not one (duplicate vertices, slanted edges)
   // from toggling corners forever.
   const size_t maxPasses = points.size();
-  // points keeps the number of corners, growing with push_back (see the header on heap use).
-  auto toggle = [&corners, &points](int x, int y) {
-    F(corners, x, y);
-    if (corners.size() < points.size())
-      points.resize(corners.size());
-    else
-      points.emplace_back(x, y);
-  };
   for (size_t pass = 0; !corners.empty(); ++pass) {
     vPoint Pk, Pl, Pm, Vk, Vl, Vm;
     if (pass == maxPasses || !findPkPlPm(corners, Pk, Pl, Pm) || !findVkVlVm(corners, Vk, Vl, Vm)) {
-      corners.writeTo(points);
+      points = corners.points();
       return false;
     }
     // Gaps in 64 bits: the none value minus a coordinate must not overflow.
@@ -224,11 +182,12 @@ bool PTR::cutSlabs(std::vector<vPoint>& points, SlabSink& sink) {
     const long long dv = (long long)getVerRangeNext(corners, Vk.y(), Vl.y(), Vm.x()) - Vm.x();
     const vBox slab = dh >= dv ? vBox(Pk.x(), Pk.y(), Pl.x(), Pm.y()) : vBox(Vk.x(), Vk.y(), Vm.x(), Vl.y());
     sink.add(slab);
-    toggle(slab.x1(), slab.y1());
-    toggle(slab.x1(), slab.y2());
-    toggle(slab.x2(), slab.y1());
-    toggle(slab.x2(), slab.y2());
+    F(corners, slab.x1(), slab.y1());
+    F(corners, slab.x1(), slab.y2());
+    F(corners, slab.x2(), slab.y1());
+    F(corners, slab.x2(), slab.y2());
   }
+  points.clear();
   return true;
 }
 

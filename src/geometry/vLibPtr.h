@@ -2,11 +2,6 @@
 // Polygon-to-rectangle conversion: cuts a rectilinear polygon into rectangles, one slab at a
 // time at its bottom row or left column, toggling the slab corners in the corner multiset.
 // Each cut costs O(log n) (CornerSet), the check of the edges O(n log n) (a sweep).
-//
-// Heap use: a conversion takes from the heap only the copy findLine makes and the growth of out
-// and points (which keeps the corner count while cutting); its working memory comes from pages
-// of its own. Later stages order sets of pointers by address, so any other heap traffic while
-// reading would reorder their iteration and, with it, the rows of the written models.
 #include <cstdio>
 #include <vector>
 
@@ -29,7 +24,7 @@ class PTR {
   static bool polygon2Rect(std::vector<vPoint>& points, std::vector<T>& out);
 
   // Three consecutive vertices on one line, not counting the wrap from the last to the first.
-  static bool findLine(std::vector<vPoint> points);
+  static bool findLine(const std::vector<vPoint>& points);
   // A point where two axis-parallel edges meet other than two consecutive edges at their
   // shared vertex: edges that cross, touch or overlap. Judges polygons of four or more
   // vertices once consecutive repeats are dropped; slanted edges are left out.

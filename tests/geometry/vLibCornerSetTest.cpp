@@ -31,9 +31,7 @@ int above(const std::set<int>& values, int bound) {
 void expectSameAsScan(const CornerSet& set, std::vector<vPoint> scan, int side) {
   std::sort(scan.begin(), scan.end(), before);
   ASSERT_EQ(set.size(), scan.size());
-  std::vector<vPoint> written(set.size());
-  set.writeTo(written);
-  ASSERT_EQ(written, scan);
+  ASSERT_EQ(set.points(), scan);
   if (scan.empty()) return;
   std::set<int> lowestRowXs, leftmostColumnYs;
   int lowestY = INT_MAX, leftmostX = INT_MAX;
@@ -110,7 +108,5 @@ TEST(CornerSet, CornersAtIntMaxAreKept) {
   EXPECT_EQ(set.nextYAbove(6, INT_MAX, -1), 0);
   EXPECT_EQ(set.nextYAbove(6, INT_MAX, 0), INT_MAX);
   EXPECT_EQ(set.nextXRightOf(0, 0, 5), INT_MAX);
-  std::vector<vPoint> written(set.size());
-  set.writeTo(written);
-  EXPECT_EQ(written.back(), vPoint(INT_MAX, INT_MAX));
+  EXPECT_EQ(set.points().back(), vPoint(INT_MAX, INT_MAX));
 }

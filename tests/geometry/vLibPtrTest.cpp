@@ -269,13 +269,9 @@ TEST(PTR, ToggleAddsAMissingPointAndRemovesEveryCopyOfAPresentOne) {
   vLib::CornerSet points({{1, 1}, {2, 2}, {1, 1}, {3, 3}});
   EXPECT_EQ(points.size(), 4u);
   PTR::F(points, 1, 1);
-  std::vector<vPoint> written(points.size());
-  points.writeTo(written);
-  EXPECT_EQ(written, (std::vector<vPoint>{{2, 2}, {3, 3}}));
+  EXPECT_EQ(points.points(), (std::vector<vPoint>{{2, 2}, {3, 3}}));
   PTR::F(points, 2, 3);
-  written.resize(points.size());
-  points.writeTo(written);
-  EXPECT_EQ(written, (std::vector<vPoint>{{2, 2}, {2, 3}, {3, 3}}));
+  EXPECT_EQ(points.points(), (std::vector<vPoint>{{2, 2}, {2, 3}, {3, 3}}));
 }
 
 TEST(PTR, AppendsAfterBoxesAlreadyInTheOutput) {
