@@ -1,13 +1,14 @@
 #!/usr/bin/env python3
-"""Writes a large layout of square wires for stress runs of the graph construction.
+"""Writes a large layout for stress runs of the graph construction or of the reader.
 
     stress-layout.py chain N FILE   N wires in one row, each in conflict with the one before
                                     and the one after it: one component, a path of N wires
     stress-layout.py grid N FILE    about N wires on a square grid, each in conflict with its
                                     neighbours on all sides, diagonals included
+    stress-layout.py staircase N FILE   one wire: a staircase polygon of N steps, 2 N + 2 vertices
 
 Wires are 60 x 60 squares 60 apart, closer than the default same-mask spacing of 120, while
-wires two steps apart are 180 apart and do not conflict.
+wires two steps apart are 180 apart and do not conflict. Staircase steps are 60 wide and high.
 """
 
 import math
@@ -22,6 +23,21 @@ def square(x, y):
             f"XY: {x}: {y}, {x + SIZE}: {y}, {x + SIZE}: {y + SIZE}, {x}: {y + SIZE}, {x}: {y}\nENDEL\n")
 
 
+def staircase(steps):
+    points = [(0, 0)]
+    for i in range(steps, 0, -1):
+        points += [(i * SIZE, (steps - i) * SIZE), (i * SIZE, (steps - i + 1) * SIZE)]
+    points += [(0, steps * SIZE), (0, 0)]
+    xy = ", ".join(f"{x}: {y}" for x, y in points)
+    return f"BOUNDARY\nLAYER: 1\nDATATYPE: 0\nXY: {xy}\nENDEL\n"
+
+
+def elements(kind, count):
+    if kind == "staircase":
+        return [staircase(count)]
+    return (square(x, y) for x, y in positions(kind, count))
+
+
 def positions(kind, count):
     if kind == "chain":
         return ((i * PITCH, 0) for i in range(count))
@@ -30,12 +46,12 @@ def positions(kind, count):
 
 
 def main(argv):
-    if len(argv) != 4 or argv[1] not in ("chain", "grid") or not argv[2].isdigit():
+    if len(argv) != 4 or argv[1] not in ("chain", "grid", "staircase") or not argv[2].isdigit():
         sys.stderr.write(__doc__)
         return 2
     with open(argv[3], "w") as out:
         out.write("HEADER 5\nBGNLIB\nLIBNAME stress\nUNITS: 0.001, 1e-09\nBGNSTR\nSTRNAME top\n")
-        out.writelines(square(x, y) for x, y in positions(argv[1], int(argv[2])))
+        out.writelines(elements(argv[1], int(argv[2])))
         out.write("ENDSTR\nENDLIB\n")
     return 0
 

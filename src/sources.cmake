@@ -37,6 +37,7 @@ set(KERFEL_CORE_SOURCES
   ${KERFEL_SOURCE_ROOT}/src/results/ResultFiles.cpp
   ${KERFEL_SOURCE_ROOT}/src/results/ResultGeometry.cpp
   ${KERFEL_SOURCE_ROOT}/src/geometry/vLibBoxGrid.cpp
+  ${KERFEL_SOURCE_ROOT}/src/geometry/vLibCornerSet.cpp
   ${KERFEL_SOURCE_ROOT}/src/geometry/vLibPtr.cpp
   ${KERFEL_SOURCE_ROOT}/src/geometry/vLibShape.cpp
 )

@@ -1,6 +1,7 @@
 #pragma once
 // Polygon-to-rectangle conversion: cuts a rectilinear polygon into rectangles, one slab at a
-// time at its bottom row or left column, toggling the slab corners in the vertex multiset.
+// time at its bottom row or left column, toggling the slab corners in the corner multiset.
+// Each cut costs O(log n) (CornerSet), the check of the edges O(n log n) (a sweep).
 #include <cstdio>
 #include <vector>
 
@@ -9,23 +10,70 @@
 
 namespace vLib {
 
+class CornerSet;
+
 class PTR {
  public:
   static constexpr int kNone = 1073741823;  // "no vertex" of the range searches
 
   // Cuts the polygon (vertices in boundary order, no closing repeat) into rectangles appended
   // to out; consumes points. False when three consecutive vertices are collinear (reported,
-  // nothing cut) or the polygon is not a closed rectilinear one (the rectangles cut so far
-  // stay in out).
+  // nothing cut), when edges cross or touch (findEdgeContact; nothing cut) or when the polygon
+  // is not a closed rectilinear one (the rectangles cut so far stay in out).
   template <class T>
   static bool polygon2Rect(std::vector<vPoint>& points, std::vector<T>& out);
 
-  static bool findLine(std::vector<vPoint> points);
-  static bool findPkPlPm(const std::vector<vPoint>& points, vPoint& Pk, vPoint& Pl, vPoint& Pm);
-  static bool findVkVlVm(const std::vector<vPoint>& points, vPoint& Vk, vPoint& Vl, vPoint& Vm);
-  static int getHorRangeNext(const std::vector<vPoint>& points, int xlo, int xhi, int y0);
-  static int getVerRangeNext(const std::vector<vPoint>& points, int ylo, int yhi, int x0);
-  static void F(std::vector<vPoint>& points, int x, int y);
+  // Three consecutive vertices on one line, not counting the wrap from the last to the first.
+  static bool findLine(const std::vector<vPoint>& points);
+  // A point where two axis-parallel edges meet other than two consecutive edges at their
+  // shared vertex: edges that cross, touch or overlap. Judges polygons of four or more
+  // vertices once consecutive repeats are dropped; slanted edges are left out.
+  static bool findEdgeContact(const std::vector<vPoint>& points, vPoint& contact);
+
+  // The corners of the bottom slab: Pk and Pl, the two leftmost on the lowest row, and Pm on
+  // the next row above within Pk..Pl, at that row's leftmost corner. False when fewer than four
+  // corners are left or there is no such row.
+  static bool findPkPlPm(const CornerSet& corners, vPoint& Pk, vPoint& Pl, vPoint& Pm);
+  // The same for the left slab, with the axes exchanged.
+  static bool findVkVlVm(const CornerSet& corners, vPoint& Vk, vPoint& Vl, vPoint& Vm);
+  // The smallest y above y0 of the corners with xlo <= x <= xhi, kNone if there is none. Fast
+  // for a y0 below the range's third-lowest row, as the cut asks (CornerLines::nextAbove).
+  static int getHorRangeNext(const CornerSet& corners, int xlo, int xhi, int y0);
+  // The smallest x right of x0 of the corners with ylo <= y <= yhi; the same with the axes exchanged.
+  static int getVerRangeNext(const CornerSet& corners, int ylo, int yhi, int x0);
+  // Toggles the corner (x, y): removes every copy, or adds it if there is none.
+  static void F(CornerSet& corners, int x, int y);
+
+ private:
+  // Takes the slabs of a cut one by one.
+  class SlabSink {
+   public:
+    virtual void add(const vBox& slab) = 0;
+
+   protected:
+    ~SlabSink() = default;
+  };
+  template <class T>
+  class SlabsInto;
+
+  // Cuts slabs until no corner is left; false if the cut got stuck. Leaves the corners not
+  // cut away in points.
+  static bool cutSlabs(std::vector<vPoint>& points, SlabSink& sink);
+};
+
+// Appends each slab to a vector of boxes of type T.
+template <class T>
+class PTR::SlabsInto final : public PTR::SlabSink {
+ public:
+  explicit SlabsInto(std::vector<T>& out) : m_out(out) {}
+  void add(const vBox& cut) override {
+    T slab(-1, -1, -1, -1);
+    slab.set(cut.x1(), cut.y1(), cut.x2(), cut.y2());
+    m_out.push_back(slab);
+  }
+
+ private:
+  std::vector<T>& m_out;
 };
 
 template <class T>
@@ -34,30 +82,10 @@ bool PTR::polygon2Rect(std::vector<vPoint>& points, std::vector<T>& out) {
     std::printf("%s", msg::kCollinear);
     return false;
   }
-  // A simple rectilinear polygon of n vertices is cut into fewer than n / 2 rectangles; the
-  // bound of n passes only stops input that is not one (self-intersecting, duplicate
-  // vertices, slanted edges) from toggling corners forever.
-  const size_t maxPasses = points.size();
-  for (size_t pass = 0; !points.empty(); ++pass) {
-    if (pass == maxPasses) return false;
-    vPoint Pk, Pl, Pm, Vk, Vl, Vm;
-    if (!findPkPlPm(points, Pk, Pl, Pm)) return false;
-    if (!findVkVlVm(points, Vk, Vl, Vm)) return false;
-    // Gaps in 64 bits: the none value minus a coordinate must not overflow.
-    const long long dh = (long long)getHorRangeNext(points, Pk.x(), Pl.x(), Pm.y()) - Pm.y();
-    const long long dv = (long long)getVerRangeNext(points, Vk.y(), Vl.y(), Vm.x()) - Vm.x();
-    T slab(-1, -1, -1, -1);
-    if (dh >= dv)
-      slab.set(Pk.x(), Pk.y(), Pl.x(), Pm.y());
-    else
-      slab.set(Vk.x(), Vk.y(), Vm.x(), Vl.y());
-    out.push_back(slab);
-    F(points, slab.x1(), slab.y1());
-    F(points, slab.x1(), slab.y2());
-    F(points, slab.x2(), slab.y1());
-    F(points, slab.x2(), slab.y2());
-  }
-  return true;
+  vPoint contact;
+  if (findEdgeContact(points, contact)) return false;
+  SlabsInto<T> sink(out);
+  return cutSlabs(points, sink);
 }
 
 }  // namespace vLib

@@ -79,6 +79,16 @@ int scaledCoordinate(const char* begin, const char* end, float scale, int lineNo
   return (int)value;
 }
 
+// Why a polygon gave no rectangles: edges that cross or touch, with where, or else a polygon
+// that is not a closed rectilinear one.
+void reportUncutPolygon(std::FILE* out, const myShape& wire) {
+  vLib::vPoint contact;
+  if (vLib::PTR::findEdgeContact(wire.m_vpoints, contact))
+    std::fprintf(out, msg::kPolygonNotSimple, wire.getWireId(), contact.x(), contact.y());
+  else
+    std::fprintf(out, msg::kPolygonNotConverted, wire.getWireId());
+}
+
 }  // namespace
 
 void Design::readAll() {
@@ -198,8 +208,7 @@ bool Design::readBlock(std::istream& in, float scale) {
   std::vector<myBox> boxes;
   if (vLib::PTR::polygon2Rect(points, boxes)) wire->setRealBoxes(boxes);
   // The collinear case has been reported by the converter itself.
-  if (wire->m_realBoxes.empty() && !vLib::PTR::findLine(wire->m_vpoints))
-    std::fprintf(m_out, msg::kPolygonNotConverted, wire->getWireId());
+  if (wire->m_realBoxes.empty() && !vLib::PTR::findLine(wire->m_vpoints)) reportUncutPolygon(m_out, *wire);
   m_Metals.push_back(wire);
   m_metalTree.insert(wire);
 

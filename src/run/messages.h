@@ -32,6 +32,7 @@ constexpr const char* kCoordinateRange = "ERROR| line %d: coordinate %s does not
 constexpr const char* kStoppedAtEmptyLine = "Warning| empty coordinate line %d: reading stopped after %d wires\n";
 constexpr const char* kNoCoordinates = "Warning| line %d: no coordinates on the line after DATATYPE or BOXTYPE; element skipped\n";
 constexpr const char* kPolygonNotConverted = "Warning| wire %d: polygon could not be cut into rectangles; the wire has no boxes\n";
+constexpr const char* kPolygonNotSimple = "Warning| wire %d: polygon edges cross or touch at (%d, %d); the wire has no boxes\n";
 
 // Geometry
 constexpr const char* kCollinear = "ERROR| PTR::polygon(), find three continuous points are on a line\n";
