@@ -17,8 +17,8 @@ class PTR {
   static constexpr int kNone = 1073741823;  // "no vertex" of the range searches
 
   // Cuts the polygon (vertices in boundary order, no closing repeat) into rectangles appended
-  // to out; consumes points. False when three consecutive vertices are collinear (reported,
-  // nothing cut), when edges cross or touch (findEdgeContact; nothing cut) or when the polygon
+  // to out; consumes points. False when three consecutive vertices are collinear (nothing
+  // cut), when edges cross or touch (findEdgeContact; nothing cut) or when the polygon
   // is not a closed rectilinear one (the rectangles cut so far stay in out).
   template <class T>
   static bool polygon2Rect(std::vector<vPoint>& points, std::vector<T>& out);
@@ -78,10 +78,7 @@ class PTR::SlabsInto final : public PTR::SlabSink {
 
 template <class T>
 bool PTR::polygon2Rect(std::vector<vPoint>& points, std::vector<T>& out) {
-  if (findLine(points)) {
-    std::printf("%s", msg::kCollinear);
-    return false;
-  }
+  if (findLine(points)) return false;
   vPoint contact;
   if (findEdgeContact(points, contact)) return false;
   SlabsInto<T> sink(out);

@@ -83,7 +83,9 @@ int scaledCoordinate(const char* begin, const char* end, float scale, int lineNo
 // that is not a closed rectilinear one.
 void reportUncutPolygon(std::FILE* out, const myShape& wire) {
   vLib::vPoint contact;
-  if (vLib::PTR::findEdgeContact(wire.m_vpoints, contact))
+  if (vLib::PTR::findLine(wire.m_vpoints))
+    std::fprintf(out, "%s", msg::kCollinear);
+  else if (vLib::PTR::findEdgeContact(wire.m_vpoints, contact))
     std::fprintf(out, msg::kPolygonNotSimple, wire.getWireId(), contact.x(), contact.y());
   else
     std::fprintf(out, msg::kPolygonNotConverted, wire.getWireId());
@@ -207,8 +209,7 @@ bool Design::readBlock(std::istream& in, float scale) {
   wire->setWireId((int)m_Metals.size());
   std::vector<myBox> boxes;
   if (vLib::PTR::polygon2Rect(points, boxes)) wire->setRealBoxes(boxes);
-  // The collinear case has been reported by the converter itself.
-  if (wire->m_realBoxes.empty() && !vLib::PTR::findLine(wire->m_vpoints)) reportUncutPolygon(m_out, *wire);
+  if (wire->m_realBoxes.empty()) reportUncutPolygon(m_out, *wire);
   m_Metals.push_back(wire);
   m_metalTree.insert(wire);
 

@@ -299,13 +299,12 @@ TEST(PTR, CollinearCheckRejectsConsecutiveTriplesButNotTheWrapAround) {
     const bool converted = PTR::polygon2Rect(points, out);
     const std::string printed = testing::internal::GetCapturedStdout();
     EXPECT_EQ(PTR::findLine(c.polygon), c.rejected) << c.name;
+    EXPECT_EQ(printed, "") << c.name;  // the reader, not the converter, tells the user
     if (c.rejected) {
       EXPECT_FALSE(converted) << c.name;
-      EXPECT_EQ(printed, msg::kCollinear) << c.name;
       EXPECT_EQ(points, c.polygon) << c.name;
       EXPECT_TRUE(out.empty()) << c.name;
     } else {
-      EXPECT_EQ(printed, "") << c.name;
       // The straight-edge vertex leaves an unclosable remainder after the first slab.
       EXPECT_FALSE(converted) << c.name;
       EXPECT_EQ(rects(out), (std::vector<Rect>{{0, 0, 5, 10}})) << c.name;
