@@ -50,7 +50,7 @@ int createTemporaryBeside(const std::string& path, std::string& temporary) {
 // A result file is replaced by renaming: it must be a plain file or absent, and its folder must
 // take a new file. Checked with a temporary file, so an existing result is left untouched.
 bool canWrite(const std::string& path) {
-  if (vLib::fileKind(path) == vLib::FileKind::kOther) return false;
+  if (path.empty() || vLib::fileKind(path) == vLib::FileKind::kOther) return false;
   std::string temporary;
   const int fd = createTemporaryBeside(path, temporary);
   if (fd < 0) return false;

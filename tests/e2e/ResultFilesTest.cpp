@@ -133,6 +133,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadOutputCase{"ReportInMissingDirectory", "-report", "missing/report.json"},
                       BadOutputCase{"PictureInMissingDirectory", "-svg", "missing/p.svg"},
                       BadOutputCase{"PathIsADirectory", "-outlib", "a_directory"},
+                      BadOutputCase{"EmptyPath", "-report", ""},
+                      BadOutputCase{"PathIsADevice", "-svg", "/dev/null"},
                       BadOutputCase{"PathBelowAPlainFile", "-svg", "plain_file/p.svg"},
                       // Not writable even for root, who passes every permission bit.
                       BadOutputCase{"ReadOnlyLocation", "-outlib", "/proc/kerfel_out.ascii"}));
