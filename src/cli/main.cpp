@@ -18,6 +18,8 @@ void claimWorkingDirectory() {
       return;
     case vLib::LockResult::kHeld:
       throw runError(msg::kWorkDirInUse, holder, vLib::lockFileName);
+    case vLib::LockResult::kNotRegular:
+      throw runError(msg::kWorkingFileNotRegular, vLib::lockFileName);
     case vLib::LockResult::kFailed:
       throw runError(msg::kCannotLock, vLib::lockFileName, std::strerror(errno));
   }

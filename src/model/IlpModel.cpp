@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
+#include <ostream>
 #include <sstream>
 
 #include "run/RunError.h"
+#include "run/WorkingFiles.h"
 #include "run/messages.h"
 
 namespace {
@@ -163,11 +164,11 @@ double IlpModel::objectiveValue(const std::vector<int>& values) const {
 }
 
 void IlpModel::writeLpFile(const std::string& path) const {
-  std::vector<char> buffer(kWriteBufferSize);
-  std::ofstream out;
-  out.rdbuf()->pubsetbuf(buffer.data(), (std::streamsize)buffer.size());
-  out.open(path, std::ios::out | std::ios::trunc);
+  const int fd = vLib::createWorkingFile(path, 0644);
+  if (fd < 0) throw runError(msg::kCannotWriteModel, std::filesystem::path(path).filename().c_str());
+  vLib::FdOutputBuffer file(fd, kWriteBufferSize);
+  std::ostream out(&file);
   writeLp(out);
-  out.close();
-  if (out.fail()) throw runError(msg::kCannotWriteModel, std::filesystem::path(path).filename().c_str());
+  out.flush();
+  if (!file.close() || out.fail()) throw runError(msg::kCannotWriteModel, std::filesystem::path(path).filename().c_str());
 }

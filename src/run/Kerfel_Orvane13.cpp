@@ -48,8 +48,13 @@ bool Kerfel_Orvane13::acceptCommandLine(int argc, char** argv) {
 
 void Kerfel_Orvane13::run() {
   checkOutputPaths();
-  readAll();
-  solve();
+  try {
+    readAll();
+    solve();
+  } catch (...) {
+    removeResultFiles();
+    throw;
+  }
 }
 
 void Kerfel_Orvane13::solve() {

@@ -61,8 +61,13 @@ class Kerfel_Orvane13 : public Kerfel {
   std::vector<int> solutionValues(int component);
   ComponentCheck checkComponent(int component);
 
+  // Each result path may be written and is none of the input, another result or a working
+  // file of the run; the layers of the decomposed layout differ. Errors end the run.
   void checkOutputPaths() const;
+  void checkOutputLayers() const;
   void writeResults();
+  // After a failed run: no result file, not even one of an earlier run, may look like its own.
+  void removeResultFiles() const;
   void checkComponents();
   void writeResultLayout(FILE* out) const;
   void writeReport(FILE* out) const;

@@ -20,6 +20,8 @@ constexpr const char* kSolveIlpFailed = "ERROR| in solve ILP (please check the I
 constexpr const char* kWorkDirInUse =
     "ERROR| the working directory is in use by another run (process %d holds %s); run in a directory of its own\n";
 constexpr const char* kCannotLock = "ERROR| cannot create %s in the working directory: %s\n";
+constexpr const char* kWorkingFileNotRegular =
+    "ERROR| %s in the working directory is a symbolic link or not a regular file; remove it or run in a directory of its own\n";
 
 // Layout reader
 constexpr const char* kNotAscii = "ERROR| is not a ascii file\n";
@@ -55,6 +57,11 @@ constexpr const char* kSolutionSize = "ERROR| the solver gave component %d %d va
 
 // Result files
 constexpr const char* kCannotWriteOutput = "ERROR| cannot write output file: %s\n";
+constexpr const char* kOutputIsInput = "ERROR| %s %s is the input layout; give the result another name\n";
+constexpr const char* kOutputsCoincide = "ERROR| %s and %s name the same file %s; give each result its own\n";
+constexpr const char* kOutputIsWorkingFile = "ERROR| %s %s is the run's working file %s; give the result another name\n";
+constexpr const char* kOutputLayersCoincide =
+    "ERROR| -outlib needs three different layers, but %s and %s are both %d (-cutlayer defaults to -layer + 100, -markerlayer to -layer + 101)\n";
 constexpr const char* kConflicts = "STAT | # of conflicts = %d\n";
 constexpr const char* kStitches = "STAT | # of stitches = %d\n";
 constexpr const char* kEndCuts = "STAT | # of end-cuts = %d\n";

@@ -14,10 +14,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <string>
-#include <system_error>
+#include <ostream>
+
+#include "run/WorkingFiles.h"
 
 namespace vLib {
 const std::string inIlpName = "problem.lp";
@@ -56,22 +57,23 @@ void unregisterSolverGroup(pid_t group) {
   }
 }
 
-// Writes the file only when it cannot be opened for reading; an existing one is used as it is.
-void writeIfAbsent(const std::string& name, const std::string& text) {
-  if (std::ifstream(name)) return;
-  std::ofstream(name, std::ios::out | std::ios::trunc) << text;
-}
-
-void makeExecutable(const std::string& name) {
-  namespace fs = std::filesystem;
-  std::error_code ignored;
-  fs::permissions(name, fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec,
-                  fs::perm_options::add, ignored);
-}
-
-void removeFile(const std::string& name) {
-  std::error_code ignored;
-  std::filesystem::remove_all(name, ignored);
+// A script already in place is used as it is, made executable; an absent one is written.
+// Neither is reached through a link.
+void provideScript(const std::string& name, const std::string& text) {
+  requireRegularOrAbsent(name);
+  const mode_t executable = S_IXUSR | S_IXGRP | S_IXOTH;
+  const int existing = open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (existing >= 0) {
+    struct stat st {};
+    const bool regular = fstat(existing, &st) == 0 && S_ISREG(st.st_mode);
+    if (regular) fchmod(existing, st.st_mode | executable);
+    close(existing);
+    if (!regular) refuseWorkingFile(name);
+    return;
+  }
+  FdOutputBuffer file(createWorkingFile(name, 0644 | executable), text.size());
+  std::ostream(&file) << text;
+  file.close();
 }
 
 // ---- lock of the working directory ----
@@ -88,6 +90,11 @@ bool isSameFile(int fd, const char* name) {
   struct stat opened {}, named {};
   return fstat(fd, &opened) == 0 && stat(name, &named) == 0 && opened.st_dev == named.st_dev &&
          opened.st_ino == named.st_ino;
+}
+
+bool isPlainFileOfItsOwn(int fd) {
+  struct stat st {};
+  return fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink <= 1;  // 0: its holder has just removed it
 }
 
 void writePid(int fd) {
@@ -178,8 +185,13 @@ std::string solverFile(const std::string& dir, const std::string& name) { return
 LockResult lockWorkingDirectory(int& pidOfHolder) {
   pidOfHolder = 0;
   for (;;) {
-    const int fd = open(lockFileName, O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) return LockResult::kFailed;
+    // Never through a link, and never a file with other names: its content is replaced.
+    const int fd = open(lockFileName, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (fd < 0) return errno == ELOOP || errno == EISDIR ? LockResult::kNotRegular : LockResult::kFailed;
+    if (!isPlainFileOfItsOwn(fd)) {
+      close(fd);
+      return LockResult::kNotRegular;
+    }
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
       const int error = errno;
       if (error == EWOULDBLOCK) pidOfHolder = readPid(fd);
@@ -208,11 +220,12 @@ void unlockWorkingDirectory() {
 
 void prepareGurobi(const std::string& dir) {
   const std::string shellScript = solverFile(dir, kShellScript), solverScript = solverFile(dir, kSolverScript);
-  writeIfAbsent(shellScript, "#!/bin/csh -f\ngurobi.sh ./rungrb.grb\n");
-  writeIfAbsent(solverScript, "from gurobipy import *\nm = read(\"" + inIlpName + "\");\nm.optimize();\nm.write(\"" +
+  // The model and the solution are refused before any work, not only when they are made.
+  requireRegularOrAbsent(solverFile(dir, inIlpName));
+  requireRegularOrAbsent(solverFile(dir, outIlpName));
+  provideScript(shellScript, "#!/bin/csh -f\ngurobi.sh ./rungrb.grb\n");
+  provideScript(solverScript, "from gurobipy import *\nm = read(\"" + inIlpName + "\");\nm.optimize();\nm.write(\"" +
                                   outIlpName + "\");\nquit\n");
-  makeExecutable(shellScript);
-  makeExecutable(solverScript);
 }
 
 SolverRun solveGurobi(const std::string& dir, bool quiet, int timeoutSeconds) {
@@ -222,7 +235,7 @@ SolverRun solveGurobi(const std::string& dir, bool quiet, int timeoutSeconds) {
     return run;
   }
   // A run that writes no solution must not leave the previous component's answer to be read.
-  removeFile(solverFile(dir, outIlpName));
+  removeWorkingFile(solverFile(dir, outIlpName));
   std::fflush(stdout);
   std::fflush(stderr);
 
@@ -269,8 +282,15 @@ bool isOnPath(const std::string& command) {
   }
 }
 
+std::vector<std::string> workingFiles(const std::string& dir) {
+  std::vector<std::string> files = {lockFileName};
+  for (const std::string name : {kShellScript, kSolverScript, kSolverLog, inIlpName.c_str(), outIlpName.c_str()})
+    files.push_back(solverFile(dir, name));
+  return files;
+}
+
 void cleanupGurobi(const std::string& dir) {
   for (const std::string name : {kShellScript, kSolverScript, kSolverLog, inIlpName.c_str(), outIlpName.c_str()})
-    removeFile(solverFile(dir, name));
+    removeIfRegular(solverFile(dir, name));
 }
 }  // namespace vLib

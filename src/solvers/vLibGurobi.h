@@ -3,6 +3,7 @@
 // one run per model under a watchdog, and the clean-up. The solver's files have fixed names in
 // a directory of the run's choosing.
 #include <string>
+#include <vector>
 
 namespace vLib {
 extern const std::string inIlpName;   // "problem.lp"
@@ -18,12 +19,18 @@ std::string solverFile(const std::string& dir, const std::string& name);
 // Claims the working directory for this process: the lock file holds our pid and is removed
 // when the process ends, by exit() or by SIGINT, SIGTERM or SIGHUP. A lock left by a process
 // that no longer runs is taken over. kHeld: another process holds it (pidOfHolder, 0 if it
-// has not written its pid yet); kFailed: the file cannot be created (errno tells why).
-enum class LockResult { kLocked, kHeld, kFailed };
+// has not written its pid yet); kFailed: the file cannot be created (errno tells why);
+// kNotRegular: a link, directory, device or a file with more than one name stands in its place.
+enum class LockResult { kLocked, kHeld, kFailed, kNotRegular };
 LockResult lockWorkingDirectory(int& pidOfHolder);
 void unlockWorkingDirectory();
 
+// Writes the scripts that are absent and makes them executable. A link or anything but a plain
+// file in the place of a script, the model or the solution ends the run (RunError).
 void prepareGurobi(const std::string& dir);
+// Every file a run creates for itself: the lock in the current directory and the solver's
+// files in dir.
+std::vector<std::string> workingFiles(const std::string& dir);
 
 struct SolverRun {
   enum Outcome { kFinished, kNoModel, kFailed, kTimedOut };
@@ -37,5 +44,6 @@ SolverRun solveGurobi(const std::string& dir, bool quiet, int timeoutSeconds);
 // Whether an executable named command is found on PATH.
 bool isOnPath(const std::string& command);
 
+// Removes the solver's files that are plain files; nothing else is touched.
 void cleanupGurobi(const std::string& dir);
 }  // namespace vLib

@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <vector>
 
 #include "support/ResultFileParsing.h"
 #include "e2e/RunKerfel.h"
@@ -129,9 +133,100 @@ INSTANTIATE_TEST_SUITE_P(
                       BadOutputCase{"ReportInMissingDirectory", "-report", "missing/report.json"},
                       BadOutputCase{"PictureInMissingDirectory", "-svg", "missing/p.svg"},
                       BadOutputCase{"PathIsADirectory", "-outlib", "a_directory"},
+                      BadOutputCase{"EmptyPath", "-report", ""},
+                      BadOutputCase{"PathIsADevice", "-svg", "/dev/null"},
                       BadOutputCase{"PathBelowAPlainFile", "-svg", "plain_file/p.svg"},
                       // Not writable even for root, who passes every permission bit.
                       BadOutputCase{"ReadOnlyLocation", "-outlib", "/proc/kerfel_out.ascii"}));
+
+// Output paths that would destroy the input, another result or a file of the run, and an
+// -outlib whose layers would mix: refused before the input is read, and the input untouched.
+struct ClashCase {
+  const char* name;
+  std::vector<std::string> args;  // after "-inlib in.ascii", in the run's directory
+  std::string error;
+};
+
+void PrintTo(const ClashCase& c, std::ostream* os) { *os << c.name; }
+
+class ClashingOutput : public ::testing::TestWithParam<ClashCase> {};
+
+TEST_P(ClashingOutput, OneErrorLineBeforeReading) {
+  const ClashCase& c = GetParam();
+  TempDir dir;
+  const std::string layout = readFile(KERFEL_SOURCE_DIR "/data/sample.ascii");
+  writeFile(dir.file("in.ascii"), layout);
+  ASSERT_EQ(symlink("in.ascii", dir.file("link.ascii").c_str()), 0);
+  ASSERT_EQ(mkdir(dir.file("sub").c_str(), 0755), 0);
+  std::vector<std::string> args = {"-inlib", "in.ascii"};
+  args.insert(args.end(), c.args.begin(), c.args.end());
+  const RunResult run = runKerfel(args, dir.path(), kSolverDir);
+  EXPECT_EQ(run.status, 1);
+  std::vector<std::string> errors;
+  for (const std::string& line : splitLines(run.output)) {
+    if (line.rfind("ERROR|", 0) == 0) errors.push_back(line);
+  }
+  ASSERT_EQ(errors.size(), 1u) << run.output;
+  EXPECT_EQ(errors[0], c.error);
+  EXPECT_EQ(run.output.find("# of input wires"), std::string::npos) << "the input was read";
+  EXPECT_EQ(readFile(dir.file("in.ascii")), layout);
+  EXPECT_FALSE(fileExists(dir.file("problem.lp")));
+}
+
+const char* const kLayersError =
+    "ERROR| -outlib needs three different layers, but %s (-cutlayer defaults to -layer + 100, -markerlayer to "
+    "-layer + 101)";
+
+std::string layersError(const std::string& clash) {
+  std::string text = kLayersError;
+  return text.replace(text.find("%s"), 2, clash);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, ClashingOutput,
+    ::testing::Values(
+        ClashCase{"LayoutIsTheInput", {"-outlib", "in.ascii"},
+                  "ERROR| -outlib in.ascii is the input layout; give the result another name"},
+        ClashCase{"ReportIsTheInputSpelledOtherwise", {"-report", "sub/../in.ascii"},
+                  "ERROR| -report sub/../in.ascii is the input layout; give the result another name"},
+        ClashCase{"PictureIsALinkToTheInput", {"-svg", "link.ascii"},
+                  "ERROR| -svg link.ascii is the input layout; give the result another name"},
+        ClashCase{"AllThreeOutputsAlike", {"-outlib", "out", "-report", "out", "-svg", "out"},
+                  "ERROR| -outlib and -report name the same file out; give each result its own"},
+        ClashCase{"LayoutAndPictureAlike", {"-outlib", "sub/out", "-svg", "./sub/out"},
+                  "ERROR| -outlib and -svg name the same file ./sub/out; give each result its own"},
+        ClashCase{"ReportIsTheLock", {"-report", "kerfel.lock"},
+                  "ERROR| -report kerfel.lock is the run's working file kerfel.lock; give the result another name"},
+        ClashCase{"PictureIsTheModel", {"-svg", "./problem.lp"},
+                  "ERROR| -svg ./problem.lp is the run's working file problem.lp; give the result another name"},
+        ClashCase{"LayoutIsTheSolverLog", {"-outlib", "gurobi.log"},
+                  "ERROR| -outlib gurobi.log is the run's working file gurobi.log; give the result another name"},
+        ClashCase{"CutLayerIsTheLayer", {"-outlib", "out", "-cutlayer", "1"},
+                  layersError("-layer and -cutlayer are both 1")},
+        ClashCase{"MarkerLayerIsTheLayer", {"-outlib", "out", "-layer", "5", "-markerlayer", "5"},
+                  layersError("-layer and -markerlayer are both 5")},
+        ClashCase{"MarkerLayerIsTheDefaultCutLayer", {"-outlib", "out", "-markerlayer", "101"},
+                  layersError("-cutlayer and -markerlayer are both 101")},
+        ClashCase{"AllLayersAlike", {"-outlib", "out", "-cutlayer", "1", "-markerlayer", "1"},
+                  layersError("-layer and -cutlayer are both 1")}),
+    [](const ::testing::TestParamInfo<ClashCase>& info) { return info.param.name; });
+
+// A result file is renamed into place, not rewritten where it stands: another name of the old
+// file keeps the old content, and no temporary file stays behind.
+TEST(ResultFileReplacement, IsRenamedIntoPlace) {
+  TempDir dir;
+  writeFile(dir.file("report.json"), "old\n");
+  ASSERT_EQ(link(dir.file("report.json").c_str(), dir.file("old.json").c_str()), 0);
+  const RunResult run =
+      runKerfel({"-inlib", KERFEL_SOURCE_DIR "/data/sample.ascii", "-report", "report.json"}, dir.path(), kSolverDir);
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(readFile(dir.file("old.json")), "old\n");
+  EXPECT_EQ(readFile(dir.file("report.json")).rfind("{", 0), 0u);
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"old.json", "report.json"}));
+}
 
 }  // namespace
 

@@ -119,10 +119,102 @@ TEST_F(SolverRun, MissingSolverIsNamed) {
   expectFailure(result, "solver command gurobi.sh not found on PATH");
 }
 
-TEST_F(SolverRun, ModelThatCannotBeWrittenIsReported) {
+// Something other than a plain file where the run puts one of its files: the run refuses it
+// before writing anything there, and whatever stood there, and whatever a link points to, is
+// left as it was.
+enum class Intruder { kLinkToAFile, kHardLinkToAFile, kDirectory, kFifo };
+
+struct WorkingFileCase {
+  const char* name;
+  const char* file;
+  Intruder intruder;
+};
+
+class WorkingFileInTheWay : public SolverRun, public ::testing::WithParamInterface<WorkingFileCase> {
+ protected:
+  void placeIntruder(const WorkingFileCase& c) {
+    const std::string place = m_dir.file(c.file);
+    switch (c.intruder) {
+      case Intruder::kLinkToAFile:
+        ASSERT_EQ(symlink(m_victim.c_str(), place.c_str()), 0);
+        break;
+      case Intruder::kHardLinkToAFile:
+        ASSERT_EQ(link(m_victim.c_str(), place.c_str()), 0);
+        break;
+      case Intruder::kDirectory:
+        ASSERT_TRUE(std::filesystem::create_directory(place));
+        writeFile(place + "/inside", kVictimText);
+        break;
+      case Intruder::kFifo:
+        ASSERT_EQ(mkfifo(place.c_str(), 0644), 0);
+        break;
+    }
+  }
+
+  const std::string kVictimText = "a file of the user's\n";
+  std::string m_victim = m_dir.file("victim.txt");
+};
+
+TEST_P(WorkingFileInTheWay, IsRefusedAndLeftAsItWas) {
+  const WorkingFileCase& c = GetParam();
+  installSolver("touch ran\n" + kWritesSolution);
+  writeFile(m_victim, kVictimText);
+  chmod(m_victim.c_str(), 0644);
+  placeIntruder(c);
+
+  const RunResult result = run();
+  const std::vector<std::string> errors = errorLines(result.output);
+  ASSERT_EQ(errors.size(), 1u) << result.output;
+  EXPECT_EQ(errors[0], std::string("ERROR| ") + c.file +
+                           " in the working directory is a symbolic link or not a regular file; remove it or run in a "
+                           "directory of its own");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_FALSE(fileExists(m_dir.file("ran"))) << "the solver ran";
+
+  EXPECT_EQ(readFile(m_victim), kVictimText);
+  struct stat st {};
+  ASSERT_EQ(stat(m_victim.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0644u) << "made executable";
+  ASSERT_EQ(lstat(m_dir.file(c.file).c_str(), &st), 0) << "removed";
+  if (c.intruder == Intruder::kDirectory) {
+    EXPECT_EQ(readFile(m_dir.file(c.file) + "/inside"), kVictimText);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WorkingFileInTheWay,
+    ::testing::Values(WorkingFileCase{"LockIsALink", "kerfel.lock", Intruder::kLinkToAFile},
+                      WorkingFileCase{"LockIsAHardLink", "kerfel.lock", Intruder::kHardLinkToAFile},
+                      WorkingFileCase{"LockIsADirectory", "kerfel.lock", Intruder::kDirectory},
+                      WorkingFileCase{"LockIsAFifo", "kerfel.lock", Intruder::kFifo},
+                      WorkingFileCase{"ModelIsALink", "problem.lp", Intruder::kLinkToAFile},
+                      WorkingFileCase{"ModelIsADirectory", "problem.lp", Intruder::kDirectory},
+                      WorkingFileCase{"SolutionIsALink", "problem.sol", Intruder::kLinkToAFile},
+                      WorkingFileCase{"SolutionIsADirectory", "problem.sol", Intruder::kDirectory},
+                      WorkingFileCase{"ShellScriptIsALink", "rungrb.csh", Intruder::kLinkToAFile},
+                      WorkingFileCase{"SolverScriptIsALink", "rungrb.grb", Intruder::kLinkToAFile},
+                      WorkingFileCase{"SolverScriptIsAFifo", "rungrb.grb", Intruder::kFifo}),
+    [](const ::testing::TestParamInfo<WorkingFileCase>& info) { return info.param.name; });
+
+TEST_F(SolverRun, CleanUpRemovesOnlyPlainFiles) {
   installSolver(kWritesSolution);
-  std::filesystem::create_directory(m_dir.file("problem.lp"));
-  expectFailure(run(), "cannot write the ILP model file problem.lp");
+  std::filesystem::create_directory(m_dir.file("gurobi.log"));
+  writeFile(m_dir.file("gurobi.log/kept"), "x");
+  const RunResult result = run();
+  EXPECT_EQ(result.status, 0) << result.output;
+  EXPECT_EQ(readFile(m_dir.file("gurobi.log/kept")), "x");
+  EXPECT_FALSE(fileExists(m_dir.file("problem.lp")));
+  EXPECT_FALSE(fileExists(m_dir.file("problem.sol")));
+}
+
+// A run that fails takes the result files it was asked for with it, an earlier run's included.
+TEST_F(SolverRun, FailedRunLeavesNoResultFile) {
+  installSolver("exit 3\n");
+  const std::vector<std::string> results = {"out.ascii", "report.json", "picture.svg"};
+  for (const std::string& name : results) writeFile(m_dir.file(name), "from an earlier run\n");
+  expectFailure(run({"-outlib", "out.ascii", "-report", "report.json", "-svg", "picture.svg"}),
+                "solver run failed with exit status 3");
+  for (const std::string& name : results) EXPECT_FALSE(fileExists(m_dir.file(name))) << name;
 }
 
 TEST(WorkingDirectory, ThatRefusesNewFilesStopsTheRunBeforeReading) {
