@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <mutex>
 #include <string>
 #include <ostream>
 
@@ -119,11 +120,11 @@ void onTerminationSignal(int signalNumber) {
 void releaseAtExit() { unlockWorkingDirectory(); }
 
 void installReleaseHandlers() {
-  static bool installed = false;
-  if (installed) return;
-  installed = true;
-  std::atexit(releaseAtExit);
-  for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) signal(signalNumber, onTerminationSignal);
+  static std::once_flag installed;
+  std::call_once(installed, [] {
+    std::atexit(releaseAtExit);
+    for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) signal(signalNumber, onTerminationSignal);
+  });
 }
 
 // ---- one solver run ----
