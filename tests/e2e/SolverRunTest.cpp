@@ -121,6 +121,22 @@ INSTANTIATE_TEST_SUITE_P(Cases, HangingSolverRun,
                                                          "trap '' TERM\nsleep 600 &\necho $! > solver.pid\nwait\n"}),
                          [](const ::testing::TestParamInfo<HangingSolver>& info) { return info.param.name; });
 
+// The only wire is a triangle, which has no boxes: with -simlg 1 its component keeps it, and
+// the model of that component has no variables, so a solution without values solves it.
+TEST_F(SolverRun, ModelWithoutVariablesIsSolvedByAHeaderAlone) {
+  const std::string layout = m_dir.file("triangle.ascii");
+  writeFile(layout,
+            "HEADER 5\nBGNLIB\nLIBNAME t\nUNITS: 0.001, 1e-09\nBGNSTR\nSTRNAME top\nBOUNDARY\nLAYER: 1\n"
+            "DATATYPE: 0\nXY: 0: 0, 100: 0, 0: 100, 0: 0\nENDEL\nENDSTR\nENDLIB\n");
+  for (const char* solver : {"echo '# objective 0' > problem.sol\n", ": > problem.sol\n"}) {
+    installSolver(solver);
+    const RunResult result = runKerfel({"-inlib", layout, "-layer", "1", "-simlg", "1"}, m_dir.path(), m_bin.path());
+    EXPECT_EQ(result.status, 0) << result.output;
+    EXPECT_TRUE(errorLines(result.output).empty()) << result.output;
+    EXPECT_NE(result.output.find("STAT | # of components after simplification = 1\n"), std::string::npos) << result.output;
+  }
+}
+
 TEST_F(SolverRun, MissingSolverIsNamed) {
   // Only the system directories: the shell is found, the solver command is not.
   const std::string previous = std::getenv("PATH");
