@@ -48,11 +48,11 @@ constexpr const char* kCannotWriteModel = "ERROR| cannot write the ILP model fil
 constexpr const char* kSolverNotFound = "ERROR| solver command %s not found on PATH\n";
 constexpr const char* kSolverFailed = "ERROR| solver run failed with exit status %d; no solution used\n";
 constexpr const char* kSolverTimedOut = "ERROR| solver run did not finish within %d seconds (-solvertimeout); stopped\n";
-constexpr const char* kNoSolutionValues = "ERROR| %s holds no variable values\n";
 constexpr const char* kCannotOpenSolution = "ERROR| cannot open ILP solution file %s\n";
 constexpr const char* kBadSolutionValue = "ERROR| %s line %d: %s has no integer value (found \"%s\")\n";
 constexpr const char* kSolutionIndexOutOfRange = "Warning| %s line %d: %s is not a variable of component %d; ignored\n";
 constexpr const char* kValueNotBinary = "ERROR| the solver gave %s the value %d in component %d; a 0-1 variable takes 0 or 1\n";
+constexpr const char* kValueMissing = "ERROR| the solver gave no value to %s in component %d (%d masks and end-cuts without a value)\n";
 constexpr const char* kSolutionSize = "ERROR| the solver gave component %d %d values for %d variables\n";
 
 // Result files

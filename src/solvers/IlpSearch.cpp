@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <random>
 #include <utility>
 
@@ -766,11 +767,14 @@ class Annealer {
 
 // Depth-first search over the decisions in breadth-first order of the nodes, each end-cut right
 // after the last node of its rows; a branch ends as soon as a completed hard row fails or the
-// cost of the completed conflicts and stitches reaches the incumbent.
+// cost of the completed conflicts and stitches reaches the incumbent. An incumbent that breaks a
+// row bounds nothing: any assignment that satisfies the rows beats it.
 class BranchAndBound {
  public:
-  BranchAndBound(const Structure& structure, const Result& incumbent)
-      : s(structure), m_values(initialValues(structure)), m_best(incumbent.values.begin(), incumbent.values.end()), m_bestCost(incumbent.objective) {
+  BranchAndBound(const Structure& structure, const Result& incumbent, bool incumbentFeasible)
+      : s(structure), m_values(initialValues(structure)), m_best(incumbent.values.begin(), incumbent.values.end()),
+        m_bestCost(incumbentFeasible ? incumbent.objective : std::numeric_limits<double>::infinity()),
+        m_bestFeasible(incumbentFeasible) {
     orderDecisions();
     std::vector<int> position(s.size(), -1);
     for (int p = 0; p < (int)m_order.size(); ++p) position[m_order[p]] = p;
@@ -786,7 +790,8 @@ class BranchAndBound {
     }
   }
 
-  // True when the search was complete.
+  // True when the search was complete. A complete search proves the optimum only when some
+  // assignment satisfied the rows (bestFeasible); otherwise it proves the model infeasible.
   bool run(long budget, Clock::time_point deadline) {
     m_budget = budget;
     m_deadline = deadline;
@@ -795,6 +800,7 @@ class BranchAndBound {
     return search(0, m_fixedCost) && !m_stopped;
   }
   const Values& best() const { return m_best; }
+  bool bestFeasible() const { return m_bestFeasible; }
 
  private:
   void orderDecisions() {
@@ -854,6 +860,7 @@ class BranchAndBound {
     if (p == (int)m_order.size()) {
       m_best = m_values;
       m_bestCost = cost;
+      m_bestFeasible = true;
       return true;
     }
     if (--m_budget < 0 || (m_budget % kDeadlineCheckInterval == 0 && Clock::now() > m_deadline)) m_stopped = true;
@@ -878,6 +885,7 @@ class BranchAndBound {
   Values m_values;
   Values m_best;
   double m_bestCost;
+  bool m_bestFeasible;
   double m_fixedCost = 0.0;
   std::vector<int> m_order;
   std::vector<std::vector<int>> m_rowsAt;   // hard rows complete once position p - 1 is decided
@@ -982,9 +990,9 @@ Result branchAndBound(const IlpModel& model, const Result& incumbent, long nodeB
     if (cost < 0) return incumbent;  // the bound needs costs that never fall
   }
   const Structure structure(model);
-  BranchAndBound search(structure, incumbent);
+  BranchAndBound search(structure, incumbent, model.firstViolatedRow(incumbent.values) < 0);
   const bool complete = search.run(nodeBudget, deadline);
-  Result result = finish(model, search.best(), complete);
+  Result result = finish(model, search.best(), complete && search.bestFeasible());
   result.stopped = !complete && (incumbent.stopped || Clock::now() > deadline);
   return result;
 }

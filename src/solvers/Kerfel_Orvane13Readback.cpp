@@ -12,12 +12,25 @@ namespace {
 
 // Every variable of the model is a 0-1 variable; a solver that says otherwise is wrong.
 void checkValues(const IlpModel& model, const Solution& solution, int component) {
-  if (solution.values.size() != model.variables.size())
+  if (solution.values.size() != model.variables.size() ||
+      (!solution.given.empty() && solution.given.size() != model.variables.size()))
     throw runError(msg::kSolutionSize, component, (int)solution.values.size(), (int)model.variables.size());
   for (int v = 0; v < (int)solution.values.size(); ++v) {
     const int value = solution.values[v];
     if (value != 0 && value != 1) throw runError(msg::kValueNotBinary, model.name(v).c_str(), value, component);
   }
+}
+
+// The masks and end-cuts are what a solution is read for: a solver that leaves any of them out
+// has not solved the model, whatever else it gave. The other variables follow from these.
+void checkEveryMaskAndCutGiven(const IlpModel& model, const Solution& solution, int component) {
+  int firstMissing = -1, missing = 0;
+  for (int v = 0; v < (int)model.variables.size(); ++v) {
+    const IlpModel::Kind kind = model.variables[v].kind;
+    if ((kind != IlpModel::Kind::Node && kind != IlpModel::Kind::Cut) || solution.gives(v)) continue;
+    if (missing++ == 0) firstMissing = v;
+  }
+  if (missing > 0) throw runError(msg::kValueMissing, model.name(firstMissing).c_str(), component, missing);
 }
 
 }  // namespace
@@ -31,6 +44,7 @@ void Kerfel_Orvane13::parseIlpSolution(int component) {
 void Kerfel_Orvane13::storeSolution(int component, const Solution& solution) {
   const IlpModel& model = modelOf(component);
   checkValues(model, solution, component);
+  checkEveryMaskAndCutGiven(model, solution, component);
   SolverFigures figures;
   figures.read = true;
   figures.header = solution.header;

@@ -87,8 +87,8 @@ Solution readSolutionFile(const IlpModel& model, const std::string& path, int co
   const VariableNames names(model);
   Solution solution;
   solution.values.assign(model.variables.size(), 0);
+  solution.given.assign(model.variables.size(), false);
   std::getline(in, solution.header);  // the solver's header comment, whatever its length
-  bool anyValue = false;
   std::string line;
   for (int lineNo = 2; std::getline(in, line); ++lineNo) {
     std::istringstream fields(line);
@@ -98,15 +98,13 @@ Solution readSolutionFile(const IlpModel& model, const std::string& path, int co
     int value = 0;
     if (!parseIntegralValue(valueText, value))
       throw runError(msg::kBadSolutionValue, vLib::outIlpName.c_str(), lineNo, name.c_str(), valueText.c_str());
-    anyValue = true;
     const int variable = names.namesMaskOrCut(name) ? names.maskOrCut(name) : names.other(name);
     if (variable >= 0) {
       solution.values[variable] = value;
+      solution.given[variable] = true;
     } else if (names.namesMaskOrCut(name)) {
       std::fprintf(messages, msg::kSolutionIndexOutOfRange, vLib::outIlpName.c_str(), lineNo, name.c_str(), component);
     }
   }
-  // Every model has x_ variables: a file without any value is not a solution of it.
-  if (!anyValue) throw runError(msg::kNoSolutionValues, vLib::outIlpName.c_str());
   return solution;
 }

@@ -6,9 +6,10 @@
 #include "model/IlpModel.h"
 #include "solvers/Solver.h"
 
-// The values a solution file gives the variables of model; variables it does not name are 0.
-// Names of masks and end-cuts the model does not have are warned about and ignored, other
-// unknown names ignored. A file that cannot be read, a value that is not an integer, or a file
-// without any value ends the run. component only names the model in messages, which go to
+// The values a solution file gives the variables of model, and which variables it names; the
+// ones it does not name are 0 and not given. Names of masks and end-cuts the model does not
+// have are warned about and ignored, other unknown names ignored. A file that cannot be read or
+// a value that is not an integer ends the run; whether every variable has a value is for the
+// reader of the solution to judge. component only names the model in messages, which go to
 // messages.
 Solution readSolutionFile(const IlpModel& model, const std::string& path, int component, FILE* messages);

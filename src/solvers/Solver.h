@@ -10,6 +10,10 @@
 
 struct Solution {
   std::vector<int> values;  // per model variable, in model order
+  // Per model variable, whether the solver named it; empty when it gave every value (as the
+  // in-process solvers do). A solver's file may leave variables out.
+  std::vector<bool> given;
+  bool gives(int variable) const { return given.empty() || given[variable]; }
   std::string header;       // the solution's first line, as the solver wrote it
   bool proven = false;      // the values are known to reach the model's optimum
   bool hasBound = false;    // bound holds a lower bound of the optimum

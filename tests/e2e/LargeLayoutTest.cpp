@@ -1,5 +1,6 @@
 // Long conflict chains and dense grids run through graph construction without exhausting the
-// stack. The layouts come from scripts/stress-layout.py; the solver double accepts any model.
+// stack. The layouts come from scripts/stress-layout.py; the solver double answers any model
+// with every binary at 0.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -25,7 +26,9 @@ TEST_P(LargeLayoutRun, CompletesGraphConstruction) {
                                GetParam().kind + " " + std::to_string(GetParam().wires) + " " + layout;
   ASSERT_EQ(std::system(generate.c_str()), 0);
   TempDir bin;
-  writeFile(bin.file("gurobi.sh"), "#!/bin/sh\nprintf '# objective 0\\nx_0 0\\n' > problem.sol\n");
+  writeFile(bin.file("gurobi.sh"),
+            "#!/bin/sh\n{ echo '# objective 0'; awk '/^Binaries/ { b = 1; next } /^End/ { b = 0 } b { print $1, 0 }' "
+            "problem.lp; } > problem.sol\n");
   chmod(bin.file("gurobi.sh").c_str(), 0755);
 
   const RunResult run = runKerfel({"-inlib", layout}, dir.path(), bin.path());

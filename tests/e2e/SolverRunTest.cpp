@@ -19,8 +19,14 @@
 namespace {
 
 const std::string kLayout = std::string(KERFEL_SOURCE_DIR) + "/data/sample.ascii";
-// A solution the reader accepts: every super-shape not named takes mask 0.
-const std::string kWritesSolution = "printf '# objective 0\\nx_0 0\\n' > problem.sol\n";
+// A solution of the model's binaries, each at 0, except those named in skip (an awk regular
+// expression matched against the whole name), which it leaves out.
+std::string writesSolutionWithout(const std::string& skip) {
+  return "{ echo '# objective 0'; awk '/^Binaries/ { b = 1; next } /^End/ { b = 0 } b && $1 !~ /^(" + skip +
+         ")$/ { print $1, 0 }' problem.lp; } > problem.sol\n";
+}
+// A solution the reader accepts: every binary of the model at 0.
+const std::string kWritesSolution = writesSolutionWithout("");
 
 std::vector<std::string> errorLines(const std::string& output) {
   std::vector<std::string> errors;
@@ -86,8 +92,13 @@ INSTANTIATE_TEST_SUITE_P(
         FailingSolver{"WritesNoSolution", "exit 0\n", "cannot open ILP solution file problem.sol"},
         FailingSolver{"WritesGarbage", "printf '\\001\\002 header\\nmask zero\\n' > problem.sol\n",
                       "problem.sol line 2: mask has no integer value"},
-        FailingSolver{"WritesOnlyAHeader", "echo '# objective 0' > problem.sol\n", "problem.sol holds no variable values"},
-        FailingSolver{"WritesAnEmptyFile", ": > problem.sol\n", "problem.sol holds no variable values"}),
+        FailingSolver{"WritesOnlyAHeader", "echo '# objective 0' > problem.sol\n",
+                      "the solver gave no value to x_0 in component 0"},
+        FailingSolver{"WritesAnEmptyFile", ": > problem.sol\n", "the solver gave no value to x_0 in component 0"},
+        FailingSolver{"NamesNoVariableOfTheModel", "printf '# objective 0\\nmask_0 0\\nx_99999 0\\n' > problem.sol\n",
+                      "the solver gave no value to x_0 in component 0"},
+        FailingSolver{"LeavesOutTwoMasks", writesSolutionWithout("x_1|x_2"),
+                      "the solver gave no value to x_1 in component 0 (2 masks and end-cuts without a value)"}),
     [](const ::testing::TestParamInfo<FailingSolver>& info) { return info.param.name; });
 
 struct HangingSolver {
@@ -109,6 +120,22 @@ INSTANTIATE_TEST_SUITE_P(Cases, HangingSolverRun,
                                            HangingSolver{"IgnoresTheStopRequest",
                                                          "trap '' TERM\nsleep 600 &\necho $! > solver.pid\nwait\n"}),
                          [](const ::testing::TestParamInfo<HangingSolver>& info) { return info.param.name; });
+
+// The only wire is a triangle, which has no boxes: with -simlg 1 its component keeps it, and
+// the model of that component has no variables, so a solution without values solves it.
+TEST_F(SolverRun, ModelWithoutVariablesIsSolvedByAHeaderAlone) {
+  const std::string layout = m_dir.file("triangle.ascii");
+  writeFile(layout,
+            "HEADER 5\nBGNLIB\nLIBNAME t\nUNITS: 0.001, 1e-09\nBGNSTR\nSTRNAME top\nBOUNDARY\nLAYER: 1\n"
+            "DATATYPE: 0\nXY: 0: 0, 100: 0, 0: 100, 0: 0\nENDEL\nENDSTR\nENDLIB\n");
+  for (const char* solver : {"echo '# objective 0' > problem.sol\n", ": > problem.sol\n"}) {
+    installSolver(solver);
+    const RunResult result = runKerfel({"-inlib", layout, "-layer", "1", "-simlg", "1"}, m_dir.path(), m_bin.path());
+    EXPECT_EQ(result.status, 0) << result.output;
+    EXPECT_TRUE(errorLines(result.output).empty()) << result.output;
+    EXPECT_NE(result.output.find("STAT | # of components after simplification = 1\n"), std::string::npos) << result.output;
+  }
+}
 
 TEST_F(SolverRun, MissingSolverIsNamed) {
   // Only the system directories: the shell is found, the solver command is not.

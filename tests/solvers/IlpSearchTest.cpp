@@ -126,4 +126,83 @@ TEST_P(ResultCheck, EvaluatesTheRowsOfTheModel) {
 INSTANTIATE_TEST_SUITE_P(Cases, ResultCheck, ::testing::ValuesIn(kCheckCases),
                          [](const ::testing::TestParamInfo<CheckCase>& info) { return std::string(info.param.name); });
 
+// Hand-made models on which branch and bound starts from an incumbent that breaks a row: a proof
+// is claimed exactly when an assignment satisfying every row exists.
+using Kind = IlpModel::Kind;
+using Sense = IlpModel::Sense;
+
+// Two end-cuts that exclude each other, both placed before solving: the row fails before any
+// decision is made.
+IlpModel excludedCutsBothPlacedInAdvance() {
+  IlpModel model;
+  const int x0 = model.addVariable(Kind::Node, 0), x1 = model.addVariable(Kind::Node, 1);
+  const int c01 = model.addVariable(Kind::Conflict, 0, 1, 1.0);
+  const int e0 = model.addVariable(Kind::Cut, 0, -1, 0.0, true), e1 = model.addVariable(Kind::Cut, 1, -1, 0.0, true);
+  model.addRow({{x0, 1}, {x1, 1}, {c01, 1}}, Sense::AtLeast, 1);
+  model.addRow({{e0, 1}, {e1, 1}}, Sense::AtMost, 1);
+  return model;
+}
+
+// Rows on the masks that no assignment satisfies: every branch fails once both masks are set.
+IlpModel masksThatContradictEachOther() {
+  IlpModel model;
+  const int x0 = model.addVariable(Kind::Node, 0), x1 = model.addVariable(Kind::Node, 1);
+  model.addRow({{x0, 1}, {x1, -1}}, Sense::AtLeast, 1);
+  model.addRow({{x1, 1}, {x0, -1}}, Sense::AtLeast, 1);
+  return model;
+}
+
+// Feasible, with an optimum of 0 at masks (1, 1); the all-zero incumbent costs 0 as well but
+// breaks the first row, so it must not cut the search short.
+IlpModel feasibleButNotAtZero() {
+  IlpModel model;
+  const int x0 = model.addVariable(Kind::Node, 0), x1 = model.addVariable(Kind::Node, 1);
+  const int s01 = model.addVariable(Kind::Stitch, 0, 1, 0.1);
+  model.addRow({{x0, 1}, {x1, 1}}, Sense::AtLeast, 1);
+  model.addRow({{s01, 1}, {x0, -1}, {x1, 1}}, Sense::AtLeast, 0);
+  model.addRow({{s01, 1}, {x1, -1}, {x0, 1}}, Sense::AtLeast, 0);
+  return model;
+}
+
+// The incumbent every search starts from here: masks and free end-cuts 0, auxiliaries completed.
+ilpsearch::Result zeroIncumbent(const IlpModel& model) {
+  ilpsearch::Result incumbent;
+  for (const IlpModel::Variable& variable : model.variables) incumbent.values.push_back(variable.placedInAdvance ? 1 : 0);
+  model.completeAuxiliaries(incumbent.values);
+  incumbent.objective = model.objectiveValue(incumbent.values);
+  return incumbent;
+}
+
+struct ProofCase {
+  const char* name;
+  IlpModel (*build)();
+  bool feasible;
+};
+
+void PrintTo(const ProofCase& c, std::ostream* out) { *out << c.name; }
+
+const ProofCase kProofCases[] = {
+    {"RowFixedBeforeAnyDecisionFails", excludedCutsBothPlacedInAdvance, false},
+    {"EveryAssignmentBreaksARow", masksThatContradictEachOther, false},
+    {"InfeasibleIncumbentOfAFeasibleModel", feasibleButNotAtZero, true},
+};
+
+class BranchAndBoundProof : public ::testing::TestWithParam<ProofCase> {};
+
+TEST_P(BranchAndBoundProof, IsClaimedOnlyForAnAssignmentThatSatisfiesTheRows) {
+  const IlpModel model = GetParam().build();
+  const ilpsearch::Result incumbent = zeroIncumbent(model);
+  ASSERT_NE(model.firstViolatedRow(incumbent.values), -1);
+  const ilpsearch::Result result = ilpsearch::branchAndBound(model, incumbent, 1000000, kNoDeadline);
+  EXPECT_EQ(result.proven, GetParam().feasible);
+  EXPECT_EQ(model.firstViolatedRow(result.values) == -1, GetParam().feasible);
+  EXPECT_FALSE(result.stopped);
+  if (GetParam().feasible) {
+    EXPECT_NEAR(result.objective, enumeratedOptimum(model), 1e-9);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BranchAndBoundProof, ::testing::ValuesIn(kProofCases),
+                         [](const ::testing::TestParamInfo<ProofCase>& info) { return std::string(info.param.name); });
+
 }  // namespace

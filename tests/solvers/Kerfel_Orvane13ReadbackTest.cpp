@@ -53,21 +53,17 @@ struct ReadbackCase {
 
 void PrintTo(const ReadbackCase& c, std::ostream* out) { *out << c.name; }
 
-const std::string kLongHeader = "x_2 1 " + std::string(300, '#');
-
 const ReadbackCase kReadbackCases[] = {
     {"PlainSolution", "# Objective value = 0\nc_0_1 0\nx_0 1\nx_1 0\nx_2 1\ne_0 1\ne_1 0\n", {1, 0, 1}, {true, true}, {}},
-    {"MissingNodeTakesColourZero", "#\nx_0 1\n", {1, 0, 0}, {false, true}, {}},
     {"SolverNumberFormsRounded",
-     "#\nx_0 0.9999999999999999\nx_1 1e-10\nx_2 -0\ne_0 1.000001\ns_0_2 -1e-7\n",
+     "#\nx_0 0.9999999999999999\nx_1 1e-10\nx_2 -0\ne_0 1.000001\ne_1 -0.0\ns_0_2 -1e-7\n",
      {1, 0, 0},
      {true, true},
      {}},
-    {"HeaderNeverInterpreted", "x_0 1\nx_1 1\n", {0, 1, 0}, {false, true}, {}},
-    {"LongHeaderSkippedWhole", kLongHeader + "\ne_0 0\n", {0, 0, 0}, {false, true}, {}},
-    {"FurtherCommentLinesSkipped", "# Solution for model obj\n# Objective value = 1.2\nx_2 1\n", {0, 0, 1}, {false, true}, {}},
+    {"FurtherCommentLinesSkipped", "# Solution for model obj\n# Objective value = 1.2\nx_2 1\nx_0 0\nx_1 0\ne_0 0\ne_1 0\n",
+     {0, 0, 1}, {false, true}, {}},
     {"NamesOutsideTheComponentIgnored",
-     "#\nx_3 1\ne_2 1\nx_-1 1\nxylo 1\ne_ 1\nx_1 1\n",
+     "#\nx_3 1\ne_2 1\nx_-1 1\nxylo 1\ne_ 1\nx_1 1\nx_0 0\nx_2 0\ne_0 0\ne_1 0\n",
      {0, 1, 0},
      {false, true},
      {"Warning| problem.sol line 2: x_3 is not a variable of component 0", "line 3: e_2", "line 4: x_-1",
@@ -89,6 +85,48 @@ TEST_P(ReadbackCasesTest, StoresColoursAndPlacedCandidates) {
 
 INSTANTIATE_TEST_SUITE_P(Solutions, ReadbackCasesTest, ::testing::ValuesIn(kReadbackCases),
                          [](const ::testing::TestParamInfo<ReadbackCase>& info) { return std::string(info.param.name); });
+
+// A solution must give every mask and end-cut (a pre-selected one too); the first one left out
+// is named with the count, and nothing of the solution is stored. The header is never a value,
+// however it begins and however long it is.
+TEST_F(ReadbackTest, SolutionWithoutEveryMaskAndCutEndsTheRun) {
+  const std::string longHeader = "x_2 1 " + std::string(300, '#');
+  const struct {
+    std::string solution;
+    const char* error;
+  } cases[] = {
+      {"#\nx_0 1\n", "^ERROR\\| the solver gave no value to x_1 in component 0 \\(4 masks and end-cuts without a value\\)\n$"},
+      {"# Objective value = 0\n", "no value to x_0 in component 0 \\(5 masks"},
+      {"", "no value to x_0 in component 0 \\(5 masks"},
+      {"#\nx_3 1\ne_7 1\nmask 1\nc_0_1 0\ns_0_2 0\n", "no value to x_0 in component 0 \\(5 masks"},
+      {"#\nx_0 0\nx_1 0\nx_2 0\ne_0 1\n", "no value to e_1 in component 0 \\(1 masks"},
+      {"x_0 1\nx_1 1\nx_2 0\ne_0 0\ne_1 0\n", "no value to x_0 in component 0 \\(1 masks"},
+      {longHeader + "\nx_0 0\nx_1 0\ne_0 0\ne_1 0\n", "no value to x_2 in component 0 \\(1 masks"},
+  };
+  for (const auto& c : cases) {
+    ilptest::writeFile("problem.sol", c.solution);
+    ::testing::internal::CaptureStdout();
+    EXPECT_TRUE(endsRunWith([&] { m_driver.parseIlpSolution(m_component); }, 1, c.error)) << c.solution;
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(colors(), std::vector<int>(3, -1)) << c.solution;
+    EXPECT_EQ(uses(), (std::vector<bool>{false, true})) << c.solution;
+  }
+}
+
+// A model without variables needs no values: a header alone, or nothing at all, solves it.
+TEST(ReadbackOfAnEmptyModel, AcceptsASolutionWithoutValues) {
+  ilptest::ScopedWorkDir dir;
+  ilptest::ComponentBuilder builder;
+  Kerfel_Orvane13 driver;
+  const int component = builder.add(driver, ilptest::ComponentPlan{0, {}, {}, {}});
+  ASSERT_TRUE(driver.modelOf(component).variables.empty());
+  for (const char* solution : {"# Objective value = 0\n", ""}) {
+    ilptest::writeFile("problem.sol", solution);
+    ::testing::internal::CaptureStdout();
+    EXPECT_NO_THROW(driver.parseIlpSolution(component)) << solution;
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+  }
+}
 
 TEST_F(ReadbackTest, MissingSolutionFileEndsTheRun) {
   EXPECT_TRUE(endsRunWith([&] { m_driver.parseIlpSolution(m_component); }, 1,
