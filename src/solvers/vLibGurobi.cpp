@@ -4,6 +4,7 @@
 #include <pthread.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,7 +15,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
+#include <initializer_list>
 #include <mutex>
 #include <string>
 #include <ostream>
@@ -33,6 +36,15 @@ const char* const kSolverScript = "rungrb.grb";
 const char* const kSolverLog = "gurobi.log";
 // How long a solver that was asked to stop may take before it is killed.
 constexpr int kStopGraceSeconds = 2;
+// How much longer the supervisor of a stopped solver may take to end it before kerfel kills
+// the solver's process group itself.
+constexpr int kSupervisorSlackSeconds = 2;
+// Signals whose default action ends kerfel: each stops the solver and gives up the lock first.
+// SIGPIPE is among them rather than ignored: a run whose output nobody reads any more ends as
+// the convention of pipelines has it, only cleanly.
+constexpr int kTerminationSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGUSR1, SIGALRM, SIGPIPE};
+// Signals the supervisor waits for: its script's end and the requests to stop.
+constexpr int kSupervisorSignals[] = {SIGCHLD, SIGTERM, SIGINT, SIGHUP};
 // Longest single wait for a solver's end before it is asked again.
 constexpr long long kLongestWaitNanoseconds = 50000000;
 
@@ -105,7 +117,7 @@ void writePid(int fd) {
   }
 }
 
-// On SIGINT, SIGTERM and SIGHUP: stop the solver, give up the lock, then end as the signal
+// On a termination signal: stop the solver, give up the lock, then end as the signal
 // would have ended the process. Only async-signal-safe calls.
 void onTerminationSignal(int signalNumber) {
   for (const std::atomic<pid_t>& slot : g_solverGroups) {
@@ -123,7 +135,7 @@ void installReleaseHandlers() {
   static std::once_flag installed;
   std::call_once(installed, [] {
     std::atexit(releaseAtExit);
-    for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) signal(signalNumber, onTerminationSignal);
+    for (int signalNumber : kTerminationSignals) signal(signalNumber, onTerminationSignal);
   });
 }
 
@@ -131,11 +143,16 @@ void installReleaseHandlers() {
 
 using Clock = std::chrono::steady_clock;
 
+sigset_t signalSet(std::initializer_list<int> signalNumbers) {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int signalNumber : signalNumbers) sigaddset(&set, signalNumber);
+  return set;
+}
+
 // Waits for child until deadline; SIGCHLD must be blocked. True when it ended (status set).
 bool waitUntil(pid_t child, Clock::time_point deadline, int& status) {
-  sigset_t childSignal;
-  sigemptyset(&childSignal);
-  sigaddset(&childSignal, SIGCHLD);
+  const sigset_t childSignal = signalSet({SIGCHLD});
   for (;;) {
     const pid_t ended = waitpid(child, &status, WNOHANG);
     if (ended == child) return true;
@@ -153,27 +170,166 @@ bool waitUntil(pid_t child, Clock::time_point deadline, int& status) {
   }
 }
 
-// Ends the solver's whole process group: first asked, then killed.
-void stopGroup(pid_t group, int& status) {
-  kill(-group, SIGTERM);
-  if (!waitUntil(group, Clock::now() + std::chrono::seconds(kStopGraceSeconds), status)) {
-    kill(-group, SIGKILL);
-    waitpid(group, &status, 0);
+// Asks the supervisor to stop its solver and waits; kills the solver's process group when the
+// supervisor does not end in time.
+void stopSolver(pid_t supervisor, int& status) {
+  kill(supervisor, SIGTERM);
+  const auto patience = std::chrono::seconds(kStopGraceSeconds + kSupervisorSlackSeconds);
+  if (!waitUntil(supervisor, Clock::now() + patience, status)) {
+    kill(-supervisor, SIGKILL);
+    waitpid(supervisor, &status, 0);
   }
 }
 
-[[noreturn]] void execShellScript(const std::string& dir, const sigset_t& signalMask, bool quiet) {
+// ---- the supervisor: the forked child, which outlives neither kerfel nor its solver ----
+// Everything here runs between fork and exit in a copy of a process that may have threads:
+// only async-signal-safe calls, no allocation.
+
+long long monotonicNanoseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return now.tv_sec * 1000000000LL + now.tv_nsec;
+}
+
+// The kernel's list of the supervisor's children: "/proc/self/task/<pid>/children".
+void childrenListPath(char (&path)[64]) {
+  const char prefix[] = "/proc/self/task/", suffix[] = "/children";
+  char digits[24];
+  int count = 0;
+  for (long pid = getpid(); pid > 0; pid /= 10) digits[count++] = char('0' + pid % 10);
+  int length = 0;
+  for (const char* c = prefix; *c != 0; ++c) path[length++] = *c;
+  while (count > 0) path[length++] = digits[--count];
+  for (const char* c = suffix; *c != 0; ++c) path[length++] = *c;
+  path[length] = 0;
+}
+
+// Sends signalNumber to every child of the supervisor. False when the kernel does not list them.
+bool signalChildren(int signalNumber) {
+  char path[64];
+  childrenListPath(path);
+  const int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char buffer[512];
+  pid_t pid = 0;
+  ssize_t length;
+  while ((length = read(fd, buffer, sizeof buffer)) > 0) {
+    for (ssize_t i = 0; i < length; ++i) {
+      if (buffer[i] >= '0' && buffer[i] <= '9') {
+        pid = pid * 10 + (buffer[i] - '0');
+      } else if (pid > 0) {
+        kill(pid, signalNumber);
+        pid = 0;
+      }
+    }
+  }
+  if (pid > 0) kill(pid, signalNumber);
+  close(fd);
+  return true;
+}
+
+// Kills and reaps every descendant. As the subreaper the supervisor inherits the orphans of
+// each one killed, so killing its children until none is left ends them all, also those that
+// made sessions of their own. Without the kernel's list of children the process group is left
+// to kerfel.
+void killDescendants(pid_t script, int& scriptStatus) {
+  for (;;) {
+    if (!signalChildren(SIGKILL)) return;
+    int status = 0;
+    const pid_t ended = waitpid(-1, &status, 0);
+    if (ended == script) scriptStatus = status;
+    if (ended < 0 && errno != EINTR) return;  // ECHILD: none left
+  }
+}
+
+// Reaps the children that have ended; true when the script is among them.
+bool reapEnded(pid_t script, int& scriptStatus) {
+  bool scriptEnded = false;
+  int status = 0;
+  pid_t ended;
+  while ((ended = waitpid(-1, &status, WNOHANG)) > 0) {
+    if (ended == script) {
+      scriptStatus = status;
+      scriptEnded = true;
+    }
+  }
+  return scriptEnded;
+}
+
+// Asks every process of the run to end and gives the script the grace time to do so.
+void askToStop(pid_t script, int& scriptStatus) {
+  kill(0, SIGTERM);  // the session's own group; the supervisor has it blocked
+  signalChildren(SIGTERM);
+  const sigset_t childSignal = signalSet({SIGCHLD});
+  const long long deadline = monotonicNanoseconds() + kStopGraceSeconds * 1000000000LL;
+  while (!reapEnded(script, scriptStatus)) {
+    const long long left = deadline - monotonicNanoseconds();
+    if (left <= 0) return;
+    const timespec timeout{(time_t)(left / 1000000000), (long)(left % 1000000000)};
+    sigtimedwait(&childSignal, nullptr, &timeout);
+  }
+}
+
+// Waits for the script's end or a request to stop (from kerfel, or the death signal).
+void superviseScript(pid_t script, const sigset_t& watched, int& scriptStatus) {
+  for (;;) {
+    const int signalNumber = sigwaitinfo(&watched, nullptr);
+    if (signalNumber == SIGCHLD && reapEnded(script, scriptStatus)) return;
+    if (signalNumber > 0 && signalNumber != SIGCHLD) {
+      askToStop(script, scriptStatus);
+      return;
+    }
+  }
+}
+
+// Ends the supervisor as the script ended, so that kerfel sees the script's status.
+[[noreturn]] void endAs(int status) {
+  if (WIFSIGNALED(status)) {
+    const int signalNumber = WTERMSIG(status);
+    signal(signalNumber, SIG_DFL);
+    const sigset_t ending = signalSet({signalNumber});
+    pthread_sigmask(SIG_UNBLOCK, &ending, nullptr);
+    kill(getpid(), signalNumber);
+    _exit(128 + signalNumber);
+  }
+  _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 127);
+}
+
+[[noreturn]] void execShellScript(const char* dir, const char* script, const sigset_t& signalMask, bool quiet) {
   pthread_sigmask(SIG_SETMASK, &signalMask, nullptr);
-  for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) signal(signalNumber, SIG_DFL);
-  setsid();  // a group of its own, so that a stop reaches every process the script starts
   const int devNull = open("/dev/null", O_RDWR);
   if (devNull >= 0) {
     dup2(devNull, STDIN_FILENO);
     if (quiet) dup2(devNull, STDOUT_FILENO);
   }
-  const std::string path = std::string("./") + kShellScript;
-  if (chdir(dir.c_str()) == 0) execl(path.c_str(), path.c_str(), (char*)nullptr);
+  if (chdir(dir) == 0) execl(script, script, (char*)nullptr);
   _exit(127);
+}
+
+// The forked child: leads a session of its own, adopts every orphan among the script's
+// descendants, starts the script, and ends every process of the run when the script ends, when
+// kerfel asks it to stop or when kerfel dies.
+[[noreturn]] void superviseSolver(pid_t kerfel, const char* dir, const char* script, const sigset_t& scriptMask,
+                                  bool quiet) {
+  for (int signalNumber : kTerminationSignals) signal(signalNumber, SIG_DFL);
+  const int lockFd = g_lockFd.load();
+  if (lockFd >= 0) close(lockFd);  // the lock is kerfel's and ends with it
+  setsid();
+  prctl(PR_SET_CHILD_SUBREAPER, 1);
+  sigset_t watched;
+  sigemptyset(&watched);
+  for (int signalNumber : kSupervisorSignals) sigaddset(&watched, signalNumber);
+  pthread_sigmask(SIG_SETMASK, &watched, nullptr);
+  // The death signal follows the forking thread; a kerfel that died before it was set is
+  // noticed by the changed parent.
+  prctl(PR_SET_PDEATHSIG, SIGTERM);
+  if (getppid() != kerfel) _exit(127);
+  int scriptStatus = W_EXITCODE(127, 0);
+  const pid_t child = fork();
+  if (child == 0) execShellScript(dir, script, scriptMask, quiet);
+  if (child > 0) superviseScript(child, watched, scriptStatus);
+  killDescendants(child, scriptStatus);
+  endAs(scriptStatus);
 }
 
 }  // namespace
@@ -240,22 +396,29 @@ SolverRun solveGurobi(const std::string& dir, bool quiet, int timeoutSeconds) {
   std::fflush(stdout);
   std::fflush(stderr);
 
-  sigset_t childSignal, previousMask;
-  sigemptyset(&childSignal);
-  sigaddset(&childSignal, SIGCHLD);
-  pthread_sigmask(SIG_BLOCK, &childSignal, &previousMask);
+  // The termination signals wait until the solver's group is registered, so that their handler
+  // finds it; SIGCHLD stays blocked for waitUntil.
+  sigset_t aroundFork = signalSet({SIGCHLD}), previousMask;
+  for (int signalNumber : kTerminationSignals) sigaddset(&aroundFork, signalNumber);
+  pthread_sigmask(SIG_BLOCK, &aroundFork, &previousMask);
+  const std::string script = std::string("./") + kShellScript;
+  const pid_t kerfel = getpid();
   const Clock::time_point deadline = Clock::now() + std::chrono::seconds(timeoutSeconds);
   const pid_t child = fork();
-  if (child == 0) execShellScript(dir, previousMask, quiet);
+  if (child == 0) superviseSolver(kerfel, dir.c_str(), script.c_str(), previousMask, quiet);
+  if (child > 0) registerSolverGroup(child);
+  sigset_t whileWaiting = previousMask;
+  sigaddset(&whileWaiting, SIGCHLD);
+  pthread_sigmask(SIG_SETMASK, &whileWaiting, nullptr);
 
   int status = W_EXITCODE(127, 0);
   if (child > 0) {
-    registerSolverGroup(child);
     if (!waitUntil(child, deadline, status)) {
-      stopGroup(child, status);
+      stopSolver(child, status);
       run.outcome = SolverRun::kTimedOut;
     }
-    // Whatever the script left running belongs to this run and must not outlive it.
+    // The supervisor has ended its solver; where the kernel does not list its children, the
+    // solver's process group is what is left to end.
     kill(-child, SIGKILL);
     unregisterSolverGroup(child);
   }

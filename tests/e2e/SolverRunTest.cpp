@@ -108,17 +108,24 @@ struct HangingSolver {
 
 class HangingSolverRun : public SolverRun, public ::testing::WithParamInterface<HangingSolver> {};
 
-TEST_P(HangingSolverRun, IsStoppedWithItsWholeProcessGroup) {
+TEST_P(HangingSolverRun, IsStoppedWithEveryProcessItStarted) {
   installSolver(GetParam().commands);
   expectFailure(run({"-solvertimeout", "1"}), "solver run did not finish within 1 seconds");
-  EXPECT_TRUE(processEnded(m_dir.file("solver.pid")));
+  const std::string pidFile = m_dir.file("solver.pid");
+  const bool ended = processEnded(pidFile);
+  EXPECT_TRUE(ended);
+  if (!ended) kill(std::atoi(readFile(pidFile).c_str()), SIGKILL);  // none outlives the test
 }
 
-// The sleep runs in a child of the double's shell, which a stop must reach as well.
+// The sleep runs in a child of the double's shell, which a stop must reach as well, also when
+// that child has left the double's session.
 INSTANTIATE_TEST_SUITE_P(Cases, HangingSolverRun,
                          ::testing::Values(HangingSolver{"Sleeps", "sleep 600 &\necho $! > solver.pid\nwait\n"},
                                            HangingSolver{"IgnoresTheStopRequest",
-                                                         "trap '' TERM\nsleep 600 &\necho $! > solver.pid\nwait\n"}),
+                                                         "trap '' TERM\nsleep 600 &\necho $! > solver.pid\nwait\n"},
+                                           HangingSolver{"LeavesItsSession",
+                                                         "setsid sh -c 'echo $$ > solver.pid.new; mv solver.pid.new "
+                                                         "solver.pid; exec sleep 600' &\nsleep 600\n"}),
                          [](const ::testing::TestParamInfo<HangingSolver>& info) { return info.param.name; });
 
 // The only wire is a triangle, which has no boxes: with -simlg 1 its component keeps it, and

@@ -1,5 +1,6 @@
-// A run ended by SIGINT, SIGTERM or SIGHUP while the solver works: the solver is stopped, the
-// working directory's lock is given up, and the run ends by the signal it got.
+// A run ended by a signal while the solver works: the solver is stopped, the working
+// directory's lock is given up, and the run ends by the signal it got. A run killed outright
+// cannot clean up, but its solver still does not outlive it.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -85,7 +86,30 @@ TEST_P(TerminationSignal, StopsTheSolverAndRemovesTheLock) {
 
 INSTANTIATE_TEST_SUITE_P(Signals, TerminationSignal,
                          ::testing::Values(SignalCase{"Interrupt", SIGINT}, SignalCase{"Terminate", SIGTERM},
-                                           SignalCase{"HangUp", SIGHUP}),
+                                           SignalCase{"HangUp", SIGHUP}, SignalCase{"UserSignal", SIGUSR1},
+                                           SignalCase{"Alarm", SIGALRM}, SignalCase{"BrokenPipe", SIGPIPE}),
+                         [](const ::testing::TestParamInfo<SignalCase>& info) { return std::string(info.param.name); });
+
+// Signals that end kerfel without its handler.
+class FatalSignal : public TerminationSignal {};
+
+TEST_P(FatalSignal, LeavesNoSolverRunning) {
+  installSleepingSolver();
+  const pid_t run = startKerfel({"-inlib", kLayout}, m_dir.path(), m_dir.file("stdout.txt"), m_bin.path());
+  ASSERT_GT(run, 0);
+  ASSERT_TRUE(waitForFile(m_dir.file("solver.pid"), run)) << "the solver never started:\n"
+                                                          << readFile(m_dir.file("stdout.txt"));
+  ASSERT_EQ(kill(run, GetParam().signalNumber), 0);
+  int status = 0;
+  const bool ended = waitForEnd(run, status);
+  EXPECT_TRUE(solverEnded());
+  ASSERT_TRUE(ended) << "the run went on after the signal";
+  ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+  EXPECT_EQ(WTERMSIG(status), GetParam().signalNumber);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, FatalSignal,
+                         ::testing::Values(SignalCase{"Kill", SIGKILL}, SignalCase{"Quit", SIGQUIT}),
                          [](const ::testing::TestParamInfo<SignalCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
