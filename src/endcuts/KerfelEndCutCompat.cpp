@@ -78,7 +78,7 @@ bool Kerfel::isCmpt_E2E(myBox* a, myBox* b) {
   return genEndCut_E2E(a, b, xl, yl, xh, yh) >= 0;
 }
 
-int Kerfel::genEndCut_E2E(myBox* a, myBox* b, int& xl, int& yl, int& xh, int& yh) {
+long long Kerfel::genEndCut_E2E(myBox* a, myBox* b, int& xl, int& yl, int& xh, int& yh) {
   xl = yl = xh = yh = -1;
   const int direction = vLib::box2BoxDirection(*a, *b);
   if (direction == 8) return 0;
@@ -99,7 +99,7 @@ int Kerfel::genEndCut_E2E(myBox* a, myBox* b, int& xl, int& yl, int& xh, int& yh
   }
   if (!isEndCutOK(xl, yl, xh, yh)) return -1;
 
-  const int area = (xh - xl) * (yh - yl);
+  const long long area = (long long)(xh - xl) * (yh - yl);
   vCheck(area >= 0, "Kerfel");
   return area;
 }

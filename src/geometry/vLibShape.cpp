@@ -80,8 +80,8 @@ void vShape::setPoints(const std::vector<vPoint>& points) {
   m_vpoints.insert(m_vpoints.end(), points.begin(), points.end());
 }
 
-int vShape::getArea() const {
-  int area = 0;
+long long vShape::getArea() const {
+  long long area = 0;
   for (const vBox* r : m_rects) area += r->getArea();
   return area;
 }

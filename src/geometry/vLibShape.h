@@ -40,7 +40,7 @@ class vBox {
   int y2() const { return m_y2; }
   int dx() const { return m_x2 - m_x1; }
   int dy() const { return m_y2 - m_y1; }
-  int getArea() const { return dx() * dy(); }
+  long long getArea() const { return (long long)dx() * dy(); }
   bool isHor() const;  // a square counts as horizontal
   // Width or height 0. Normalised boxes make this the dx() <= 0 || dy() <= 0 test, without
   // the subtraction that overflows for boxes spanning more than half the coordinate range.
@@ -77,7 +77,7 @@ class vShape {
   const vBox& bbox() const { return *m_bbox; }
 
   void setPoints(const std::vector<vPoint>& points);  // appends
-  int getArea() const;
+  long long getArea() const;
 
   std::vector<vBox*> m_rects;
   vBox* m_bbox;

@@ -17,7 +17,7 @@
 namespace {
 
 // Scaled coordinates stay strictly inside the none value of the polygon cutter.
-constexpr double kMaxCoordinate = 1073741822.0;
+constexpr double kMaxCoordinate = MAX_COORDINATE;
 // Exit status of a coordinate line whose last x value has no y value.
 constexpr int kReadingErrorStatus = 255;
 

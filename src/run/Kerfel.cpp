@@ -1,11 +1,11 @@
 #include "run/Kerfel.h"
 
 #include <cerrno>
-#include <cmath>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "run/global.h"
@@ -14,19 +14,45 @@
 
 namespace {
 
-// A whole decimal integer that fits an int, optionally signed; nothing else.
-bool parseInt(const char* text, int& value) {
-  if (text == nullptr || *text == '\0') return false;
-  char* end = nullptr;
+// The one number syntax of every option: an optional sign and decimal digits; a decimal number
+// may go on with a point and digits and an exponent. No blanks, hexadecimal, infinity or NaN.
+bool isNumberText(const char* text, bool decimal) {
+  const char* c = text;
+  auto digits = [&c]() {
+    const char* first = c;
+    while (*c >= '0' && *c <= '9') ++c;
+    return c > first;
+  };
+  if (*c == '+' || *c == '-') ++c;
+  if (!digits()) return false;
+  if (decimal && *c == '.' && (++c, !digits())) return false;
+  if (decimal && (*c == 'e' || *c == 'E')) {
+    ++c;
+    if (*c == '+' || *c == '-') ++c;
+    if (!digits()) return false;
+  }
+  return *c == '\0';
+}
+
+// A number of that syntax within [low, high].
+bool parseNumber(const char* text, bool decimal, double low, double high, double& value) {
+  if (!isNumberText(text, decimal)) return false;
   errno = 0;
-  const long v = std::strtol(text, &end, 10);
-  if (errno != 0 || *end != '\0' || v < INT_MIN || v > INT_MAX) return false;
-  if (!(text[0] == '-' || text[0] == '+' || (text[0] >= '0' && text[0] <= '9'))) return false;
+  const double v = std::strtod(text, nullptr);
+  if (errno != 0 || !(v >= low && v <= high)) return false;
+  value = v;
+  return true;
+}
+
+// A whole number within [low, high]; every int is exact in a double.
+bool parseInt(const char* text, int low, int high, int& value) {
+  double v = 0;
+  if (!parseNumber(text, false, low, high, v)) return false;
   value = (int)v;
   return true;
 }
 
-// "true" and "false", or an integer kept as it is for the option's own rule.
+// "true" and "false", or any integer kept as it is for the option's own rule.
 bool parseBoolValue(const char* text, int& value) {
   if (std::strcmp(text, "true") == 0) {
     value = 1;
@@ -36,7 +62,7 @@ bool parseBoolValue(const char* text, int& value) {
     value = 0;
     return true;
   }
-  return parseInt(text, value);
+  return parseInt(text, INT_MIN, INT_MAX, value);
 }
 
 bool isValueOption(const std::string& option) {
@@ -51,26 +77,47 @@ bool isValueOption(const std::string& option) {
   return isResultOption(option);
 }
 
-// "x1,y1,x2,y2": a window of positive width and height.
+// "x1,y1,x2,y2": a window of positive width and height within the coordinate range.
 bool parseWindow(const char* text, vLib::vBox& window) {
   int v[4];
   const std::string s = text;
   size_t start = 0;
   for (int k = 0; k < 4; ++k) {
     const size_t comma = k < 3 ? s.find(',', start) : s.size();
-    if (comma == std::string::npos || !parseInt(s.substr(start, comma - start).c_str(), v[k])) return false;
+    if (comma == std::string::npos || !parseInt(s.substr(start, comma - start).c_str(), -MAX_COORDINATE, MAX_COORDINATE, v[k])) return false;
     start = comma + 1;
   }
   window.set(v[0], v[1], v[2], v[3]);
   return window.dx() > 0 && window.dy() > 0;
 }
 
-// A finite number of seconds above zero.
+// A finite number of seconds above zero; a limit beyond the clock's reach is as good as none.
 bool parseSeconds(const char* text, double& seconds) {
-  char* end = nullptr;
-  errno = 0;
-  seconds = std::strtod(text, &end);
-  return *text != '\0' && *end == '\0' && errno == 0 && std::isfinite(seconds) && seconds > 0;
+  double v = 0;
+  if (!parseNumber(text, true, 0, std::numeric_limits<double>::max(), v) || !(v > 0)) return false;
+  seconds = v;
+  return true;
+}
+
+struct IntRange {
+  const char* option;
+  int low, high;
+};
+
+// The accepted values of the integer options. The spacing bound keeps every coordinate grown by
+// twice the spacing and pitch within an int; the layer bounds keep GDSII's layer numbers
+// (0 .. 32767) for the default end-cut and marker layers, "-layer" + 100 and + 101, too.
+constexpr IntRange kIntRanges[] = {
+    {"-layer", 0, MAX_GDS_LAYER - 101},  {"-cutlayer", 0, MAX_GDS_LAYER}, {"-markerlayer", 0, MAX_GDS_LAYER},
+    {"-mindp", 1, MAX_MINDP},            {"-seed", 0, INT_MAX},           {"-threads", 1, INT_MAX},
+    {"-solvertimeout", 1, INT_MAX},      {"-algo", INT_MIN, INT_MAX},     {"-simlg", INT_MIN, INT_MAX},
+    {"-simdg", INT_MIN, INT_MAX}};
+
+bool parseIntOption(const std::string& option, const char* text, int& value) {
+  for (const IntRange& range : kIntRanges) {
+    if (option == range.option) return parseInt(text, range.low, range.high, value);
+  }
+  return false;
 }
 
 bool rejectArgument(FILE* out, const char* arg) {
@@ -113,15 +160,12 @@ bool Kerfel::parseParameters(int argc, char** argv) {
       if (option == "-prslct") m_bPreSelect = number != 0;
       if (option == "-readsmall") m_bReadSmall = number > 0;
     } else {
-      if (!parseInt(value, number)) return rejectArgument(m_out, value);
+      if (!parseIntOption(option, value, number)) return rejectArgument(m_out, value);
       if (option == "-layer" || option == "-cutlayer" || option == "-markerlayer") {
-        if (number < 0) return rejectArgument(m_out, value);
         (option == "-layer" ? m_layer : option == "-cutlayer" ? m_cutLayer : m_markerLayer) = number;
       } else if (option == "-solvertimeout") {
-        if (number < 1) return rejectArgument(m_out, value);
         m_solverSettings.solverTimeout = number;
       } else if (option == "-mindp") {
-        if (number < 1) return rejectArgument(m_out, value);
         m_rules.minDpDist = number;
       } else if (option == "-algo") {
         m_algo = number;
@@ -130,10 +174,8 @@ bool Kerfel::parseParameters(int argc, char** argv) {
       } else if (option == "-simdg") {
         m_simDg = number;
       } else if (option == "-seed") {
-        if (number < 0) return rejectArgument(m_out, value);
         m_solverSettings.seed = (unsigned long)number;
       } else if (option == "-threads") {
-        if (number < 1) return rejectArgument(m_out, value);
         m_solverSettings.threads = number;
       }
     }

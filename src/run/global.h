@@ -8,6 +8,13 @@ constexpr int NUM_COLORS = 3;    // number of colours
 constexpr int INIT_COLOR = -1;   // colour of a shape that has none yet
 constexpr double ALPHA = 0.1;    // initial stitch weight of the ILP objective
 
+constexpr int MAX_COORDINATE = 1073741822;  // largest magnitude of a coordinate read or asked for
+constexpr int MAX_MINDP = 100000000;         // largest "-mindp"
+constexpr int MAX_GDS_LAYER = 32767;         // largest layer number of a GDSII stream (16 bits, signed)
+// Boxes are grown and searched by up to twice the spacing and pitch around any coordinate; with
+// this much headroom no such sum can leave the int range.
+static_assert(MAX_COORDINATE + 4LL * (MAX_MINDP + PITCH) < 2147483647LL, "spacing bound too large");
+
 // The length rules of one run. The end-cut limits follow the compiled spacing, not "-mindp".
 struct RunRules {
   int minDpDist = MINDPLDIST;

@@ -20,11 +20,6 @@ constexpr double kDefaultComponentSeconds = 60.0;
 constexpr long kMovesPerNode = 60;
 constexpr long kMinimumMoves = 2000;
 
-ilpsearch::Clock::time_point after(double seconds) {
-  return ilpsearch::Clock::now() +
-         std::chrono::duration_cast<ilpsearch::Clock::duration>(std::chrono::duration<double>(seconds));
-}
-
 std::string solutionHeader(const ilpsearch::Result& result) {
   char text[200];
   std::snprintf(text, sizeof text, "# Objective value = %.10g ; optimality proven = %s ; best bound = %.10g",
@@ -54,12 +49,12 @@ class ExactComponentSolver : public Solver {
  private:
   // The run's deadline, or none when each component has its own.
   ilpsearch::Clock::time_point deadlineOfRun() const {
-    return m_settings.timeLimit > 0 ? after(m_settings.timeLimit) : ilpsearch::Clock::time_point::max();
+    return m_settings.timeLimit > 0 ? ilpsearch::deadlineAfter(m_settings.timeLimit) : ilpsearch::Clock::time_point::max();
   }
 
   Solution solveUntil(const IlpModel& model, ilpsearch::Clock::time_point runDeadline) const {
     const ilpsearch::Clock::time_point deadline = std::min(runDeadline, m_settings.timeLimit > 0 ? runDeadline
-                                                                                                  : after(kDefaultComponentSeconds));
+                                                                                                  : ilpsearch::deadlineAfter(kDefaultComponentSeconds));
     const long moves = std::max(kMinimumMoves, kMovesPerNode * model.nodeCount());
     const ilpsearch::Result incumbent = ilpsearch::anneal(model, m_settings.seed, moves, deadline);
     const ilpsearch::Result result = exact::solveExact(model, incumbent, deadline);

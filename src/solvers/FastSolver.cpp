@@ -102,8 +102,7 @@ class FastSolver : public Solver {
 
 ilpsearch::Clock::time_point FastSolver::deadline() const {
   if (m_settings.timeLimit <= 0) return ilpsearch::Clock::time_point::max();
-  return ilpsearch::Clock::now() + std::chrono::duration_cast<ilpsearch::Clock::duration>(
-                                       std::chrono::duration<double>(m_settings.timeLimit));
+  return ilpsearch::deadlineAfter(m_settings.timeLimit);
 }
 
 std::vector<std::vector<ilpsearch::Result>> FastSolver::runTasks(const std::vector<const IlpModel*>& models,

@@ -11,6 +11,16 @@
 #include "geometry/vLibCheck.h"
 
 namespace ilpsearch {
+
+Clock::time_point deadlineAfter(double seconds) {
+  const Clock::time_point now = Clock::now();
+  // Half the time left keeps the rounding of the conversion clear of the clock's end; a
+  // deadline that far (about 146 years) is as good as none.
+  const std::chrono::duration<double> left = Clock::time_point::max() - now;
+  if (!(seconds < left.count() / 2)) return Clock::time_point::max();
+  return now + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+}
+
 namespace {
 
 using Kind = IlpModel::Kind;

@@ -13,6 +13,9 @@ namespace ilpsearch {
 
 using Clock = std::chrono::steady_clock;
 
+// The time point the given seconds from now, or the clock's end when that lies beyond it.
+Clock::time_point deadlineAfter(double seconds);
+
 struct Result {
   std::vector<int> values;  // every variable of the model, auxiliaries completed
   double objective = 0.0;

@@ -90,6 +90,17 @@ TEST_P(FastSolverTimeLimit, ThatHasRunOutKeepsEveryStartAndSaysSo) {
   EXPECT_GT(totalObjective(limited), totalObjective(searched));
 }
 
+// A limit farther away than the clock reaches (1e10 s is past its end) bounds nothing: the
+// result is that of a run without a limit.
+TEST_P(FastSolverTimeLimit, BeyondTheClockActsAsNone) {
+  const double searched = totalObjective(report({}));
+  for (const char* seconds : {"1e10", "10000000000", "1e300"}) {
+    const std::string limited = report({"-timelimit", seconds});
+    EXPECT_EQ(limited.find("stopped by -timelimit"), std::string::npos) << seconds;
+    EXPECT_EQ(totalObjective(limited), searched) << seconds;
+  }
+}
+
 // The sample's components are small enough to be searched exhaustively after the annealing;
 // the generated layout's one component is annealed by both threads at once.
 INSTANTIATE_TEST_SUITE_P(

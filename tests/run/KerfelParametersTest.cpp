@@ -102,6 +102,100 @@ TEST(KerfelParameters, SimplificationAndStoredOnlyOptions) {
   EXPECT_EQ(p.run.m_simDg, 4);
 }
 
+// The value a numeric option left in the run, to compare with what was asked for.
+double storedValue(const Kerfel_Orvane13& run, const std::string& option) {
+  if (option == "-layer") return run.m_layer;
+  if (option == "-cutlayer") return run.m_cutLayer;
+  if (option == "-markerlayer") return run.m_markerLayer;
+  if (option == "-mindp") return run.m_rules.minDpDist;
+  if (option == "-seed") return (double)run.m_solverSettings.seed;
+  if (option == "-threads") return run.m_solverSettings.threads;
+  if (option == "-solvertimeout") return run.m_solverSettings.solverTimeout;
+  if (option == "-simlg") return run.m_simLg;
+  if (option == "-algo") return run.m_algo;
+  if (option == "-simdg") return run.m_simDg;
+  return run.m_solverSettings.timeLimit;
+}
+
+struct NumberCase {
+  std::string option, value;
+  bool accepted;
+  double stored;  // of an accepted value
+};
+
+void PrintTo(const NumberCase& c, std::ostream* out) { *out << c.option << " '" << c.value << "'"; }
+
+class NumericOptions : public ::testing::TestWithParam<NumberCase> {};
+
+// Every numeric option takes one number syntax within its own range; anything else is the
+// can-NOT-parse error naming the value.
+TEST_P(NumericOptions, AcceptOnlyPlainNumbersInRange) {
+  const NumberCase& c = GetParam();
+  Parsed p({c.option, c.value});
+  EXPECT_EQ(p.accepted, c.accepted);
+  if (c.accepted) {
+    EXPECT_DOUBLE_EQ(storedValue(p.run, c.option), c.stored);
+  } else {
+    EXPECT_EQ(p.output, "STAT | Parameters: " + c.option + " " + c.value + " \nERROR| can NOT parse: " + c.value + "\n");
+  }
+}
+
+NumberCase ok(const std::string& option, const std::string& value, double stored) { return {option, value, true, stored}; }
+NumberCase bad(const std::string& option, const std::string& value) { return {option, value, false, 0}; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Ranges, NumericOptions,
+    ::testing::Values(
+        // Layers: GDSII numbers, and room for the default end-cut and marker layers above "-layer".
+        ok("-layer", "0", 0), ok("-layer", "+7", 7), ok("-layer", "32666", 32666), bad("-layer", "32667"),
+        bad("-layer", "2147483647"), bad("-layer", "-1"), ok("-cutlayer", "32767", 32767), bad("-cutlayer", "32768"),
+        ok("-markerlayer", "32767", 32767), bad("-markerlayer", "32768"),
+        // Spacing: small enough that grown boxes near the coordinate limit stay within an int.
+        ok("-mindp", "1", 1), ok("-mindp", "100000000", 100000000), bad("-mindp", "100000001"),
+        bad("-mindp", "600000000"), bad("-mindp", "1073741823"), bad("-mindp", "0"),
+        // Counts and seeds: the whole int range above their floor.
+        ok("-seed", "0", 0), ok("-seed", "2147483647", 2147483647), bad("-seed", "2147483648"),
+        ok("-threads", "1", 1), bad("-threads", "0"), ok("-solvertimeout", "2147483647", 2147483647),
+        bad("-solvertimeout", "2147483648"), ok("-simlg", "-2147483648", -2147483648.0), bad("-simlg", "-2147483649"),
+        ok("-algo", "2147483647", 2147483647), bad("-simdg", "99999999999999999999999"),
+        // Integers have no fraction, exponent, hexadecimal form or blanks.
+        bad("-layer", "1.0"), bad("-layer", "1e2"), bad("-mindp", "0x10"), bad("-mindp", " 5"), bad("-mindp", "5 "),
+        bad("-mindp", ""), bad("-mindp", "+"), bad("-mindp", "-"), bad("-seed", "--1"),
+        // Seconds: the same syntax with a fraction and an exponent, above zero and finite.
+        ok("-timelimit", "2.5", 2.5), ok("-timelimit", "1e-9", 1e-9), ok("-timelimit", "1E3", 1000),
+        ok("-timelimit", "10000000000", 1e10), ok("-timelimit", "1e300", 1e300), bad("-timelimit", "0"),
+        bad("-timelimit", "0.0"), bad("-timelimit", "-1"), bad("-timelimit", "inf"), bad("-timelimit", "nan"),
+        bad("-timelimit", "0x10"), bad("-timelimit", " 5"), bad("-timelimit", "5 "), bad("-timelimit", "1e"),
+        bad("-timelimit", "1."), bad("-timelimit", ".5"), bad("-timelimit", "1e400"), bad("-timelimit", "1e-400")));
+
+struct WindowCase {
+  std::string value;
+  bool accepted;
+};
+
+class WindowOption : public ::testing::TestWithParam<WindowCase> {};
+
+// A window's corners lie within the coordinate range, so that its width and height fit an int.
+TEST_P(WindowOption, AcceptsCornersWithinTheCoordinateRange) {
+  Parsed p({"-svgwin", GetParam().value});
+  EXPECT_EQ(p.accepted, GetParam().accepted);
+  EXPECT_EQ(p.run.m_bSvgWindow, GetParam().accepted);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WindowOption,
+                         ::testing::Values(WindowCase{"0,0,10,20", true},
+                                           WindowCase{"-1073741822,-1073741822,1073741822,1073741822", true},
+                                           WindowCase{"-1073741823,0,10,10", false}, WindowCase{"0,0,10,1073741823", false},
+                                           WindowCase{"-2147483648,-2147483648,2147483647,2147483647", false},
+                                           WindowCase{"0,0,1e3,10", false}, WindowCase{"0,0, 5,5", false},
+                                           WindowCase{"10,0,10,5", false}, WindowCase{"0,0,5", false}));
+
+TEST(KerfelParameters, FullWindowKeepsItsSize) {
+  Parsed p({"-svgwin", "-1073741822,-1073741822,1073741822,1073741822"});
+  EXPECT_EQ(p.run.m_svgWindow.dx(), 2147483644);
+  EXPECT_EQ(p.run.m_svgWindow.dy(), 2147483644);
+}
+
 TEST(KerfelParameters, HelpStopsParsingAfterApplyingEarlierOptions) {
   Parsed p({"-layer", "7", "-help", "-layer", "9"});
   EXPECT_FALSE(p.accepted);
