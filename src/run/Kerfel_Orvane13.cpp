@@ -114,6 +114,5 @@ std::unique_ptr<Solver> Kerfel_Orvane13::chosenSolver() const {
 }
 
 void Kerfel_Orvane13::groupILP(int component) {
-  if ((int)m_solverFigures.size() < (int)m_DGs.size()) m_solverFigures.resize(m_DGs.size());
   storeSolution(component, chosenSolver()->solve(modelOf(component), component));
 }

@@ -53,8 +53,9 @@ class ExactComponentSolver : public Solver {
   }
 
   Solution solveUntil(const IlpModel& model, ilpsearch::Clock::time_point runDeadline) const {
-    const ilpsearch::Clock::time_point deadline = std::min(runDeadline, m_settings.timeLimit > 0 ? runDeadline
-                                                                                                  : ilpsearch::deadlineAfter(kDefaultComponentSeconds));
+    // Without a run deadline, the component's own limit starts when its solve does.
+    const ilpsearch::Clock::time_point deadline =
+        m_settings.timeLimit > 0 ? runDeadline : ilpsearch::deadlineAfter(kDefaultComponentSeconds);
     const long moves = std::max(kMinimumMoves, kMovesPerNode * model.nodeCount());
     const ilpsearch::Result incumbent = ilpsearch::anneal(model, m_settings.seed, moves, deadline);
     const ilpsearch::Result result = exact::solveExact(model, incumbent, deadline);

@@ -36,7 +36,6 @@ void checkEveryMaskAndCutGiven(const IlpModel& model, const Solution& solution, 
 }  // namespace
 
 void Kerfel_Orvane13::parseIlpSolution(int component) {
-  if ((int)m_solverFigures.size() < (int)m_DGs.size()) m_solverFigures.resize(m_DGs.size());
   const std::string path = vLib::solverFile(m_solverSettings.workDir, vLib::outIlpName);
   storeSolution(component, readSolutionFile(modelOf(component), path, component, m_out));
 }
@@ -72,5 +71,6 @@ void Kerfel_Orvane13::storeSolution(int component, const Solution& solution) {
         break;
     }
   }
+  if ((int)m_solverFigures.size() <= component) m_solverFigures.resize(component + 1);
   m_solverFigures[component] = figures;
 }

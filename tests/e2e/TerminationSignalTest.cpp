@@ -62,25 +62,32 @@ class TerminationSignal : public ::testing::TestWithParam<SignalCase> {
     return false;
   }
 
+  // Starts a run whose solver sleeps, sends the case's signal once the solver runs, and checks
+  // that the solver is gone and the run ended by that very signal.
+  void signalWhileSolving() {
+    installSleepingSolver();
+    const pid_t run = startKerfel({"-inlib", kLayout}, m_dir.path(), m_dir.file("stdout.txt"), m_bin.path());
+    ASSERT_GT(run, 0);
+    ASSERT_TRUE(waitForFile(m_dir.file("solver.pid"), run)) << "the solver never started:\n"
+                                                            << readFile(m_dir.file("stdout.txt"));
+    EXPECT_TRUE(fileExists(m_dir.file("kerfel.lock")));
+
+    ASSERT_EQ(kill(run, GetParam().signalNumber), 0);
+    int status = 0;
+    const bool ended = waitForEnd(run, status);
+    EXPECT_TRUE(solverEnded());
+    ASSERT_TRUE(ended) << "the run went on after the signal";
+    ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+    EXPECT_EQ(WTERMSIG(status), GetParam().signalNumber);
+  }
+
   TempDir m_dir;
   TempDir m_bin;
 };
 
 TEST_P(TerminationSignal, StopsTheSolverAndRemovesTheLock) {
-  installSleepingSolver();
-  const pid_t run = startKerfel({"-inlib", kLayout}, m_dir.path(), m_dir.file("stdout.txt"), m_bin.path());
-  ASSERT_GT(run, 0);
-  ASSERT_TRUE(waitForFile(m_dir.file("solver.pid"), run)) << "the solver never started:\n"
-                                                          << readFile(m_dir.file("stdout.txt"));
-  EXPECT_TRUE(fileExists(m_dir.file("kerfel.lock")));
-
-  ASSERT_EQ(kill(run, GetParam().signalNumber), 0);
-  int status = 0;
-  const bool ended = waitForEnd(run, status);
-  EXPECT_TRUE(solverEnded());
-  ASSERT_TRUE(ended) << "the run went on after the signal";
-  ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
-  EXPECT_EQ(WTERMSIG(status), GetParam().signalNumber);
+  signalWhileSolving();
+  if (HasFatalFailure()) return;
   EXPECT_FALSE(fileExists(m_dir.file("kerfel.lock")));
 }
 
@@ -93,20 +100,7 @@ INSTANTIATE_TEST_SUITE_P(Signals, TerminationSignal,
 // Signals that end kerfel without its handler.
 class FatalSignal : public TerminationSignal {};
 
-TEST_P(FatalSignal, LeavesNoSolverRunning) {
-  installSleepingSolver();
-  const pid_t run = startKerfel({"-inlib", kLayout}, m_dir.path(), m_dir.file("stdout.txt"), m_bin.path());
-  ASSERT_GT(run, 0);
-  ASSERT_TRUE(waitForFile(m_dir.file("solver.pid"), run)) << "the solver never started:\n"
-                                                          << readFile(m_dir.file("stdout.txt"));
-  ASSERT_EQ(kill(run, GetParam().signalNumber), 0);
-  int status = 0;
-  const bool ended = waitForEnd(run, status);
-  EXPECT_TRUE(solverEnded());
-  ASSERT_TRUE(ended) << "the run went on after the signal";
-  ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
-  EXPECT_EQ(WTERMSIG(status), GetParam().signalNumber);
-}
+TEST_P(FatalSignal, LeavesNoSolverRunning) { signalWhileSolving(); }
 
 INSTANTIATE_TEST_SUITE_P(Signals, FatalSignal,
                          ::testing::Values(SignalCase{"Kill", SIGKILL}, SignalCase{"Quit", SIGQUIT}),
