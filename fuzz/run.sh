@@ -2,8 +2,8 @@
 # Builds the fuzz targets and runs each for SECONDS on its corpus, one after the other:
 #   fuzz/run.sh SECONDS [layout|solution ...]
 # The corpus of each target grows in build-fuzz/corpus/<target>; it starts from the seeds
-# (test layouts, generated layouts, sample solution files) and the inputs of past findings
-# under tests/data/fuzz/<target>. A finding stops the run with the crashing input saved as
+# (test layouts, generated layouts, the layouts and solution files under fuzz/seeds) and the
+# inputs of past findings under tests/data/fuzz/<target>. A finding stops the run with the crashing input saved as
 # build-fuzz/crash-* and a non-zero exit status.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -29,7 +29,7 @@ for target in "${targets[@]}"; do
   corpus=build-fuzz/corpus/$target
   mkdir -p "$corpus"
   case $target in
-    layout) seed_layouts "$corpus"; max_len=16384 ;;
+    layout) seed_layouts "$corpus"; cp fuzz/seeds/layout/* "$corpus"/; max_len=16384 ;;
     solution) cp fuzz/seeds/solution/* "$corpus"/; max_len=4096 ;;
     *) echo "unknown fuzz target: $target" >&2; exit 2 ;;
   esac

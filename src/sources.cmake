@@ -2,10 +2,12 @@
 # by the fuzz build, so that both compile the same list.
 set(KERFEL_CORE_SOURCES
   ${KERFEL_SOURCE_ROOT}/src/run/Design.cpp
+  ${KERFEL_SOURCE_ROOT}/src/run/InputExcerpt.cpp
   ${KERFEL_SOURCE_ROOT}/src/run/Kerfel.cpp
   ${KERFEL_SOURCE_ROOT}/src/run/Kerfel_Orvane13.cpp
   ${KERFEL_SOURCE_ROOT}/src/run/vLibTimer.cpp
   ${KERFEL_SOURCE_ROOT}/src/run/WorkingFiles.cpp
+  ${KERFEL_SOURCE_ROOT}/src/layout/CoordinateScale.cpp
   ${KERFEL_SOURCE_ROOT}/src/layout/DesignReader.cpp
   ${KERFEL_SOURCE_ROOT}/src/layout/myShape.cpp
   ${KERFEL_SOURCE_ROOT}/src/layout/mySuperShape.cpp
@@ -37,6 +39,7 @@ set(KERFEL_CORE_SOURCES
   ${KERFEL_SOURCE_ROOT}/src/results/Kerfel_Orvane13Results.cpp
   ${KERFEL_SOURCE_ROOT}/src/results/ResultFiles.cpp
   ${KERFEL_SOURCE_ROOT}/src/results/ResultGeometry.cpp
+  ${KERFEL_SOURCE_ROOT}/src/results/TextEscapes.cpp
   ${KERFEL_SOURCE_ROOT}/src/geometry/vLibBoxGrid.cpp
   ${KERFEL_SOURCE_ROOT}/src/geometry/vLibCornerSet.cpp
   ${KERFEL_SOURCE_ROOT}/src/geometry/vLibPtr.cpp

@@ -73,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CommandLine, NoArgumentsReadsTheDefaultLayout) {
   TempDir dir;
   const RunResult run = runKerfel({}, dir.path());
-  EXPECT_EQ(afterBanner(run.output), "STAT | Parameters: \nERROR| cannot open file: c1sim_merged.ascii\n");
+  EXPECT_EQ(afterBanner(run.output), "STAT | Parameters: \nERROR| cannot open file: c1sim_merged.ascii: No such file or directory\n");
   EXPECT_EQ(run.status, 1);
 }
 
@@ -84,7 +84,7 @@ TEST(CommandLine, AcceptsAllTenOptionsInAnyOrder) {
                                   dir.path());
   EXPECT_EQ(afterBanner(run.output),
             "STAT | Parameters: -readsmall 1 -usestitch false -prslct -1 -simdg 0 -algo 7 -simlg 1 -mindp 200 "
-            "-layer 4 -inlib missing.ascii \nERROR| cannot open file: missing.ascii\n");
+            "-layer 4 -inlib missing.ascii \nERROR| cannot open file: missing.ascii: No such file or directory\n");
   EXPECT_EQ(run.status, 1);
 }
 
