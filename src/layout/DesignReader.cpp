@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -138,6 +139,29 @@ std::string_view metresField(const std::string& line) {
   return std::string_view(line).substr(begin, end == std::string::npos ? std::string::npos : end - begin);
 }
 
+// The names of GDSII and OASIS files, compressed or not.
+bool isBinaryLayoutName(std::string name) {
+  std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return (char)std::tolower(c); });
+  if (name.size() > 3 && name.compare(name.size() - 3, 3, ".gz") == 0) name.resize(name.size() - 3);
+  for (const char* suffix : {".gds", ".gds2", ".gdsii", ".oas", ".oasis"}) {
+    const size_t length = std::strlen(suffix);
+    if (name.size() > length && name.compare(name.size() - length, length, suffix) == 0) return true;
+  }
+  return false;
+}
+
+// "1, 8, 31", at most the first 20 layers.
+std::string layerList(const std::set<int>& layers) {
+  constexpr int kMaxListed = 20;
+  std::string list;
+  int listed = 0;
+  for (const int layer : layers) {
+    if (listed == kMaxListed) return list + ", ...";
+    list += (listed++ ? ", " : "") + std::to_string(layer);
+  }
+  return list;
+}
+
 // Why a polygon gave no rectangles: edges that cross or touch, with where, or else a polygon
 // that is not a closed rectilinear one.
 void reportUncutPolygon(std::FILE* out, const myShape& wire) {
@@ -154,7 +178,9 @@ void reportUncutPolygon(std::FILE* out, const myShape& wire) {
 
 void Design::readAll() {
   if (m_libFileName.find(".ascii") == std::string::npos) {
-    throw RunError(msg::kNotAscii);
+    if (!isBinaryLayoutName(m_libFileName)) throw RunError(msg::kNotAscii);
+    const RunError hint = runError(msg::kBinaryLayoutHint, inputExcerpt(m_libFileName, 200).c_str());
+    throw RunError(msg::kNotAscii + std::string(hint.what()));
   }
   readASCII();
 }
@@ -178,6 +204,9 @@ void Design::reportReading(bool atEndOfFile) const {
   if (m_readMovedPoints > 0) std::fprintf(m_out, msg::kCoordinatesRounded, m_readMovedPoints, m_unitsMetres);
   if (m_readPlacements > 0) std::fprintf(m_out, msg::kPlacementsNotExpanded, m_readPlacements);
   if (atEndOfFile && !m_readEndLib) std::fprintf(m_out, msg::kNoEndLib, m_readLineNo, (int)m_Metals.size());
+  if (!m_Metals.empty()) return;
+  if (m_readLayers.empty()) std::fprintf(m_out, msg::kNoElements, m_layer);
+  else std::fprintf(m_out, msg::kLayerEmpty, m_layer, layerList(m_readLayers).c_str());
 }
 
 CoordinateScale Design::readAsciiHeader(std::istream& in) {
@@ -224,6 +253,7 @@ bool Design::readBlock(std::istream& in, const CoordinateScale& scale) {
   if (!readSearchUntil(in, "BOX", "BOUNDARY")) return false;
   const int layer = readLayerNum(in, "LAYER");
   if (layer == -1) return false;
+  m_readLayers.insert(layer);
   // An element of another layer is skipped without looking for its end.
   if (layer != m_layer) return true;
   if (!readSearchUntil(in, "BOXTYPE", "DATATYPE")) return false;

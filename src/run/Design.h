@@ -121,11 +121,13 @@ class Design {
   int m_nextSuperShapeId = 1;
 
   // Reader state: number of the last line read, for messages; points moved to the nearest
-  // nanometre; whether ENDLIB was seen; SREF and AREF placements passed over.
+  // nanometre; whether ENDLIB was seen; SREF and AREF placements passed over; the layers of
+  // the elements met.
   int m_readLineNo = 0;
   long long m_readMovedPoints = 0;
   bool m_readEndLib = false;
   int m_readPlacements = 0;
+  std::set<int> m_readLayers;
   // The input's UNITS line: user units and metres per database unit; coordinates were
   // multiplied by m_dbScale (metres per unit / 1e-9) when read, and rounded to whole units.
   double m_unitsUser = 0.001;

@@ -25,6 +25,8 @@ constexpr const char* kWorkingFileNotRegular =
 
 // Layout reader
 constexpr const char* kNotAscii = "ERROR| is not a ascii file\n";
+constexpr const char* kBinaryLayoutHint =
+    "ERROR| %s is a GDSII or OASIS file: write it as a text layout first with tools/kerfel-import (see docs/KLAYOUT.md)\n";
 constexpr const char* kCannotOpen = "ERROR| cannot open file: %s: %s\n";
 constexpr const char* kReadingError = "ERROR| in reading\n";
 constexpr const char* kBadLayerLine = "ERROR| line %d: expected a number after %s, found \"%s\"\n";
@@ -41,6 +43,8 @@ constexpr const char* kCoordinatesRounded =
 constexpr const char* kNoEndLib = "Warning| the file ends without ENDLIB after line %d: it may be cut short; the %d wires read are used\n";
 constexpr const char* kPlacementsNotExpanded =
     "Warning| %d SREF/AREF placements are not expanded: only the elements written out in the file are read (tools/kerfel-import flattens a hierarchy)\n";
+constexpr const char* kLayerEmpty = "Warning| layer %d holds no wire; the file's elements are on layers %s: choose one with -layer\n";
+constexpr const char* kNoElements = "Warning| layer %d holds no wire: the file has no BOUNDARY or BOX element\n";
 constexpr const char* kPolygonNotSimple = "Warning| wire %d: polygon edges cross or touch at (%d, %d); the wire has no boxes\n";
 
 // Geometry

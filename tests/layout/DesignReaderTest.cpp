@@ -84,8 +84,12 @@ TEST(DesignReader, LayoutWithoutElementsLeavesTheDesignEmpty) {
     std::string text;
     const char* printed;
   } cases[] = {
-      {kHeader + kTail, ""},
-      {withoutStructure, "Warning| the file ends without ENDLIB after line 9: it may be cut short; the 0 wires read are used\n"},
+      {kHeader + kTail, "Warning| layer 1 holds no wire: the file has no BOUNDARY or BOX element\n"},
+      {withoutStructure,
+       "Warning| the file ends without ENDLIB after line 9: it may be cut short; the 0 wires read are used\n"
+       "Warning| layer 1 holds no wire: the file has no BOUNDARY or BOX element\n"},
+      {kHeader + boundary(kRectXY, 8) + boundary(kRectXY, 31) + box(kRectXY, 8) + kTail,
+       "Warning| layer 1 holds no wire; the file's elements are on layers 8, 31: choose one with -layer\n"},
   };
   for (const auto& c : cases) {
     Kerfel_Orvane13 design;
@@ -350,6 +354,13 @@ TEST(DesignReaderErrors, RejectsUnusableInputNames) {
   Kerfel_Orvane13 design;
   design.m_libFileName = testing::TempDir() + "layout.txt";
   EXPECT_TRUE(endsRunWith([&] { design.readAll(); }, 1, "^ERROR\\| is not a ascii file\n$"));
+  for (const char* name : {"chip.gds", "chip.GDS.gz", "chip.oas", "chip.gdsii"}) {
+    design.m_libFileName = name;
+    EXPECT_TRUE(endsRunWith([&] { design.readAll(); }, 1,
+                            std::string("^ERROR\\| is not a ascii file\nERROR\\| ") + name +
+                                " is a GDSII or OASIS file: write it as a text layout first with tools/kerfel-import "
+                                "\\(see docs/KLAYOUT\\.md\\)\n$"));
+  }
   design.m_libFileName = testing::TempDir() + "missing.ascii.gz";
   EXPECT_TRUE(endsRunWith([&] { design.readAll(); }, 1,
                           "^ERROR\\| cannot open file: .*missing\\.ascii\\.gz: No such file or directory\n$"));

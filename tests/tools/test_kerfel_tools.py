@@ -172,6 +172,7 @@ class ImportTest(unittest.TestCase):
                                  reference.rectilinear().area())
                 self.assertTrue((written ^ reference.rectilinear()).is_empty())
                 self.assertIn("STAT | wrote %s: %d polygons" % (output, len(elements)), log)
+                self.assertIn("STAT | decompose it with: kerfel -inlib %s -layer 7" % output, log)
                 self.assert_kerfel_reads(output, len(elements))
 
     def test_coarse_database_unit_is_written_in_nanometres(self):
