@@ -4,8 +4,6 @@
 
 namespace {
 
-constexpr const char* kReplacementCharacter = "\xef\xbf\xbd";
-
 // The length of the well-formed UTF-8 sequence starting at s[k] (overlong forms, surrogates
 // and code points beyond U+10FFFF excluded), or 0 if there is none.
 size_t utf8SequenceLength(const std::string& s, size_t k) {
@@ -34,17 +32,17 @@ size_t utf8SequenceLength(const std::string& s, size_t k) {
   return length;
 }
 
-// Calls emit for every byte below 0x80 and appends every well-formed multi-byte sequence (or
-// the replacement character for a byte that starts none) to out.
+// Calls emit for every byte below 0x80 and appends every well-formed multi-byte sequence, or
+// replacement (U+FFFD in the target's notation) for a byte that starts none, to out.
 template <class EmitAscii>
-std::string escapeText(const std::string& s, EmitAscii emit) {
+std::string escapeText(const std::string& s, const char* replacement, EmitAscii emit) {
   std::string out;
   for (size_t k = 0; k < s.size();) {
     const size_t length = utf8SequenceLength(s, k);
     if (length == 1) {
       emit(out, s[k]);
     } else if (length == 0) {
-      out += kReplacementCharacter;
+      out += replacement;
       ++k;
       continue;
     } else {
@@ -58,7 +56,7 @@ std::string escapeText(const std::string& s, EmitAscii emit) {
 }  // namespace
 
 std::string jsonString(const std::string& s) {
-  return "\"" + escapeText(s, [](std::string& out, char c) {
+  return "\"" + escapeText(s, "\\ufffd", [](std::string& out, char c) {
            if (c == '"' || c == '\\') {
              out += '\\';
              out += c;
@@ -73,7 +71,7 @@ std::string jsonString(const std::string& s) {
 }
 
 std::string xmlText(const std::string& s) {
-  return escapeText(s, [](std::string& out, char c) {
+  return escapeText(s, "\xef\xbf\xbd", [](std::string& out, char c) {
     if (c == '&') out += "&amp;";
     else if (c == '<') out += "&lt;";
     else if (c == '>') out += "&gt;";

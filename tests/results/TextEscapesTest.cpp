@@ -9,6 +9,7 @@
 namespace {
 
 const std::string kReplacement = "\xef\xbf\xbd";
+const std::string kJsonReplacement = "\\ufffd";
 
 TEST(TextEscapes, KeepUtf8AndReplaceEveryOtherByte) {
   const struct {
@@ -22,12 +23,12 @@ TEST(TextEscapes, KeepUtf8AndReplaceEveryOtherByte) {
       {"control characters", std::string("a\x01\nb", 4), "\"a\\u0001\\u000ab\"", "ab"},
       {"well-formed UTF-8", "\xc3\xa9t\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80", "\"\xc3\xa9t\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80\"",
        "\xc3\xa9t\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80"},
-      {"latin-1 byte", "caf\xe9.ascii", "\"caf" + kReplacement + ".ascii\"", "caf" + kReplacement + ".ascii"},
-      {"cut sequence at the end", "a\xe2\x82", "\"a" + kReplacement + kReplacement + "\"", "a" + kReplacement + kReplacement},
-      {"overlong form", "\xc0\xaf", "\"" + kReplacement + kReplacement + "\"", kReplacement + kReplacement},
-      {"surrogate", "\xed\xa0\x80", "\"" + kReplacement + kReplacement + kReplacement + "\"",
+      {"latin-1 byte", "caf\xe9.ascii", "\"caf" + kJsonReplacement + ".ascii\"", "caf" + kReplacement + ".ascii"},
+      {"cut sequence at the end", "a\xe2\x82", "\"a" + kJsonReplacement + kJsonReplacement + "\"", "a" + kReplacement + kReplacement},
+      {"overlong form", "\xc0\xaf", "\"" + kJsonReplacement + kJsonReplacement + "\"", kReplacement + kReplacement},
+      {"surrogate", "\xed\xa0\x80", "\"" + kJsonReplacement + kJsonReplacement + kJsonReplacement + "\"",
        kReplacement + kReplacement + kReplacement},
-      {"beyond U+10FFFF", "\xf4\x90\x80\x80", "\"" + kReplacement + kReplacement + kReplacement + kReplacement + "\"",
+      {"beyond U+10FFFF", "\xf4\x90\x80\x80", "\"" + kJsonReplacement + kJsonReplacement + kJsonReplacement + kJsonReplacement + "\"",
        kReplacement + kReplacement + kReplacement + kReplacement},
   };
   for (const auto& c : cases) {
