@@ -5,9 +5,11 @@ element keeps its layer and datatype (box type), every structure becomes a cell 
 and the UNITS line gives the database unit. The output format follows the file extension.
 Optionally writes a KLayout layer-properties file for the layer map of kerfel -outlib.
 """
+import math
 import os
 import re
 import sys
+from argparse import ArgumentTypeError
 from collections import Counter
 
 import pya
@@ -66,6 +68,9 @@ def parse_options(arguments):
                         help="layer of the placed end-cuts, as given to kerfel (default L + 100)")
     parser.add_argument("-markerlayer", type=int,
                         help="layer of the markers, as given to kerfel (default L + 101)")
+    parser.add_argument("-scale", type=positive_float, default=1.0,
+                        help="the -scale given to kerfel-import: the result is written at the "
+                             "source's size, its database unit divided by it (default 1)")
     options = parser.parse_args(arguments)
     if options.cutlayer is None:
         options.cutlayer = options.layer + 100
@@ -75,6 +80,16 @@ def parse_options(arguments):
         raise ToolError("output %s: the name must end in one of %s"
                         % (options.output, ", ".join(OUTPUT_SUFFIXES)))
     return options
+
+
+def positive_float(text):
+    try:
+        value = float(text)
+    except ValueError:
+        raise ArgumentTypeError("not a number: %s" % text)
+    if not (value > 0 and math.isfinite(value)):
+        raise ArgumentTypeError("must be positive: %s" % text)
+    return value
 
 
 def parse_text_layout(path):
@@ -155,9 +170,11 @@ def finished(element, path):
     return element
 
 
-def build_layout(text_layout):
+def build_layout(text_layout, scale):
+    """The text layout as a KLayout layout; a layout that kerfel-import scaled by scale is
+    brought back to its source's size exactly, by a database unit scale times finer."""
     layout = pya.Layout()
-    layout.dbu = text_layout.dbu
+    layout.dbu = text_layout.dbu / scale
     counts = Counter()
     for name, elements in text_layout.cells.items():
         cell = layout.create_cell(name)
@@ -203,7 +220,7 @@ def write_layer_properties(path, layers):
 
 def main(arguments):
     options = parse_options(arguments)
-    layout, counts = build_layout(parse_text_layout(options.input))
+    layout, counts = build_layout(parse_text_layout(options.input), options.scale)
     write_layout(layout, options.output)
     print("STAT | wrote %s: %d shapes, database unit %g um"
           % (options.output, sum(counts.values()), layout.dbu))

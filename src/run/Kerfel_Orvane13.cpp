@@ -18,6 +18,7 @@ struct OptionHelp {
 // The options after the first four lines of the usage, in the order of the README's table.
 constexpr OptionHelp kMoreOptions[] = {
     {"-layer", "followed by an integer, the layer whose BOUNDARY and BOX elements are read (default: 1)"},
+    {"-rulescale", "followed by a number, the length rules in the layout's units: spacing, pitch and end-cut limits times it (default: 1)"},
     {"-prslct", "followed by a bool, whether to place unopposed end-cut candidates in advance (default: false)"},
     {"-simlg", "followed by an integer: <= 0 one component, 1 no simplification, >= 2 both (default: 2)"},
     {"-outlib", "followed by a file name, write the decomposed layer as a text layout"},

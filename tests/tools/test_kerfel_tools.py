@@ -175,6 +175,24 @@ class ImportTest(unittest.TestCase):
                 self.assertIn("STAT | decompose it with: kerfel -inlib %s -layer 7" % output, log)
                 self.assert_kerfel_reads(output, len(elements))
 
+    def test_export_with_the_import_scale_lands_on_the_source(self):
+        imported = os.path.join(self.directory.name, "scaled3.ascii")
+        exported = os.path.join(self.directory.name, "scaled3_back.gds")
+        status, log = run_tool("kerfel-import", self.gds, imported, "-cell", "TOP", "-layer", 1,
+                               "-scale", 3)
+        self.assertEqual(status, 0, log)
+        status, log = run_tool("kerfel-export", imported, exported, "-scale", 3)
+        self.assertEqual(status, 0, log)
+        layout = pya.Layout()
+        layout.read(exported)
+        back = pya.Region(layout.top_cell().begin_shapes_rec(layout.find_layer(1, 0)))
+        source = pya.Layout()
+        source.read(self.gds)
+        original = pya.Region(source.cell("TOP").begin_shapes_rec(source.find_layer(1, 0)))
+        # Compared in micrometres: the two layouts have different database units.
+        to_um = lambda region, dbu: region.transformed(pya.ICplxTrans(dbu * 1000, 0, False, 0, 0))
+        self.assertTrue((to_um(back, layout.dbu) ^ to_um(original.merged(), source.dbu)).is_empty())
+
     def test_coarse_database_unit_is_written_in_nanometres(self):
         layout = pya.Layout()
         layout.dbu = 0.005
