@@ -152,6 +152,16 @@ TEST(KerfelMilp, AnUnsetTimeLimitInTheEnvironmentFallsBackWithANote) {
             std::string::npos);
 }
 
+// A copy of gurobi.sh outside the checkout, without KERFEL_MILP and with no kerfel-milp on PATH.
+TEST(KerfelMilp, GurobiShSaysWhenItFindsNoKerfelMilp) {
+  TempDir dir;
+  writeFile(dir.file("gurobi.sh"), readFile(kSolverDir + "/gurobi.sh"));
+  writeFile(dir.file("rungrb.grb"), kScript);
+  const CommandResult run = runIn(dir.path(), "KERFEL_MILP= PATH=/usr/bin:/bin sh ./gurobi.sh ./rungrb.grb");
+  EXPECT_EQ(run.status, 127);
+  EXPECT_NE(run.errors.find("gurobi.sh: kerfel-milp not found"), std::string::npos) << run.errors;
+}
+
 double reportObjective(const std::string& report) {
   std::smatch m;
   const std::regex objective("\"totals\": \\{[^}]*\"objective\": ([0-9.]+)");
