@@ -102,9 +102,9 @@ int solve(const Arguments& arguments, std::ostream& log) {
   }
   const ilpsearch::Result result = exact::solveFromAnnealing(model, kSeed, deadline);
   vCheck(result.values.size() == model.variables.size() && model.firstViolatedRow(result.values) < 0, "kerfel-milp");
-  writeSolutionFile(model, result.values, exact::solutionHeader(result), arguments.solution);
-  log << "exact: objective " << result.objective << ", optimality proven: " << (result.proven ? "yes" : "no")
-      << ", best bound " << (result.proven ? result.objective : result.bound) << ", " << seconds(start) << " s\n";
+  const std::string header = exact::solutionHeader(result);
+  writeSolutionFile(model, result.values, header, arguments.solution);
+  log << "exact: " << header.substr(2) << "; " << seconds(start) << " s\n";
   return 0;
 }
 

@@ -981,9 +981,11 @@ ilpsearch::Result solveFromAnnealing(const IlpModel& model, unsigned long seed, 
 }
 
 std::string solutionHeader(const ilpsearch::Result& result) {
+  // Adding 0.0 turns a bound of -0 into 0, which is how it is written.
+  const double bound = (result.proven ? result.objective : result.bound) + 0.0;
   char text[200];
   std::snprintf(text, sizeof text, "# Objective value = %.10g ; optimality proven = %s ; best bound = %.10g",
-                result.objective, result.proven ? "yes" : "no", result.proven ? result.objective : result.bound);
+                result.objective, result.proven ? "yes" : "no", bound);
   return text;
 }
 

@@ -95,7 +95,7 @@ TEST(KerfelMilp, TakesTheFilesAndTheTimeLimitFromTheCommandLine) {
   ASSERT_EQ(run.status, 0) << run.errors;
   EXPECT_NE(readSolution(dir.file("out.sol")).header.find("optimality proven = yes"), std::string::npos);
   EXPECT_FALSE(fileExists(dir.file("gurobi.log")));
-  EXPECT_NE(readFile(dir.file("stdout.txt")).find("exact: objective "), std::string::npos);
+  EXPECT_NE(readFile(dir.file("stdout.txt")).find("exact: Objective value = "), std::string::npos);
 }
 
 struct ErrorCase {
