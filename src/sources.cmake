@@ -26,6 +26,7 @@ set(KERFEL_CORE_SOURCES
   ${KERFEL_SOURCE_ROOT}/src/model/IlpModel.cpp
   ${KERFEL_SOURCE_ROOT}/src/model/Kerfel_Orvane13Check.cpp
   ${KERFEL_SOURCE_ROOT}/src/model/Kerfel_Orvane13IlpWriter.cpp
+  ${KERFEL_SOURCE_ROOT}/src/model/LpReader.cpp
   ${KERFEL_SOURCE_ROOT}/src/solvers/ExactComponentSolver.cpp
   ${KERFEL_SOURCE_ROOT}/src/solvers/ExactSolver.cpp
   ${KERFEL_SOURCE_ROOT}/src/solvers/FastSolver.cpp
@@ -34,6 +35,7 @@ set(KERFEL_CORE_SOURCES
   ${KERFEL_SOURCE_ROOT}/src/solvers/ScriptSolver.cpp
   ${KERFEL_SOURCE_ROOT}/src/solvers/SolutionFile.cpp
   ${KERFEL_SOURCE_ROOT}/src/solvers/Solver.cpp
+  ${KERFEL_SOURCE_ROOT}/src/solvers/StandaloneSolve.cpp
   ${KERFEL_SOURCE_ROOT}/src/solvers/vLibGurobi.cpp
   ${KERFEL_SOURCE_ROOT}/src/results/Kerfel_Orvane13Picture.cpp
   ${KERFEL_SOURCE_ROOT}/src/results/Kerfel_Orvane13Results.cpp

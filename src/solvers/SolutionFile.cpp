@@ -127,3 +127,19 @@ Solution readSolutionFile(const IlpModel& model, const std::string& path, int co
   }
   return solution;
 }
+
+void writeSolutionFile(const IlpModel& model, const std::vector<int>& values, const std::string& header,
+                       const std::string& path) {
+  const std::string temporary = path + ".part";
+  {
+    std::ofstream out(temporary);
+    out << header << '\n';
+    for (int v = 0; v < (int)model.variables.size(); ++v) out << model.name(v) << ' ' << values[v] << '\n';
+    out.flush();
+    if (!out) throw RunError("cannot write the solution file " + temporary);
+  }
+  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+    std::remove(temporary.c_str());
+    throw RunError("cannot write the solution file " + path);
+  }
+}
