@@ -36,7 +36,8 @@ struct Task {
   std::size_t size;  // variables of the model
   long moves;
   bool exact;
-  double work() const { return (double)size * (double)moves; }
+  // About what the run costs: a move costs much the same in a model of any size.
+  double work() const { return (double)moves; }
 };
 
 // The runs of one component of the given nodes and variables.
