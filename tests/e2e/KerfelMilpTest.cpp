@@ -192,4 +192,23 @@ TEST(KerfelMilp, TheScriptPathMatchesTheExactSolver) {
   EXPECT_GE(components, 2);
 }
 
+// The README shows what a run of the bundled sample prints; its counts are the ones a run gives.
+TEST(KerfelMilp, TheReadmeSampleOutputIsWhatTheSampleGives) {
+  const std::string readme = readFile(KERFEL_SOURCE_DIR "/README.md");
+  const size_t section = readme.find("## Standard output");
+  ASSERT_NE(section, std::string::npos);
+  const std::string shown = readme.substr(section, readme.find("\n## ", section + 1) - section);
+  TempDir dir;
+  setenv("KERFEL_MILP", KERFEL_MILP_BINARY, 1);
+  const RunResult run =
+      runKerfel({"-inlib", KERFEL_SOURCE_DIR "/data/sample.ascii", "-report", "r.json"}, dir.path(), kSolverDir);
+  ASSERT_EQ(run.status, 0) << run.output;
+  const std::regex count("STAT \\| # of [a-z -]+ = [0-9]+");
+  int counts = 0;
+  for (std::sregex_iterator it(shown.begin(), shown.end(), count), end; it != end; ++it, ++counts) {
+    EXPECT_NE(run.output.find(it->str() + "\n"), std::string::npos) << it->str() << " not in\n" << run.output;
+  }
+  EXPECT_EQ(counts, 6);
+}
+
 }  // namespace
