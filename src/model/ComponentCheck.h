@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "model/SolutionQuality.h"
+
 struct ComponentCheck {
   bool feasible = true;
   std::string violation;  // the first row found violated, in LP notation
@@ -20,7 +22,5 @@ struct SolverFigures {
   int unresolved = 0;  // c_ variables at 1
   int stitches = 0;    // s_ variables at 1
   std::string header;  // the solution's first line, as the solver wrote it
-  bool proven = false;    // the solver proved its solution optimal
-  bool hasBound = false;  // the solver gave a lower bound of the optimum
-  double bound = 0.0;
+  SolutionQuality quality;  // what the solver knows of the optimum
 };

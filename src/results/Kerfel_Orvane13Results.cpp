@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -61,6 +62,20 @@ double solutionObjective(const SolverFigures& solver, const ComponentCheck& chec
 
 bool objectiveAgrees(double solution, const ComponentCheck& check) {
   return std::fabs(solution - check.objective) < kObjectiveTolerance;
+}
+
+std::string jsonNumber(double number) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%.10g", number + 0.0);  // + 0.0 writes -0 as 0
+  return text;
+}
+
+// A component's solution quality as report fields; what the solver did not say is null.
+std::string qualityFields(const SolutionQuality& quality, double objective) {
+  const std::string proven = quality.proven ? (*quality.proven ? "true" : "false") : "null";
+  const std::string bound = quality.bound ? jsonNumber(*quality.bound) : "null";
+  const std::string gap = quality.bound ? jsonNumber(std::max(0.0, objective - *quality.bound)) : "null";
+  return "\"proven_optimal\": " + proven + ", \"best_bound\": " + bound + ", \"gap\": " + gap;
 }
 
 }  // namespace
@@ -167,7 +182,8 @@ void Kerfel_Orvane13::writeReport(FILE* out) const {
                   c == 0 ? "" : ",\n", c, (int)m_DGs[c].size(), (int)m_conflictSets[c].size(),
                   (int)m_stitchSets[c].size(), candidates, placed, unresolved, stitches, objective, check.objective,
                   check.feasible ? "true" : "false", agrees ? "true" : "false", ok ? "false" : "true");
-    components += line + jsonString(check.violation) + ", \"solver_header\": " + jsonString(solver.header) + "}";
+    components += line + jsonString(check.violation) + ", \"solver_header\": " + jsonString(solver.header) + ", " +
+                  qualityFields(solver.quality, objective) + "}";
 
     totalNodes += (int)m_DGs[c].size();
     totalConflicts += (int)m_conflictSets[c].size();

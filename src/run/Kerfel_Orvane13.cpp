@@ -110,8 +110,8 @@ void Kerfel_Orvane13::printOptimality() const {
   int proven = 0;
   double gap = 0.0;
   for (const SolverFigures& figures : m_solverFigures) {
-    proven += figures.proven ? 1 : 0;
-    if (figures.hasBound) gap += std::max(0.0, figures.unresolved + m_alpha * figures.stitches - figures.bound);
+    proven += figures.quality.proven.value_or(false) ? 1 : 0;
+    if (figures.quality.bound) gap += std::max(0.0, figures.unresolved + m_alpha * figures.stitches - *figures.quality.bound);
   }
   std::fprintf(m_out, msg::kProvenComponents, proven);
   std::fprintf(m_out, msg::kTotalGap, gap);

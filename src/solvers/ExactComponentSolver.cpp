@@ -49,9 +49,8 @@ class ExactComponentSolver : public Solver {
     Solution solution;
     solution.values = result.values;
     solution.header = exact::solutionHeader(result);
-    solution.proven = result.proven;
-    solution.hasBound = true;
-    solution.bound = result.proven ? result.objective : result.bound;
+    solution.quality.proven = result.proven;
+    solution.quality.bound = result.proven ? result.objective : result.bound;
     return solution;
   }
 

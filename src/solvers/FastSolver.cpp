@@ -91,11 +91,36 @@ std::vector<Task> extraRuns(const std::vector<Task>& runs, int threads) {
   return extra;
 }
 
+// With "-timelimit", the time the runs above leave goes to further rounds of runs of every
+// component not proven optimal, until the limit: rounds alternate between a new start with a new
+// seed and a reheating of the component's best state (a perturbation of it), each round with
+// up to twice the moves of the one before it, up to kMostGrowth times the planned moves; a model
+// searched exhaustively gets a branch budget that grows the same way. A component keeps the best
+// of all its runs, so it never ends worse than without the limit once its planned runs are done.
+constexpr double kReheatTemperature = 0.3;
+constexpr long kMostGrowth = 64;
+
 std::uint64_t mixSeed(std::uint64_t seed, int component, int run) {
   std::uint64_t z = seed * 0x9E3779B97F4A7C15ull + (std::uint64_t)component * 0xBF58476D1CE4E5B9ull + (std::uint64_t)run;
   z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
   z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
   return z ^ (z >> 31);
+}
+
+// The result that a component keeps of two: the lower objective; of equal ones the first,
+// unless only the second is proven optimal.
+void keepBetter(ilpsearch::Result& best, ilpsearch::Result&& candidate) {
+  const double tolerance = 1e-9;
+  if (candidate.objective < best.objective - tolerance ||
+      (candidate.objective <= best.objective + tolerance && candidate.proven && !best.proven)) {
+    best = std::move(candidate);
+  }
+}
+
+// A solution whose objective is 0 is optimal when no variable's cost is negative.
+bool provenByZero(const IlpModel& model, const ilpsearch::Result& result) {
+  if (result.objective != 0.0) return false;
+  return std::none_of(model.objective.begin(), model.objective.end(), [](double cost) { return cost < 0; });
 }
 
 std::string solutionHeader(const ilpsearch::Result& result) {
@@ -123,6 +148,15 @@ class FastSolver : public Solver {
   std::vector<std::vector<ilpsearch::Result>> runTasks(const std::vector<const IlpModel*>& models,
                                                        std::vector<Task>& tasks,
                                                        ilpsearch::Clock::time_point deadline) const;
+  // Further rounds of runs until the deadline (see kReheatTemperature); best holds per component
+  // its best result so far, and planned the runs it was found with.
+  void searchUntil(const std::vector<const IlpModel*>& models, const std::vector<Task>& planned,
+                   std::vector<ilpsearch::Result>& best, ilpsearch::Clock::time_point deadline) const;
+  // The runs of one further round: one per component not proven optimal, the largest first, as
+  // many times over as the threads need; none when every component is proven.
+  std::vector<Task> roundOfRuns(const std::vector<const IlpModel*>& models, const std::vector<Task>& planned,
+                                const std::vector<ilpsearch::Result>& best, long growth,
+                                std::vector<int>& nextRun) const;
 
   SolverSettings m_settings;
 };
@@ -152,6 +186,50 @@ std::vector<std::vector<ilpsearch::Result>> FastSolver::runTasks(const std::vect
   return results;
 }
 
+std::vector<Task> FastSolver::roundOfRuns(const std::vector<const IlpModel*>& models, const std::vector<Task>& planned,
+                                          const std::vector<ilpsearch::Result>& best, long growth,
+                                          std::vector<int>& nextRun) const {
+  std::vector<Task> runs;
+  for (const Task& run : planned) {
+    const bool open = !best[run.component].proven && models[run.component]->nodeCount() > 0;
+    if (run.run != 0 || !open) continue;
+    runs.push_back({run.component, 0, run.size, run.moves * growth, run.exact});
+  }
+  std::stable_sort(runs.begin(), runs.end(), [](const Task& a, const Task& b) { return a.size > b.size; });
+  for (std::size_t k = runs.size(); k > 0 && runs.size() < (std::size_t)m_settings.threads; ++k) {
+    runs.push_back(runs[k % runs.size()]);
+  }
+  for (Task& run : runs) run.run = nextRun[run.component]++;
+  return runs;
+}
+
+void FastSolver::searchUntil(const std::vector<const IlpModel*>& models, const std::vector<Task>& planned,
+                             std::vector<ilpsearch::Result>& best, ilpsearch::Clock::time_point deadline) const {
+  std::vector<int> nextRun(models.size(), 0);
+  for (const Task& run : planned) nextRun[run.component] = std::max(nextRun[run.component], run.run + 1);
+  for (int round = 1; ilpsearch::Clock::now() < deadline; ++round) {
+    const long growth = round / 2 >= 6 ? kMostGrowth : std::min(kMostGrowth, 1L << (round / 2));
+    const std::vector<Task> runs = roundOfRuns(models, planned, best, growth, nextRun);
+    if (runs.empty()) return;
+    const bool reheat = round % 2 == 1;
+    std::vector<ilpsearch::Result> results(runs.size());
+    runInParallel(runs.size(), m_settings.threads, [&](std::size_t k) {
+      const Task& run = runs[k];
+      const IlpModel& model = *models[run.component];
+      const std::uint64_t seed = mixSeed(m_settings.seed, run.component, run.run);
+      ilpsearch::Result result =
+          reheat ? ilpsearch::reanneal(model, best[run.component], kReheatTemperature, seed, run.moves, deadline)
+                 : ilpsearch::anneal(model, seed, run.moves, deadline);
+      if (run.exact) result = ilpsearch::branchAndBound(model, result, kExactBranchBudget * growth, deadline);
+      results[k] = std::move(result);
+    });
+    for (std::size_t k = 0; k < runs.size(); ++k) {
+      results[k].stopped = false;  // the limit ends these runs by design; the planned ones were done
+      keepBetter(best[runs[k].component], std::move(results[k]));
+    }
+  }
+}
+
 std::vector<Solution> FastSolver::solveAll(const std::vector<const IlpModel*>& models) {
   const ilpsearch::Clock::time_point until = deadline();
   std::vector<Task> tasks;
@@ -160,14 +238,19 @@ std::vector<Solution> FastSolver::solveAll(const std::vector<const IlpModel*>& m
   }
   for (const Task& run : extraRuns(tasks, m_settings.threads)) tasks.push_back(run);
   const std::vector<std::vector<ilpsearch::Result>> results = runTasks(models, tasks, until);
+  std::vector<ilpsearch::Result> best;
+  for (std::size_t c = 0; c < models.size(); ++c) {
+    best.push_back(ilpsearch::bestOf(results[c]));
+    if (provenByZero(*models[c], best.back())) best.back().proven = true;
+  }
+  // A limit beyond the clock's reach is none: the planned runs are the whole search.
+  if (until != ilpsearch::Clock::time_point::max()) searchUntil(models, tasks, best, until);
   std::vector<Solution> solutions(models.size());
   for (std::size_t c = 0; c < models.size(); ++c) {
-    const ilpsearch::Result& best = ilpsearch::bestOf(results[c]);
-    solutions[c].values = best.values;
-    solutions[c].header = solutionHeader(best);
-    solutions[c].proven = best.proven;
-    solutions[c].hasBound = best.proven;
-    solutions[c].bound = best.bound;
+    solutions[c].values = best[c].values;
+    solutions[c].header = solutionHeader(best[c]);
+    solutions[c].quality.proven = best[c].proven;
+    if (best[c].proven) solutions[c].quality.bound = best[c].objective;
   }
   return solutions;
 }

@@ -33,6 +33,8 @@ constexpr int kDeadlineCheckInterval = 1024;
 // in proportion, and never flipped as part of a region: such a flip costs its whole degree.
 constexpr std::size_t kBusyDegree = 32;
 constexpr int kDescentRounds = 3;
+constexpr double kHotTemperature = 1.0;
+constexpr double kColdTemperature = 0.03;
 
 // The values of all variables during a search: 0-1 values, kept small so that large models
 // stay in the caches.
@@ -441,10 +443,19 @@ Values initialValues(const Structure& s) {
 // that now pay are placed, so every state satisfies the hard rows.
 class Annealer {
  public:
-  Annealer(const Structure& structure, std::uint64_t seed)
-      : s(structure), m_random(seed), m_values(initialValues(structure)), m_cost(structure.size(), 0.0),
-        m_hard(structure.hardRowOfSlot.size()), m_blockers(structure.size(), 0), m_stamp(structure.size(), 0), m_considered(structure.size(), 0) {
+  Annealer(const Structure& structure, std::uint64_t seed) : Annealer(structure, seed, Blank{}) {
     construct();
+    computeCosts();
+  }
+
+  // Starts from the masks and end-cuts of start, a state that satisfies the hard rows.
+  Annealer(const Structure& structure, std::uint64_t seed, const std::vector<int>& start)
+      : Annealer(structure, seed, Blank{}) {
+    for (int v = 0; v < s.size(); ++v) {
+      if (s.isDecision(v)) m_values[v] = (signed char)start[v];
+    }
+    s.completeCycles(m_values);
+    computeActivities();
     computeCosts();
   }
 
@@ -486,9 +497,10 @@ class Annealer {
     }
   }
 
-  Values run(long moves, Clock::time_point deadline) {
+  // hot: the starting temperature, in units of the objective; it falls to kColdTemperature.
+  Values run(long moves, Clock::time_point deadline, double hot = kHotTemperature) {
     if (s.nodes.empty()) return m_values;
-    const double hot = 1.0, cold = 0.03;  // temperatures in units of the objective
+    const double cold = kColdTemperature;
     double temperature = hot;
     Values best = m_values;
     double bestTotal = m_total;
@@ -517,6 +529,11 @@ class Annealer {
   bool stopped() const { return m_stopped; }
 
  private:
+  struct Blank {};
+  Annealer(const Structure& structure, std::uint64_t seed, Blank)
+      : s(structure), m_random(seed), m_values(initialValues(structure)), m_cost(structure.size(), 0.0),
+        m_hard(structure.hardRowOfSlot.size()), m_blockers(structure.size(), 0), m_stamp(structure.size(), 0), m_considered(structure.size(), 0) {}
+
   void step(double temperature) {
     begin();
     const unsigned kind = m_random() % 100;
@@ -873,6 +890,15 @@ Result anneal(const IlpModel& model, std::uint64_t seed, long moves, Clock::time
   const Structure structure(model);
   Annealer annealer(structure, seed);
   Result result = finish(model, annealer.run(moves, deadline), false);
+  result.stopped = annealer.stopped();
+  return result;
+}
+
+Result reanneal(const IlpModel& model, const Result& start, double hot, std::uint64_t seed, long moves,
+                Clock::time_point deadline) {
+  const Structure structure(model);
+  Annealer annealer(structure, seed, start.values);
+  Result result = finish(model, annealer.run(moves, deadline, hot), false);
   result.stopped = annealer.stopped();
   return result;
 }

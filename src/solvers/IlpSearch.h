@@ -31,6 +31,13 @@ const Result& bestOf(const std::vector<Result>& runs);
 // result unless the deadline stops the run first.
 Result anneal(const IlpModel& model, std::uint64_t seed, long moves, Clock::time_point deadline);
 
+// One annealing run from the masks and end-cuts of start (a result of anneal or reanneal on the
+// same model) at the starting temperature hot, in units of the objective (a fresh run starts at
+// 1): a perturbation of start rather than a new start. It ends where it found its best state, so
+// its objective is never above start's.
+Result reanneal(const IlpModel& model, const Result& start, double hot, std::uint64_t seed, long moves,
+                Clock::time_point deadline);
+
 // Searches every assignment of masks and end-cuts that may beat the incumbent; proves the
 // optimum unless more than nodeBudget branches are needed or the deadline passes, in which case
 // the best assignment found is returned unproven. A deadline already passed searches nothing.

@@ -47,9 +47,7 @@ void Kerfel_Orvane13::storeSolution(int component, const Solution& solution) {
   SolverFigures figures;
   figures.read = true;
   figures.header = solution.header;
-  figures.proven = solution.proven;
-  figures.hasBound = solution.hasBound;
-  figures.bound = solution.bound;
+  figures.quality = solution.quality;
   for (int v = 0; v < (int)solution.values.size(); ++v) {
     const IlpModel::Variable& variable = model.variables[v];
     const int value = solution.values[v];

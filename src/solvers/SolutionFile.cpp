@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <unordered_map>
@@ -96,7 +97,52 @@ class VariableNames {
   std::unordered_map<std::string, int> m_others;
 };
 
+constexpr double kObjectiveTolerance = 1e-6;
+
+std::string trimmed(const std::string& text) {
+  const std::size_t first = text.find_first_not_of(" \t\r");
+  if (first == std::string::npos) return "";
+  return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
+}
+
+// The "name = value" fields of a header line, separated by ";", after its "#".
+std::unordered_map<std::string, std::string> headerFields(const std::string& header) {
+  std::unordered_map<std::string, std::string> fields;
+  if (header.empty() || header[0] != '#') return fields;
+  std::istringstream parts(header.substr(1));
+  for (std::string part; std::getline(parts, part, ';');) {
+    const std::size_t equals = part.find('=');
+    if (equals != std::string::npos) fields.emplace(trimmed(part.substr(0, equals)), trimmed(part.substr(equals + 1)));
+  }
+  return fields;
+}
+
+std::optional<double> finiteNumber(const std::unordered_map<std::string, std::string>& fields, const char* name) {
+  const auto field = fields.find(name);
+  if (field == fields.end() || field->second.empty()) return std::nullopt;
+  char* end = nullptr;
+  const double number = std::strtod(field->second.c_str(), &end);
+  if (*end != '\0' || !std::isfinite(number)) return std::nullopt;
+  return number;
+}
+
 }  // namespace
+
+SolutionQuality qualityFromHeader(const std::string& header, double objective) {
+  const std::unordered_map<std::string, std::string> fields = headerFields(header);
+  SolutionQuality quality;
+  const std::optional<double> bound = finiteNumber(fields, "best bound");
+  if (bound && *bound <= objective + kObjectiveTolerance) quality.bound = bound;
+  const auto proven = fields.find("optimality proven");
+  if (proven == fields.end()) return quality;
+  const std::optional<double> claimed = finiteNumber(fields, "Objective value");
+  if (proven->second == "no") quality.proven = false;
+  if (proven->second == "yes" && claimed && std::fabs(*claimed - objective) < kObjectiveTolerance) {
+    quality.proven = true;
+    quality.bound = objective;
+  }
+  return quality;
+}
 
 Solution readSolutionFile(const IlpModel& model, const std::string& path, int component, FILE* messages) {
   std::ifstream in(path);
@@ -125,6 +171,7 @@ Solution readSolutionFile(const IlpModel& model, const std::string& path, int co
                    component);
     }
   }
+  solution.quality = qualityFromHeader(solution.header, model.objectiveValue(solution.values));
   return solution;
 }
 

@@ -15,6 +15,12 @@
 // messages.
 Solution readSolutionFile(const IlpModel& model, const std::string& path, int component, FILE* messages);
 
+// What a header line in the format of our own solvers says of a solution whose values give
+// objective: "# Objective value = V ; optimality proven = yes|no ; best bound = B|unknown".
+// Fields that are missing or unreadable are unknown; optimality is taken as proven only when V
+// is the objective of the values, and a bound only when it does not exceed that objective.
+SolutionQuality qualityFromHeader(const std::string& header, double objective);
+
 // Writes a solution file as the solver does: the header line, then "name value" per variable
 // in model order. The text goes to a temporary file beside path that is then renamed, so that
 // no reader ever sees half a solution. Throws RunError when it cannot be written.

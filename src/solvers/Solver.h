@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "model/IlpModel.h"
+#include "model/SolutionQuality.h"
 
 struct Solution {
   std::vector<int> values;  // per model variable, in model order
@@ -15,9 +16,7 @@ struct Solution {
   std::vector<bool> given;
   bool gives(int variable) const { return given.empty() || given[variable]; }
   std::string header;       // the solution's first line, as the solver wrote it
-  bool proven = false;      // the values are known to reach the model's optimum
-  bool hasBound = false;    // bound holds a lower bound of the optimum
-  double bound = 0.0;
+  SolutionQuality quality;  // of the values
 };
 
 // What a run tells its solver.
