@@ -1,8 +1,10 @@
 // The in-process solver on whole layouts: its solutions pass the result check, a seed and
-// thread count give the same result every time, and -timelimit ends the search.
+// thread count give the same result every time, and -timelimit ends the search, which goes on
+// until then.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -132,6 +134,27 @@ TEST_P(FastSolverTimeLimit, BeyondTheClockActsAsNone) {
     EXPECT_EQ(limited.find("stopped by -timelimit"), std::string::npos) << seconds;
     EXPECT_EQ(totalObjective(limited), searched) << seconds;
   }
+}
+
+std::vector<double> componentObjectives(const std::string& report) {
+  const std::regex objective("\\{\"component\": [0-9]+,[^\\n]*?\"objective\": ([-0-9.e+]+)");
+  std::vector<double> objectives;
+  for (std::sregex_iterator it(report.begin(), report.end(), objective), end; it != end; ++it) {
+    objectives.push_back(std::stod((*it)[1]));
+  }
+  return objectives;
+}
+
+// A limit that leaves time after the planned runs goes to further search, which keeps every
+// component's best: no component ends worse than without the limit.
+TEST_P(FastSolverTimeLimit, AGenerousLimitNeverEndsWorseThanNone) {
+  const std::vector<double> searched = componentObjectives(report({}));
+  const std::string limited = report({"-timelimit", "10"});
+  EXPECT_EQ(limited.find("stopped by -timelimit"), std::string::npos);
+  const std::vector<double> improved = componentObjectives(limited);
+  ASSERT_EQ(improved.size(), searched.size());
+  ASSERT_GE(searched.size(), 1u);
+  for (std::size_t c = 0; c < searched.size(); ++c) EXPECT_LE(improved[c], searched[c] + 1e-9) << "component " << c;
 }
 
 // The sample's components are small enough to be searched exhaustively after the annealing;
