@@ -1,6 +1,7 @@
 #include "run/Kerfel_Orvane13.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <string>
 
@@ -130,16 +131,20 @@ void Kerfel_Orvane13::preSelection() {
 void Kerfel_Orvane13::colorAssignment() {
   std::fprintf(m_out, msg::kComponentsAfter, (int)m_DGs.size());
   m_solverFigures.assign(m_DGs.size(), SolverFigures());
+  // "-timelimit" bounds the whole colour assignment, the building of the models included.
+  const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
   buildModels();
   std::vector<const IlpModel*> models;
   for (const std::unique_ptr<IlpModel>& model : m_models) models.push_back(model.get());
-  const std::vector<Solution> solutions = chosenSolver()->solveAll(models);
+  const std::vector<Solution> solutions = chosenSolver(start)->solveAll(models);
   for (int c = 0; c < (int)m_DGs.size(); ++c) storeSolution(c, solutions[c]);
 }
 
-std::unique_ptr<Solver> Kerfel_Orvane13::chosenSolver() const {
+std::unique_ptr<Solver> Kerfel_Orvane13::chosenSolver(
+    std::optional<std::chrono::steady_clock::time_point> limitStart) const {
   SolverSettings settings = m_solverSettings;
   settings.messages = m_out;
+  settings.limitStart = limitStart;
   return makeSolver(m_solverName, settings);
 }
 

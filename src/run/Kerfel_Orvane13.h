@@ -9,8 +9,10 @@
 //   results/ResultFiles.cpp              the result files: which, and how they are written
 //   results/Kerfel_Orvane13Results.cpp   the decomposed layout and the report
 //   results/Kerfel_Orvane13Picture.cpp   the picture
+#include <chrono>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "model/ComponentCheck.h"
@@ -84,7 +86,8 @@ class Kerfel_Orvane13 : public Kerfel {
   double m_colorWallSeconds = 0.0;
 
  private:
-  std::unique_ptr<Solver> chosenSolver() const;  // the one "-solver" names, told what the run sets
+  // The one "-solver" names, told what the run sets; its time limit counts from limitStart, when given.
+  std::unique_ptr<Solver> chosenSolver(std::optional<std::chrono::steady_clock::time_point> limitStart = {}) const;
   const SolverFigures& figuresOf(int component) const;
   ResultFigures resultFiguresOf(int component) const;
 };

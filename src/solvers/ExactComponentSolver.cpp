@@ -38,7 +38,7 @@ class ExactComponentSolver : public Solver {
  private:
   // The run's deadline, or none when each component has its own.
   ilpsearch::Clock::time_point deadlineOfRun() const {
-    return m_settings.timeLimit > 0 ? ilpsearch::deadlineAfter(m_settings.timeLimit) : ilpsearch::Clock::time_point::max();
+    return limitDeadline(m_settings);
   }
 
   Solution solveUntil(const IlpModel& model, ilpsearch::Clock::time_point runDeadline) const {

@@ -143,7 +143,6 @@ class FastSolver : public Solver {
   std::vector<Solution> solveAll(const std::vector<const IlpModel*>& models) override;
 
  private:
-  ilpsearch::Clock::time_point deadline() const;
   // Per component the results of its runs, in run order.
   std::vector<std::vector<ilpsearch::Result>> runTasks(const std::vector<const IlpModel*>& models,
                                                        std::vector<Task>& tasks,
@@ -160,11 +159,6 @@ class FastSolver : public Solver {
 
   SolverSettings m_settings;
 };
-
-ilpsearch::Clock::time_point FastSolver::deadline() const {
-  if (m_settings.timeLimit <= 0) return ilpsearch::Clock::time_point::max();
-  return ilpsearch::deadlineAfter(m_settings.timeLimit);
-}
 
 std::vector<std::vector<ilpsearch::Result>> FastSolver::runTasks(const std::vector<const IlpModel*>& models,
                                                                  std::vector<Task>& tasks,
@@ -231,7 +225,7 @@ void FastSolver::searchUntil(const std::vector<const IlpModel*>& models, const s
 }
 
 std::vector<Solution> FastSolver::solveAll(const std::vector<const IlpModel*>& models) {
-  const ilpsearch::Clock::time_point until = deadline();
+  const ilpsearch::Clock::time_point until = limitDeadline(m_settings);
   std::vector<Task> tasks;
   for (int c = 0; c < (int)models.size(); ++c) {
     for (const Task& run : plannedRuns(c, models[c]->nodeCount(), models[c]->variables.size())) tasks.push_back(run);

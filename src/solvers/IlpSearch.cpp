@@ -12,13 +12,12 @@
 
 namespace ilpsearch {
 
-Clock::time_point deadlineAfter(double seconds) {
-  const Clock::time_point now = Clock::now();
+Clock::time_point deadlineAfter(double seconds, Clock::time_point from) {
   // Half the time left keeps the rounding of the conversion clear of the clock's end; a
   // deadline that far (about 146 years) is as good as none.
-  const std::chrono::duration<double> left = Clock::time_point::max() - now;
+  const std::chrono::duration<double> left = Clock::time_point::max() - from;
   if (!(seconds < left.count() / 2)) return Clock::time_point::max();
-  return now + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+  return from + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
 }
 
 namespace {

@@ -12,8 +12,8 @@ namespace ilpsearch {
 
 using Clock = std::chrono::steady_clock;
 
-// The time point the given seconds from now, or the clock's end when that lies beyond it.
-Clock::time_point deadlineAfter(double seconds);
+// The time point the given seconds after from, or the clock's end when that lies beyond it.
+Clock::time_point deadlineAfter(double seconds, Clock::time_point from = Clock::now());
 
 struct Result {
   std::vector<int> values;  // every variable of the model, auxiliaries completed

@@ -1,5 +1,7 @@
 #include "solvers/Solver.h"
 
+#include "solvers/IlpSearch.h"
+
 namespace {
 
 struct RegisteredSolver {
@@ -28,6 +30,11 @@ std::vector<Solution> Solver::solveAll(const std::vector<const IlpModel*>& model
   solutions.reserve(models.size());
   for (std::size_t c = 0; c < models.size(); ++c) solutions.push_back(solve(*models[c], (int)c));
   return solutions;
+}
+
+std::chrono::steady_clock::time_point limitDeadline(const SolverSettings& settings) {
+  if (settings.timeLimit <= 0) return ilpsearch::Clock::time_point::max();
+  return ilpsearch::deadlineAfter(settings.timeLimit, settings.limitStart.value_or(ilpsearch::Clock::now()));
 }
 
 std::unique_ptr<Solver> makeSolver(const std::string& name, const SolverSettings& settings) {

@@ -1,8 +1,10 @@
 #pragma once
 // The solvers of a component's 0-1 program, chosen by name ("-solver"): a model goes in, the
 // values of its variables come out. Storing them into the layout records is the driver's job.
+#include <chrono>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,8 @@ struct SolverSettings {
   std::string workDir = ".";  // the script solver's files live here
   int solverTimeout = 3600;   // seconds one script solver run may take
   double timeLimit = 0.0;     // seconds for all components of an in-process solver; 0: none
+  // Where timeLimit counts from (the start of the colour assignment); unset: when solving starts.
+  std::optional<std::chrono::steady_clock::time_point> limitStart;
   unsigned long seed = 1;     // of an in-process solver's random moves
   int threads = 1;            // of an in-process solver
   FILE* messages = stdout;    // where a solver's warnings go
@@ -37,6 +41,9 @@ class Solver {
   // One solution per model, in order; by default the models are solved one after another.
   virtual std::vector<Solution> solveAll(const std::vector<const IlpModel*>& models);
 };
+
+// The end of the settings' time limit; the clock's end when there is none.
+std::chrono::steady_clock::time_point limitDeadline(const SolverSettings& settings);
 
 // The solver registered under name, or null when there is none.
 std::unique_ptr<Solver> makeSolver(const std::string& name, const SolverSettings& settings);
