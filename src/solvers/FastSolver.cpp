@@ -93,12 +93,12 @@ std::vector<Task> extraRuns(const std::vector<Task>& runs, int threads) {
 
 // With "-timelimit", the time the runs above leave goes to further rounds of runs of every
 // component not proven optimal, until the limit: rounds alternate between a new start with a new
-// seed and a reheating of the component's best state (a perturbation of it), each round with
-// up to twice the moves of the one before it, up to kMostGrowth times the planned moves; a model
-// searched exhaustively gets a branch budget that grows the same way. A component keeps the best
-// of all its runs, so it never ends worse than without the limit once its planned runs are done.
+// seed and a reheating of the component's best state (a perturbation of it), and every second
+// round doubles the planned moves, up to 2^kMostDoublings times; a model searched exhaustively
+// gets a branch budget that grows the same way. A component keeps the best of all its runs, so
+// it never ends worse than without the limit once its planned runs are done.
 constexpr double kReheatTemperature = 0.3;
-constexpr long kMostGrowth = 64;
+constexpr int kMostDoublings = 6;
 
 std::uint64_t mixSeed(std::uint64_t seed, int component, int run) {
   std::uint64_t z = seed * 0x9E3779B97F4A7C15ull + (std::uint64_t)component * 0xBF58476D1CE4E5B9ull + (std::uint64_t)run;
@@ -202,7 +202,7 @@ void FastSolver::searchUntil(const std::vector<const IlpModel*>& models, const s
   std::vector<int> nextRun(models.size(), 0);
   for (const Task& run : planned) nextRun[run.component] = std::max(nextRun[run.component], run.run + 1);
   for (int round = 1; ilpsearch::Clock::now() < deadline; ++round) {
-    const long growth = round / 2 >= 6 ? kMostGrowth : std::min(kMostGrowth, 1L << (round / 2));
+    const long growth = 1L << std::min(round / 2, kMostDoublings);
     const std::vector<Task> runs = roundOfRuns(models, planned, best, growth, nextRun);
     if (runs.empty()) return;
     const bool reheat = round % 2 == 1;
