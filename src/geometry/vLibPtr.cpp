@@ -63,13 +63,12 @@ bool findCollinearContact(std::vector<Edge>& edges, size_t count, int& line, int
   return false;
 }
 
-// A horizontal and a vertical edge that meet, other than consecutive ones (which meet only at
-// their shared vertex). A sweep from left to right: horizontal edges open at their left end,
-// vertical edges look for open ones within their span, horizontal edges close at their right
-// end. At most two open edges in a span are consecutive to the vertical edge, so each look
-// ends after three.
-bool findCrossing(const std::vector<Edge>& horizontal, const std::vector<Edge>& vertical, size_t count,
-                  vPoint& contact) {
+// Sweeps the edges from left to right: horizontal edges open at their left end, vertical edges
+// look for open ones within their span, horizontal edges close at their right end. Calls
+// wrong(vertical, horizontal) for every pair that meets, in sweep order, and stops at the first
+// for which it is true; true if there was one.
+template <class Wrong>
+bool findWrongMeeting(const std::vector<Edge>& horizontal, const std::vector<Edge>& vertical, Wrong wrong) {
   enum Kind { kOpen, kLook, kClose };
   std::vector<std::tuple<int, Kind, size_t>> events;  // x, kind, edge in its list
   for (size_t k = 0; k < horizontal.size(); ++k) {
@@ -87,14 +86,24 @@ bool findCrossing(const std::vector<Edge>& horizontal, const std::vector<Edge>& 
     } else {
       const Edge& edge = vertical[k];
       for (auto it = open.lower_bound({edge.lo, 0}); it != open.end() && it->first <= edge.hi; ++it)
-        if (!consecutive(horizontal[it->second].index, edge.index, count)) {
-          contact.set(x, it->first);
-          return true;
-        }
+        if (wrong(edge, horizontal[it->second])) return true;
     }
   }
   return false;
 }
+
+// A horizontal and a vertical edge that meet, other than consecutive ones (which meet only at
+// their shared vertex). At most two open edges in a span are consecutive to the vertical edge,
+// so each look ends after three.
+bool findCrossing(const std::vector<Edge>& horizontal, const std::vector<Edge>& vertical, size_t count,
+                  vPoint& contact) {
+  return findWrongMeeting(horizontal, vertical, [&](const Edge& v, const Edge& h) {
+    if (consecutive(h.index, v.index, count)) return false;
+    contact.set(v.at, h.at);
+    return true;
+  });
+}
+
 // An axis-parallel edge with the way it runs along its line: +1 towards higher positions.
 struct DirectedEdge {
   int at, from, to;
@@ -140,33 +149,13 @@ bool netBoundary(std::vector<DirectedEdge> edges, std::vector<Edge>& out) {
 }
 
 // Whether horizontal and vertical stretches meet only at corners: points that end exactly one
-// stretch of each kind. The sweep of findCrossing, where a vertical stretch may meet open
-// horizontal ones only at its two ends.
+// stretch of each kind. A vertical stretch may meet open horizontal ones only at its two ends,
+// so each look ends after three.
 bool meetOnlyAtCorners(const std::vector<Edge>& horizontal, const std::vector<Edge>& vertical) {
-  enum Kind { kOpen, kLook, kClose };
-  std::vector<std::tuple<int, Kind, size_t>> events;
-  for (size_t k = 0; k < horizontal.size(); ++k) {
-    events.emplace_back(horizontal[k].lo, kOpen, k);
-    events.emplace_back(horizontal[k].hi, kClose, k);
-  }
-  for (size_t k = 0; k < vertical.size(); ++k) events.emplace_back(vertical[k].at, kLook, k);
-  std::sort(events.begin(), events.end());
-  std::set<std::pair<int, size_t>> open;
-  for (const auto& [x, kind, k] : events) {
-    if (kind == kOpen) {
-      open.emplace(horizontal[k].at, k);
-    } else if (kind == kClose) {
-      open.erase({horizontal[k].at, k});
-    } else {
-      const Edge& edge = vertical[k];
-      for (auto it = open.lower_bound({edge.lo, 0}); it != open.end() && it->first <= edge.hi; ++it) {
-        const Edge& other = horizontal[it->second];
-        const bool atEnds = (it->first == edge.lo || it->first == edge.hi) && (x == other.lo || x == other.hi);
-        if (!atEnds) return false;
-      }
-    }
-  }
-  return true;
+  return !findWrongMeeting(horizontal, vertical, [](const Edge& v, const Edge& h) {
+    const bool atEnds = (h.at == v.lo || h.at == v.hi) && (v.at == h.lo || v.at == h.hi);
+    return !atEnds;
+  });
 }
 
 }  // namespace
