@@ -11,6 +11,7 @@ touches no other edge or slit.
 """
 import bisect
 from collections import defaultdict, namedtuple
+from itertools import islice
 
 # A slit from top, a point inside edge hole_edge of loop hole, down to foot, a point inside
 # edge foot_edge of loop foot_loop. Loop 0 is the outer boundary, loop h > 0 hole h - 1.
@@ -28,31 +29,21 @@ def keyhole_outline(hull, holes):
         slit = boundary.slit_below(hole)
         if slit is None:
             return None
-        boundary.add_slit(slit)
         slits.append(slit)
     return walk(loops, slits)
 
 
 class Boundary:
-    """The edges of all loops and the slits chosen so far, indexed for casting rays down."""
+    """The horizontal edges of all loops, highest first, for casting rays down."""
 
     def __init__(self, loops):
         self.loops = loops
-        # (y, low x, high x, loop, edge) of every horizontal edge, highest first.
+        # (y, low x, high x, loop, edge) of every horizontal edge.
         self.horizontal = sorted(((a[1], min(a[0], b[0]), max(a[0], b[0]), loop, edge)
                                   for loop, points in enumerate(loops)
                                   for edge, (a, b) in enumerate(edges_of(points))
                                   if a[1] == b[1]), key=lambda h: -h[0])
-        self.horizontal_ys = [-h[0] for h in self.horizontal]
-        # x -> (low y, high y) of every vertical edge and slit.
-        self.vertical = defaultdict(list)
-        for points in loops:
-            for a, b in edges_of(points):
-                if a[0] == b[0]:
-                    self.vertical[a[0]].append((min(a[1], b[1]), max(a[1], b[1])))
-
-    def add_slit(self, slit):
-        self.vertical[slit.top[0]].append((slit.foot[1], slit.top[1]))
+        self.negated_ys = [-h[0] for h in self.horizontal]
 
     def slit_below(self, hole):
         """The first slit found from the inside of a lowest edge of the hole, trying points
@@ -70,21 +61,20 @@ class Boundary:
         return None
 
     def foot_below(self, x, y):
-        """(loop, edge, y) of the edge that a slit down from (x, y) ends in, or None if that
-        slit would end at a vertex or touch a vertical edge or another slit."""
-        first = bisect.bisect_right(self.horizontal_ys, -y)  # the highest edge below y
-        for index in range(first, len(self.horizontal)):
-            edge_y, low, high, loop, edge = self.horizontal[index]
-            if low <= x <= high:
-                break
-        else:
-            return None
-        if x in (low, high) or self.vertical_meets(x, edge_y, y):
-            return None
-        return loop, edge, edge_y
+        """(loop, edge, y) of the first horizontal edge below (x, y) on the vertical line
+        through x, or None if the line meets it at a vertex.
 
-    def vertical_meets(self, x, low, high):
-        return any(a <= high and low <= b for a, b in self.vertical.get(x, ()))
+        A slit that reaches the inside of an edge touches nothing on its way: a vertical edge
+        on the line ends at a vertex of a horizontal edge that the line would meet first (the
+        loops neither cross nor touch), and an earlier slit on the line starts inside the
+        lowest edge of a hole joined before, below y, whose top edge the line meets first.
+        Nothing of a hole not joined yet lies below its lowest y, so the edge found belongs
+        to the loop being built."""
+        first = bisect.bisect_right(self.negated_ys, -y)
+        for edge_y, low, high, loop, edge in islice(self.horizontal, first, None):
+            if low <= x <= high:
+                return None if x in (low, high) else (loop, edge, edge_y)
+        return None
 
 
 def middle_out(low, high):

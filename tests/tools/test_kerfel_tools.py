@@ -74,7 +74,8 @@ def outline_faults(points):
                 faults.append("vertex %s touches edge %s-%s" % (point, a, b))
     for a, b in edges:
         for c, d in edges:
-            if a[1] == b[1] and c[0] == d[0] and inside(c[0], a[0], b[0]) and inside(a[1], c[1], d[1]):
+            if (a[1] == b[1] and c[0] == d[0]
+                    and inside(c[0], a[0], b[0]) and inside(a[1], c[1], d[1])):
                 faults.append("edges %s-%s and %s-%s cross" % (a, b, c, d))
     return faults
 
@@ -288,9 +289,11 @@ class ImportTest(unittest.TestCase):
         triangles = [pya.Polygon(points((x, 0), (x + 100, 0), (x, 100))) for x in (0, 1000, 2000)]
         slanted_path = pya.Path(points((3000, 0), (3500, 500)), 20)
         round_ended = pya.Path(points((5000, 0), (6000, 0)), 100, 50, 50, True)
-        write_single_layer(source, triangles + [slanted_path, round_ended, pya.Box(0, 2000, 100, 2100)])
-        skipped = {tuple(2 * c for c in (p.bbox().left, p.bbox().bottom, p.bbox().right, p.bbox().top))
-                   for p in flat_merged_reference(source, 1, 1).each() if not p.is_rectilinear()}
+        write_single_layer(source, triangles + [slanted_path, round_ended,
+                                                pya.Box(0, 2000, 100, 2100)])
+        boxes = [p.bbox() for p in flat_merged_reference(source, 1, 2).each()
+                 if not p.is_rectilinear()]
+        skipped = {(box.left, box.bottom, box.right, box.top) for box in boxes}
         self.assertEqual(len(skipped), 5)
         droplist = os.path.join(self.directory.name, "skipped.txt")
         for options, where in (([], "all of them with -droplist FILE"),
@@ -302,7 +305,8 @@ class ImportTest(unittest.TestCase):
                 warning = re.search(r"Warning\| 5 wires with edges that are not horizontal or "
                                     r"vertical were skipped: (.*); 2 more \((.*)\)\n", log)
                 self.assertIsNotNone(warning, log)
-                listed = re.findall(r"\((-?\d+), (-?\d+)\) - \((-?\d+), (-?\d+)\)", warning.group(1))
+                listed = re.findall(r"\((-?\d+), (-?\d+)\) - \((-?\d+), (-?\d+)\)",
+                                    warning.group(1))
                 self.assertEqual(len(listed), 3)
                 self.assertLess({tuple(map(int, box)) for box in listed}, skipped)
                 self.assertEqual(warning.group(2), where)
