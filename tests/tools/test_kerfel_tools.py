@@ -324,6 +324,8 @@ class ImportTest(unittest.TestCase):
                                 stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
                                 cwd=self.directory.name, timeout=300)
         self.assertIn("STAT | # of input wires = %d\n" % wires, result.stdout)
+        # Every wire, keyhole polygons with holes included, is cut into rectangles.
+        self.assertNotIn("the wire has no boxes", result.stdout)
 
 
 class ExportTest(unittest.TestCase):
