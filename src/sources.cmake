@@ -31,6 +31,7 @@ set(KERFEL_CORE_SOURCES
   ${KERFEL_SOURCE_ROOT}/src/solvers/ExactSolver.cpp
   ${KERFEL_SOURCE_ROOT}/src/solvers/FastSolver.cpp
   ${KERFEL_SOURCE_ROOT}/src/solvers/IlpSearch.cpp
+  ${KERFEL_SOURCE_ROOT}/src/solvers/Kerfel_Orvane13Completion.cpp
   ${KERFEL_SOURCE_ROOT}/src/solvers/Kerfel_Orvane13Readback.cpp
   ${KERFEL_SOURCE_ROOT}/src/solvers/ScriptSolver.cpp
   ${KERFEL_SOURCE_ROOT}/src/solvers/SolutionFile.cpp

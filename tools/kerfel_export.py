@@ -24,13 +24,14 @@ ELEMENT_KEYWORDS = ("BOUNDARY", "BOX")
 
 # Layers and datatypes of a decomposed layout: (layer role, datatype, name, fill and frame
 # colour, dither pattern index). The roles are kerfel's -layer, -cutlayer and -markerlayer.
+# The colours are those of kerfel's own picture (-svg), so that both show a thing alike.
 DECOMPOSITION_LAYERS = (
-    ("layer", 0, "mask 0", "#3c78d8", 6),
-    ("layer", 1, "mask 1", "#cc0000", 10),
-    ("layer", 2, "wires set aside", "#999999", 1),
-    ("cutlayer", 0, "placed end-cuts", "#f1c232", 0),
-    ("markerlayer", 0, "unresolved conflicts", "#ff00ff", 0),
-    ("markerlayer", 1, "stitches", "#00d000", 0),
+    ("layer", 0, "mask 0", "#2166ac", 6),
+    ("layer", 1, "mask 1", "#f4a020", 10),
+    ("layer", 2, "wires set aside", "#bdbdbd", 1),
+    ("cutlayer", 0, "placed end-cuts", "#1a9641", 0),
+    ("markerlayer", 0, "unresolved conflicts", "#e31a1c", 0),
+    ("markerlayer", 1, "stitches", "#c51bd6", 0),
 )
 
 

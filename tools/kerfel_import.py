@@ -2,11 +2,13 @@
 
 Runs inside KLayout in batch mode (started by tools/kerfel-import). The selected cell is
 flattened, the shapes of the selected layer (paths and boxes included) are merged so that
-every connected shape becomes one wire, and every wire is written as a simple rectilinear
-polygon without three collinear vertices in a row: the only kind of polygon kerfel can cut
-into rectangles. Shapes touching only at a corner stay separate wires. A wire with holes,
-or one whose outline touches itself, is cut by horizontal lines into pieces that are simple;
-a wire with edges that are not horizontal or vertical is skipped. Both are reported.
+every connected shape becomes one wire, and every wire is written as one rectilinear
+polygon without three collinear vertices in a row: the kind of polygon kerfel can cut into
+rectangles. Shapes touching only at a corner stay separate wires. A wire with holes is
+written as one "keyhole" polygon whose outline reaches each hole through a zero-width slit.
+A wire whose outline touches itself, or whose holes cannot all be reached that way, is cut
+by horizontal lines into pieces that are simple; a wire with edges that are not horizontal
+or vertical is skipped. All of these are reported, the skipped ones with their places.
 """
 import argparse
 import bisect
@@ -18,6 +20,7 @@ from collections import defaultdict
 import pya
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from kerfel_keyhole import edges_of, keyhole_outline  # noqa: E402
 from kerfel_tool import ArgumentParser, ToolError, run  # noqa: E402
 
 # kerfel works in nanometres: the output is always written on a 1 nm grid.
@@ -45,6 +48,10 @@ def parse_options(arguments):
     parser.add_argument("-scale", type=positive_float, default=1.0,
                         help="factor applied to every coordinate, e.g. to bring the layer's "
                              "pitch to kerfel's spacing rule (default 1)")
+    parser.add_argument("-droplist", metavar="FILE",
+                        help="write every skipped wire to FILE: one line per wire, the reason "
+                             "and its bounding box (left bottom right top) in the written "
+                             "coordinates")
     options = parser.parse_args(arguments)
     if options.outlayer is None:
         options.outlayer = options.layer
@@ -107,24 +114,30 @@ def outline(polygon):
     return [(point.x, point.y) for point in polygon.each_point_hull()]
 
 
-def self_contact(points):
-    """A point where the outline touches itself (a repeated vertex or a vertex inside an
-    edge), or None. Merged outlines never cross, so this is how they fail to be simple."""
+def holes(polygon):
+    return [[(point.x, point.y) for point in polygon.each_point_hole(h)]
+            for h in range(polygon.holes())]
+
+
+def self_contact(*loops):
+    """A point where the closed loops touch themselves or each other (a repeated vertex or a
+    vertex inside an edge), or None. Merged outlines never cross, so this is how they fail
+    to be simple and apart."""
     seen = set()
-    for point in points:
+    for point in (point for loop in loops for point in loop):
         if point in seen:
             return point
         seen.add(point)
     horizontal = defaultdict(list)
     vertical = defaultdict(list)
-    for (x1, y1), (x2, y2) in zip(points, points[1:] + points[:1]):
+    for (x1, y1), (x2, y2) in (edge for loop in loops for edge in edges_of(loop)):
         if y1 == y2:
             horizontal[y1].append((min(x1, x2), max(x1, x2)))
         else:
             vertical[x1].append((min(y1, y2), max(y1, y2)))
     for spans in list(horizontal.values()) + list(vertical.values()):
         spans.sort()
-    for x, y in points:
+    for x, y in (point for loop in loops for point in loop):
         if inside_a_span(horizontal.get(y), x) or inside_a_span(vertical.get(x), y):
             return (x, y)
     return None
@@ -182,7 +195,7 @@ def turns_at_every_vertex(points):
     vertical edges alternating: no zero-length edge and no three collinear vertices in a row."""
     if len(points) < 4:
         return False
-    kinds = [edge_kind(a, b) for a, b in zip(points, points[1:] + points[:1])]
+    kinds = [edge_kind(a, b) for a, b in edges_of(points)]
     return None not in kinds and all(kinds[i] != kinds[i - 1] for i in range(len(kinds)))
 
 
@@ -194,32 +207,68 @@ def edge_kind(a, b):
     return None
 
 
+# Why a wire was skipped, as the drop list names it, and as the warning says it.
+SKIP_REASONS = {
+    "non-manhattan": "wires with edges that are not horizontal or vertical were skipped",
+    "unresolvable": "wires that could not be cut into simple polygons were skipped",
+}
+
+
 class Conversion:
-    """The written outlines and the counts of what had to be cut or skipped."""
+    """The written outlines, the counts of what had to be joined or cut, and the bounding
+    boxes of the skipped wires with their reasons."""
 
     def __init__(self):
         self.outlines = []
+        self.keyholes = 0
         self.cut_wires = 0
         self.cut_pieces = 0
-        self.non_manhattan = 0
-        self.unresolvable = 0
+        self.skipped = []
 
     def add(self, wire):
         if not wire.is_rectilinear():
-            self.non_manhattan += 1
+            self.skip("non-manhattan", wire)
+            return
+        keyhole = keyhole_of(wire)
+        if keyhole is not None:
+            self.keyholes += 1
+            self.outlines.append(keyhole)
             return
         try:
             pieces = simple_pieces(wire)
         except Unresolvable:
-            self.unresolvable += 1
+            self.skip("unresolvable", wire)
             return
         if not all(turns_at_every_vertex(piece) for piece in pieces):
-            self.unresolvable += 1
+            self.skip("unresolvable", wire)
             return
         if len(pieces) > 1:
             self.cut_wires += 1
             self.cut_pieces += len(pieces)
         self.outlines.extend(pieces)
+
+    def skip(self, reason, wire):
+        box = wire.bbox()
+        self.skipped.append((reason, (box.left, box.bottom, box.right, box.top)))
+
+    def skipped_for(self, reason):
+        return [box for why, box in self.skipped if why == reason]
+
+
+def keyhole_of(wire):
+    """The wire with holes as one keyhole polygon, or None if it has no holes, if its
+    outlines touch themselves or each other, or if some hole cannot be reached by a slit."""
+    if wire.holes() == 0:
+        return None
+    hull, inner = outline(wire), holes(wire)
+    loops = [hull] + inner
+    if self_contact(*loops) is not None or not all(map(turns_at_every_vertex, loops)):
+        return None
+    keyhole = keyhole_outline(hull, inner)
+    if keyhole is not None and not turns_at_every_vertex(keyhole):
+        raise RuntimeError("internal: keyhole polygon with a zero-length edge or three "
+                           "collinear vertices in a row at %s" % (keyhole[0],))
+    return keyhole
 
 
 def write_text_layout(path, library, cell_name, layer, outlines):
@@ -244,19 +293,44 @@ def bounding_box(outlines):
     return min(xs), min(ys), max(xs), max(ys)
 
 
+# How many skipped wires a warning names; -droplist writes all of them.
+LISTED_IN_WARNING = 3
+
+
 def report_conversion(options, layout, cell, conversion):
     print("STAT | read %s: cell %s, layer %d/%d, database unit %g um"
           % (options.input, cell.name, options.layer, options.datatype, layout.dbu))
+    if conversion.keyholes:
+        print("STAT | %d wires with holes were written as one polygon each, reaching every "
+              "hole through a slit of zero width" % conversion.keyholes)
     if conversion.cut_wires:
         print("Warning| %d wires with holes or self-contact were cut into %d simple pieces; "
               "the pieces touch, so kerfel sees each as a wire of its own"
               % (conversion.cut_wires, conversion.cut_pieces))
-    if conversion.non_manhattan:
-        print("Warning| %d wires with edges that are not horizontal or vertical were skipped"
-              % conversion.non_manhattan)
-    if conversion.unresolvable:
-        print("Warning| %d wires that could not be cut into simple polygons were skipped"
-              % conversion.unresolvable)
+    for reason, text in SKIP_REASONS.items():
+        boxes = conversion.skipped_for(reason)
+        if boxes:
+            print("Warning| %d %s: %s" % (len(boxes), text, box_list(boxes, options.droplist)))
+
+
+def box_list(boxes, droplist):
+    """The first few bounding boxes, and where to find the others."""
+    listed = "; ".join("(%d, %d) - (%d, %d)" % box for box in boxes[:LISTED_IN_WARNING])
+    if len(boxes) <= LISTED_IN_WARNING:
+        return listed
+    where = "listed in %s" % droplist if droplist else "all of them with -droplist FILE"
+    return "%s; %d more (%s)" % (listed, len(boxes) - LISTED_IN_WARNING, where)
+
+
+def write_droplist(path, skipped):
+    try:
+        with open(path, "w") as out:
+            out.write("# reason left bottom right top\n")
+            for reason, box in skipped:
+                out.write("%s %d %d %d %d\n" % ((reason,) + box))
+    except OSError as error:
+        raise ToolError("cannot write %s: %s" % (path, error.strerror))
+    print("STAT | wrote %s: %d skipped wires" % (path, len(skipped)))
 
 
 def report_output(options, conversion):
@@ -277,6 +351,8 @@ def main(arguments):
     for wire in merged_wires(region, options.scale * layout.dbu / OUTPUT_DBU_UM).each():
         conversion.add(wire)
     report_conversion(options, layout, cell, conversion)
+    if options.droplist:
+        write_droplist(options.droplist, conversion.skipped)
     if not conversion.outlines:
         raise ToolError("no wire of layer %d/%d could be written as a simple rectilinear "
                         "polygon" % (options.layer, options.datatype))

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <map>
 #include <set>
 #include <tuple>
 #include <utility>
@@ -62,13 +63,12 @@ bool findCollinearContact(std::vector<Edge>& edges, size_t count, int& line, int
   return false;
 }
 
-// A horizontal and a vertical edge that meet, other than consecutive ones (which meet only at
-// their shared vertex). A sweep from left to right: horizontal edges open at their left end,
-// vertical edges look for open ones within their span, horizontal edges close at their right
-// end. At most two open edges in a span are consecutive to the vertical edge, so each look
-// ends after three.
-bool findCrossing(const std::vector<Edge>& horizontal, const std::vector<Edge>& vertical, size_t count,
-                  vPoint& contact) {
+// Sweeps the edges from left to right: horizontal edges open at their left end, vertical edges
+// look for open ones within their span, horizontal edges close at their right end. Calls
+// wrong(vertical, horizontal) for every pair that meets, in sweep order, and stops at the first
+// for which it is true; true if there was one.
+template <class Wrong>
+bool findWrongMeeting(const std::vector<Edge>& horizontal, const std::vector<Edge>& vertical, Wrong wrong) {
   enum Kind { kOpen, kLook, kClose };
   std::vector<std::tuple<int, Kind, size_t>> events;  // x, kind, edge in its list
   for (size_t k = 0; k < horizontal.size(); ++k) {
@@ -86,15 +86,119 @@ bool findCrossing(const std::vector<Edge>& horizontal, const std::vector<Edge>& 
     } else {
       const Edge& edge = vertical[k];
       for (auto it = open.lower_bound({edge.lo, 0}); it != open.end() && it->first <= edge.hi; ++it)
-        if (!consecutive(horizontal[it->second].index, edge.index, count)) {
-          contact.set(x, it->first);
-          return true;
-        }
+        if (wrong(edge, horizontal[it->second])) return true;
     }
   }
   return false;
 }
+
+// A horizontal and a vertical edge that meet, other than consecutive ones (which meet only at
+// their shared vertex). At most two open edges in a span are consecutive to the vertical edge,
+// so each look ends after three.
+bool findCrossing(const std::vector<Edge>& horizontal, const std::vector<Edge>& vertical, size_t count,
+                  vPoint& contact) {
+  return findWrongMeeting(horizontal, vertical, [&](const Edge& v, const Edge& h) {
+    if (consecutive(h.index, v.index, count)) return false;
+    contact.set(v.at, h.at);
+    return true;
+  });
+}
+
+// An axis-parallel edge with the way it runs along its line: +1 towards higher positions.
+struct DirectedEdge {
+  int at, from, to;
+};
+
+// The stretches of one line that the edges on it cover once net, each edge counted +1 or -1 by
+// its direction: opposite edges over the same stretch cancel. Appends them to out as edges from
+// lo to hi; false when some stretch is covered twice the same way. Stretches that meet are one.
+bool netStretches(std::vector<DirectedEdge>::const_iterator begin, std::vector<DirectedEdge>::const_iterator end,
+                  std::vector<Edge>& out) {
+  std::vector<std::pair<int, int>> steps;  // position, change of the net cover
+  for (auto e = begin; e != end; ++e) {
+    const int direction = e->to > e->from ? 1 : -1;
+    steps.emplace_back(std::min(e->from, e->to), direction);
+    steps.emplace_back(std::max(e->from, e->to), -direction);
+  }
+  std::sort(steps.begin(), steps.end());
+  int net = 0;
+  for (size_t k = 0; k < steps.size();) {
+    const int position = steps[k].first;
+    const int before = net;
+    for (; k < steps.size() && steps[k].first == position; ++k) net += steps[k].second;
+    if (net < -1 || net > 1) return false;
+    if (before == 0 && net != 0) out.push_back({begin->at, position, position, 0});
+    if (before != 0 && net != before) {
+      out.back().hi = position;
+      if (net != 0) out.push_back({begin->at, position, position, 0});
+    }
+  }
+  return true;
+}
+
+// The net stretches of every line of the edges.
+bool netBoundary(std::vector<DirectedEdge> edges, std::vector<Edge>& out) {
+  std::sort(edges.begin(), edges.end(), [](const DirectedEdge& a, const DirectedEdge& b) { return a.at < b.at; });
+  for (auto lineBegin = edges.begin(); lineBegin != edges.end();) {
+    auto lineEnd = lineBegin;
+    while (lineEnd != edges.end() && lineEnd->at == lineBegin->at) ++lineEnd;
+    if (!netStretches(lineBegin, lineEnd, out)) return false;
+    lineBegin = lineEnd;
+  }
+  return true;
+}
+
+// Whether horizontal and vertical stretches meet only at corners: points that end exactly one
+// stretch of each kind. A vertical stretch may meet open horizontal ones only at its two ends,
+// so each look ends after three.
+bool meetOnlyAtCorners(const std::vector<Edge>& horizontal, const std::vector<Edge>& vertical) {
+  return !findWrongMeeting(horizontal, vertical, [](const Edge& v, const Edge& h) {
+    const bool atEnds = (h.at == v.lo || h.at == v.hi) && (v.at == h.lo || v.at == h.hi);
+    return !atEnds;
+  });
+}
+
 }  // namespace
+
+bool PTR::slitRegionCorners(const std::vector<vPoint>& points, std::vector<vPoint>& corners) {
+  const std::vector<vPoint> path = withoutRepeats(points);
+  std::vector<DirectedEdge> horizontalEdges, verticalEdges;
+  for (size_t k = 0; k < path.size(); ++k) {
+    const vPoint& a = path[k];
+    const vPoint& b = path[(k + 1) % path.size()];
+    if (a.y() == b.y()) horizontalEdges.push_back({a.y(), a.x(), b.x()});
+    else if (a.x() == b.x()) verticalEdges.push_back({a.x(), a.y(), b.y()});
+    else return false;
+  }
+  std::vector<Edge> horizontal, vertical;
+  if (!netBoundary(horizontalEdges, horizontal) || !netBoundary(verticalEdges, vertical)) return false;
+  // Each corner ends one horizontal and one vertical stretch, and nothing else meets there.
+  std::map<std::pair<int, int>, std::pair<int, int>> ends;  // (x, y) -> horizontal, vertical ends
+  for (const Edge& e : horizontal) {
+    ++ends[{e.lo, e.at}].first;
+    ++ends[{e.hi, e.at}].first;
+  }
+  for (const Edge& e : vertical) {
+    ++ends[{e.at, e.lo}].second;
+    ++ends[{e.at, e.hi}].second;
+  }
+  for (const auto& [point, count] : ends)
+    if (count != std::make_pair(1, 1)) return false;
+  if (ends.size() < 4 || !meetOnlyAtCorners(horizontal, vertical)) return false;
+  corners.clear();
+  for (const auto& [point, count] : ends) corners.emplace_back(point.first, point.second);
+  return true;
+}
+
+__int128 PTR::twiceSignedArea(const std::vector<vPoint>& points) {
+  __int128 sum = 0;
+  for (size_t k = 0; k < points.size(); ++k) {
+    const vPoint& a = points[k];
+    const vPoint& b = points[(k + 1) % points.size()];
+    sum += (__int128)a.x() * b.y() - (__int128)b.x() * a.y();
+  }
+  return sum;
+}
 
 bool PTR::findLine(const std::vector<vPoint>& points) {
   for (size_t i = 0; i + 2 < points.size(); ++i)
@@ -165,12 +269,8 @@ int PTR::getVerRangeNext(const CornerSet& corners, int ylo, int yhi, int x0) {
 
 void PTR::F(CornerSet& corners, int x, int y) { corners.toggle(x, y); }
 
-bool PTR::cutSlabs(std::vector<vPoint>& points, SlabSink& sink) {
+bool PTR::cutSlabs(std::vector<vPoint>& points, SlabSink& sink, size_t maxPasses) {
   CornerSet corners(points);
-  // A simple rectilinear polygon of n vertices is cut into fewer than n / 2 rectangles; the
-  // bound of n passes only stops input that is not one (duplicate vertices, slanted edges)
-  // from toggling corners forever.
-  const size_t maxPasses = points.size();
   for (size_t pass = 0; !corners.empty(); ++pass) {
     vPoint Pk, Pl, Pm, Vk, Vl, Vm;
     if (pass == maxPasses || !findPkPlPm(corners, Pk, Pl, Pm) || !findVkVlVm(corners, Vk, Vl, Vm)) {

@@ -17,9 +17,10 @@ class PTR {
   static constexpr int kNone = 1073741823;  // "no vertex" of the range searches
 
   // Cuts the polygon (vertices in boundary order, no closing repeat) into rectangles appended
-  // to out; consumes points. False when three consecutive vertices are collinear (nothing
-  // cut), when edges cross or touch (findEdgeContact; nothing cut) or when the polygon
-  // is not a closed rectilinear one (the rectangles cut so far stay in out).
+  // to out; consumes points. A polygon that reaches its holes through zero-width slits is cut
+  // as the region it bounds (slitRegionCorners). False when three consecutive vertices are
+  // collinear (nothing cut), when edges cross or touch otherwise (nothing cut) or when the
+  // polygon is not a closed rectilinear one (the rectangles cut so far stay in out).
   template <class T>
   static bool polygon2Rect(std::vector<vPoint>& points, std::vector<T>& out);
 
@@ -29,6 +30,11 @@ class PTR {
   // shared vertex: edges that cross, touch or overlap. Judges polygons of four or more
   // vertices once consecutive repeats are dropped; slanted edges are left out.
   static bool findEdgeContact(const std::vector<vPoint>& points, vPoint& contact);
+  // The corners of the region a polygon bounds once edges that run along each other in opposite
+  // directions cancel: the zero-width slits by which one boundary reaches its holes, as layout
+  // tools write a shape with holes. False when what is left is not the boundary of a region
+  // (edges crossing or touching, running along each other the same way, or slanted).
+  static bool slitRegionCorners(const std::vector<vPoint>& points, std::vector<vPoint>& corners);
 
   // The corners of the bottom slab: Pk and Pl, the two leftmost on the lowest row, and Pm on
   // the next row above within Pk..Pl, at that row's leftmost corner. False when fewer than four
@@ -56,9 +62,19 @@ class PTR {
   template <class T>
   class SlabsInto;
 
-  // Cuts slabs until no corner is left; false if the cut got stuck. Leaves the corners not
-  // cut away in points.
-  static bool cutSlabs(std::vector<vPoint>& points, SlabSink& sink);
+  // Cuts slabs until no corner is left; false if the cut got stuck or takes more than maxPasses
+  // slabs. Leaves the corners not cut away in points. A simple rectilinear polygon of n vertices
+  // is cut into fewer than n / 2 rectangles, a region with holes of n corners into fewer than
+  // 2n; the bound only stops input that is neither (duplicate vertices, slanted edges) from
+  // toggling corners forever.
+  static bool cutSlabs(std::vector<vPoint>& points, SlabSink& sink, size_t maxPasses);
+  // Cuts the region of a polygon with slits (slitRegionCorners). Only a polygon whose holes run
+  // against its outer boundary bounds the region of its signed area: any other is refused,
+  // with nothing appended to out and points kept.
+  template <class T>
+  static bool cutSlitRegion(std::vector<vPoint>& points, std::vector<T>& out);
+  // Twice the signed area the boundary encloses (shoelace), counted with its winding.
+  static __int128 twiceSignedArea(const std::vector<vPoint>& points);
 };
 
 // Appends each slab to a vector of boxes of type T.
@@ -80,9 +96,28 @@ template <class T>
 bool PTR::polygon2Rect(std::vector<vPoint>& points, std::vector<T>& out) {
   if (findLine(points)) return false;
   vPoint contact;
-  if (findEdgeContact(points, contact)) return false;
+  if (findEdgeContact(points, contact)) return cutSlitRegion(points, out);
   SlabsInto<T> sink(out);
-  return cutSlabs(points, sink);
+  return cutSlabs(points, sink, points.size());
+}
+
+template <class T>
+bool PTR::cutSlitRegion(std::vector<vPoint>& points, std::vector<T>& out) {
+  std::vector<vPoint> corners;
+  if (!slitRegionCorners(points, corners)) return false;
+  const size_t first = out.size();
+  SlabsInto<T> sink(out);
+  bool cut = cutSlabs(corners, sink, 2 * corners.size());
+  __int128 twiceArea = 0;
+  for (size_t k = first; k < out.size(); ++k) twiceArea += 2 * (__int128)out[k].dx() * out[k].dy();
+  const __int128 enclosed = twiceSignedArea(points);
+  cut = cut && (twiceArea == enclosed || twiceArea == -enclosed);
+  if (!cut) {
+    out.erase(out.begin() + first, out.end());
+    return false;
+  }
+  points.clear();
+  return true;
 }
 
 }  // namespace vLib

@@ -7,6 +7,7 @@
 #include "run/Kerfel_Orvane13.h"
 #include "results/ResultGeometry.h"
 #include "results/TextEscapes.h"
+#include "run/global.h"
 #include "run/messages.h"
 
 namespace {
@@ -49,12 +50,14 @@ class SvgCanvas {
   vLib::vBox m_window;
 };
 
-void legend(FILE* out, const std::string& title) {
+// With every wire on a mask ("-complete") there is nothing set aside to explain.
+void legend(FILE* out, const std::string& title, bool withSetAside) {
   std::fprintf(out, "<text x=\"10\" y=\"18\" font-family=\"sans-serif\" font-size=\"14\" fill=\"#222\">%s</text>\n",
                xmlText(title).c_str());
   const Style* styles[] = {&kMask0, &kMask1, &kSetAside, &kEndCut, &kConflict, &kStitch};
   int x = 10;
   for (const Style* s : styles) {
+    if (s == &kSetAside && !withSetAside) continue;
     std::fprintf(out,
                  "<rect x=\"%d\" y=\"29\" width=\"22\" height=\"16\" fill=\"%s\" stroke=\"%s\" stroke-width=\"%s\"/>"
                  "<text x=\"%d\" y=\"42\" font-family=\"sans-serif\" font-size=\"15\" fill=\"#222\">%s</text>\n",
@@ -89,7 +92,7 @@ void Kerfel_Orvane13::writePicture(FILE* out) const {
   std::fprintf(out, "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%d\" height=\"%d\">\n", kPictureWidth,
                height + kLegendHeight);
   std::fprintf(out, "<rect width=\"100%%\" height=\"100%%\" fill=\"white\"/>\n");
-  legend(out, "kerfel: " + m_libFileName + ", layer " + std::to_string(m_layer));
+  legend(out, "kerfel: " + m_libFileName + ", layer " + std::to_string(m_layer), !m_bComplete);
   std::fprintf(out, "<svg x=\"0\" y=\"%d\" width=\"%d\" height=\"%d\" shape-rendering=\"crispEdges\" viewBox=\"%lld %lld %.0f %.0f\">\n", kLegendHeight,
                kPictureWidth, height, (long long)window.x1() - margin, -(long long)window.y2() - margin, viewWidth,
                viewHeight);
@@ -97,7 +100,9 @@ void Kerfel_Orvane13::writePicture(FILE* out) const {
   SvgCanvas canvas(out, window);
   for (myShape* wire : m_Metals) {
     if (!wire->m_sushapes.empty()) continue;
-    for (myBox* box : wire->m_realBoxes) canvas.rect(*box, kSetAside);
+    const int mask = setAsideMaskOf(*wire);
+    const Style& style = mask == INIT_COLOR ? kSetAside : mask == 1 ? kMask1 : kMask0;
+    for (myBox* box : wire->m_realBoxes) canvas.rect(*box, style);
   }
   for (const DGraph& dg : m_DGs) {
     for (mySuperShape* node : dg) {
@@ -117,6 +122,9 @@ void Kerfel_Orvane13::writePicture(FILE* out) const {
     for (const auto& pieces : closestLinkedPieces(m_DGs[c], m_checks[c].usedStitches, &myBox::m_touchBoxes)) {
       if (pieces.first) canvas.rect(markerBetween(*pieces.first, *pieces.second, markerSize), kStitch);
     }
+  }
+  for (const auto& boxes : m_completionConflicts) {
+    if (boxes.first) canvas.rect(markerBetween(*boxes.first, *boxes.second, markerSize), kConflict);
   }
   std::fprintf(out, "</svg>\n</svg>\n");
 }

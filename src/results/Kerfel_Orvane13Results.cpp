@@ -102,6 +102,10 @@ const SolverFigures& Kerfel_Orvane13::figuresOf(int component) const {
   return component < (int)m_solverFigures.size() ? m_solverFigures[component] : kNone;
 }
 
+int Kerfel_Orvane13::setAsideMaskOf(const myShape& wire) const {
+  return wire.getWireId() < (int)m_setAsideMasks.size() ? m_setAsideMasks[wire.getWireId()] : INIT_COLOR;
+}
+
 ResultFigures Kerfel_Orvane13::resultFiguresOf(int c) const {
   const ComponentCheck& check = m_checks[c];
   const SolverFigures& solver = figuresOf(c);
@@ -123,6 +127,7 @@ void Kerfel_Orvane13::printResultFigures() const {
     stitches += figures.stitches;
     placed += figures.placed;
   }
+  unresolved += (int)m_completionConflicts.size();
   std::fprintf(m_out, msg::kConflicts, unresolved);
   std::fprintf(m_out, msg::kStitches, stitches);
   std::fprintf(m_out, msg::kEndCuts, placed);
@@ -138,7 +143,9 @@ void Kerfel_Orvane13::writeResultLayout(FILE* out) const {
     for (mySuperShape* node : dg) writer.region(m_layer, node->getMultiColorFinal() == 1 ? 1 : 0, node->m_boxes);
   }
   for (myShape* wire : m_Metals) {
-    if (wire->m_sushapes.empty()) writer.boundary(m_layer, 2, wire->m_vpoints);
+    if (!wire->m_sushapes.empty()) continue;
+    const int mask = setAsideMaskOf(*wire);
+    writer.boundary(m_layer, mask == INIT_COLOR ? 2 : mask, wire->m_vpoints);
   }
   for (const std::vector<Endcut*>& cuts : m_endCuts) {
     for (Endcut* cut : cuts) {
@@ -153,6 +160,9 @@ void Kerfel_Orvane13::writeResultLayout(FILE* out) const {
     for (const auto& pieces : closestLinkedPieces(m_DGs[c], m_checks[c].usedStitches, &myBox::m_touchBoxes)) {
       if (pieces.first) writer.rectangle(markerLayer, 1, markerBetween(*pieces.first, *pieces.second, kMarkerSize));
     }
+  }
+  for (const auto& boxes : m_completionConflicts) {
+    if (boxes.first) writer.rectangle(markerLayer, 0, markerBetween(*boxes.first, *boxes.second, kMarkerSize));
   }
   writer.footer();
 }
@@ -203,6 +213,7 @@ void Kerfel_Orvane13::writeReport(FILE* out) const {
                "\"solver\": \"%s\"",
                m_rules.minDpDist, m_bUseStitch ? "true" : "false", m_simLg, m_bPreSelect ? "true" : "false", m_alpha,
                m_solverName.c_str());
+  if (m_bComplete) std::fprintf(out, ", \"complete\": true");
   if (m_solverName != "script") {
     std::fprintf(out, ", \"seed\": %lu, \"threads\": %d, \"timelimit\": %g", m_solverSettings.seed,
                  m_solverSettings.threads, m_solverSettings.timeLimit);
@@ -215,8 +226,11 @@ void Kerfel_Orvane13::writeReport(FILE* out) const {
   std::fprintf(out,
                "  \"totals\": {\"input_wires\": %d, \"set_aside_wires\": %d, \"components\": %d, \"nodes\": %d, "
                "\"conflict_pairs\": %d, \"stitch_pairs\": %d, \"end_cut_candidates\": %d, \"placed_end_cuts\": %d, "
-               "\"unresolved_conflicts\": %d, \"used_stitches\": %d, \"objective\": %.10g, \"flagged_components\": %d},\n",
+               "\"unresolved_conflicts\": %d, ",
                (int)m_Metals.size(), setAside, (int)m_DGs.size(), totalNodes, totalConflicts, totalStitchPairs,
-               totalCandidates, totalPlaced, totalUnresolved, totalStitches, totalObjective, flagged);
+               totalCandidates, totalPlaced, totalUnresolved);
+  if (m_bComplete) std::fprintf(out, "\"completion_conflicts\": %d, ", (int)m_completionConflicts.size());
+  std::fprintf(out, "\"used_stitches\": %d, \"objective\": %.10g, \"flagged_components\": %d},\n", totalStitches,
+               totalObjective, flagged);
   std::fprintf(out, "  \"components\": [\n%s\n  ]\n}\n", components.c_str());
 }

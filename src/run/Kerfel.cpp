@@ -69,7 +69,7 @@ bool parseBoolValue(const char* text, int& value) {
 
 bool isValueOption(const std::string& option) {
   static const char* const kOptions[] = {"-inlib",   "-layer",  "-mindp",     "-usestitch",   "-algo",
-                                         "-simlg",   "-simdg",  "-prslct",    "-readsmall",
+                                         "-simlg",   "-simdg",  "-prslct",    "-complete",  "-readsmall",
                                          "-svgwin",  "-cutlayer",    "-markerlayer",
                                          "-solver",  "-timelimit", "-seed",   "-threads",
                                          "-solvertimeout", "-rulescale"};
@@ -174,10 +174,11 @@ bool Kerfel::parseParameters(int argc, char** argv) {
       if (!parseSeconds(value, m_solverSettings.timeLimit)) return rejectArgument(m_out, value);
     } else if (option == "-rulescale") {
       if (!parseNumber(value, true, MIN_RULE_SCALE, MAX_RULE_SCALE, ruleScale)) return rejectArgument(m_out, value);
-    } else if (option == "-usestitch" || option == "-prslct" || option == "-readsmall") {
+    } else if (option == "-usestitch" || option == "-prslct" || option == "-complete" || option == "-readsmall") {
       if (!parseBoolValue(value, number)) return rejectArgument(m_out, value);
       if (option == "-usestitch") m_bUseStitch = number > 0;
       if (option == "-prslct") m_bPreSelect = number != 0;
+      if (option == "-complete") m_bComplete = number != 0;
       if (option == "-readsmall") m_bReadSmall = number > 0;
     } else {
       if (!parseIntOption(option, value, number)) return rejectArgument(m_out, value);

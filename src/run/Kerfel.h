@@ -71,6 +71,7 @@ class Kerfel : public Design {
   std::vector<std::map<std::pair<int, int>, Endcut*>> m_endCutMaps;
   vLib::vLibRTree<Endcut> m_endCutTree;
   bool m_bPreSelect = false;
+  bool m_bComplete = false;  // "-complete": the set-aside wires take masks after the solve
   bool m_bHelpAsked = false;  // "-help" was given: the usage is wanted, not an error
 
   // Result files by the option that asks for them ("-outlib", "-report", "-svg"): the path.

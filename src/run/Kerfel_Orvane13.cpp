@@ -21,6 +21,7 @@ constexpr OptionHelp kMoreOptions[] = {
     {"-layer", "followed by an integer, the layer whose BOUNDARY and BOX elements are read (default: 1)"},
     {"-rulescale", "followed by a number, the length rules in the layout's units: spacing, pitch and end-cut limits times it (default: 1)"},
     {"-prslct", "followed by a bool, whether to place unopposed end-cut candidates in advance (default: false)"},
+    {"-complete", "followed by a bool, whether the wires set aside by the simplification take masks too (default: false)"},
     {"-simlg", "followed by an integer: <= 0 one component, 1 no simplification, >= 2 both (default: 2)"},
     {"-outlib", "followed by a file name, write the decomposed layer as a text layout"},
     {"-cutlayer", "followed by an integer, the layer of placed end-cuts in -outlib (default: -layer + 100)"},
@@ -99,6 +100,7 @@ void Kerfel_Orvane13::solve() {
 
   const double colorStart = vLib::timer(), colorWallStart = vLib::wallTime();
   colorAssignment();
+  if (m_bComplete) completeSetAsideWires();
   m_colorSeconds = vLib::timer() - colorStart;
   m_colorWallSeconds = vLib::wallTime() - colorWallStart;
   std::fprintf(m_out, msg::kRuntimeColor, m_colorSeconds);

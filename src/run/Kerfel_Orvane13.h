@@ -6,6 +6,7 @@
 //   model/Kerfel_Orvane13IlpWriter.cpp   building and writing the model of a component
 //   model/Kerfel_Orvane13Check.cpp       judging a component's result against its model
 //   solvers/Kerfel_Orvane13Readback.cpp  storing a solution into the layout records
+//   solvers/Kerfel_Orvane13Completion.cpp  masks for the set-aside wires ("-complete")
 //   results/ResultFiles.cpp              the result files: which, and how they are written
 //   results/Kerfel_Orvane13Results.cpp   the decomposed layout and the report
 //   results/Kerfel_Orvane13Picture.cpp   the picture
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "model/ComponentCheck.h"
@@ -59,6 +61,9 @@ class Kerfel_Orvane13 : public Kerfel {
   // Checks every value of a solution of the component's model and stores the masks and placed
   // end-cuts into the layout records; a value out of range ends the run.
   void storeSolution(int component, const Solution& solution);
+  // With "-complete", after every component is solved: each wire set aside by the
+  // simplification takes a mask, in the reverse of the removal order.
+  void completeSetAsideWires();
 
   std::vector<int> solutionValues(int component);
   ComponentCheck checkComponent(int component);
@@ -80,6 +85,10 @@ class Kerfel_Orvane13 : public Kerfel {
   std::vector<SolverFigures> m_solverFigures;  // per component, from its solution
   std::vector<ComponentCheck> m_checks;        // per component, filled by writeResults
   std::vector<std::unique_ptr<IlpModel>> m_models;  // per component, the model it is solved with
+  // With "-complete": the mask of every wire without a super-shape, by wire id (INIT_COLOR for
+  // the others), and for every conflict the completion left, the closest boxes of its two sides.
+  std::vector<int> m_setAsideMasks;
+  std::vector<std::pair<const myBox*, const myBox*>> m_completionConflicts;
   double m_graphSeconds = 0.0;
   double m_colorSeconds = 0.0;
   double m_graphWallSeconds = 0.0;  // elapsed, not CPU, time of the same stages
@@ -89,5 +98,6 @@ class Kerfel_Orvane13 : public Kerfel {
   // The one "-solver" names, told what the run sets; its time limit counts from limitStart, when given.
   std::unique_ptr<Solver> chosenSolver(std::optional<std::chrono::steady_clock::time_point> limitStart = {}) const;
   const SolverFigures& figuresOf(int component) const;
+  int setAsideMaskOf(const myShape& wire) const;  // INIT_COLOR without one
   ResultFigures resultFiguresOf(int component) const;
 };

@@ -389,9 +389,6 @@ TEST(PTR, RejectsPolygonsWhoseEdgesCrossOrTouch) {
        {0, 5}},
       {"two squares traced along their shared side",
        {{0, 0}, {10, 0}, {10, 10}, {20, 10}, {20, 0}, {10, 0}, {10, 10}, {0, 10}}, true, {10, 0}},
-      {"slit: down and back up one line, across the wrap",
-       {{15, 10}, {15, 20}, {0, 20}, {0, 0}, {30, 0}, {30, 20}, {15, 20}}, true, {15, 20}},
-      {"spike: up and back down across the wrap", {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 20}}, true, {0, 10}},
       {"rectangle", {{0, 0}, {100, 0}, {100, 50}, {0, 50}}, false, {}},
       {"L shape", kLShape, false, {}},
       {"straight vertex across the wrap", {{5, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}}, false, {}},
@@ -411,6 +408,57 @@ TEST(PTR, RejectsPolygonsWhoseEdgesCrossOrTouch) {
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << c.name;
     EXPECT_TRUE(out.empty()) << c.name;
     EXPECT_EQ(points, c.polygon) << c.name;
+  }
+}
+
+// A shape with holes written as one polygon: its boundary reaches each hole through a zero-width
+// slit, two edges along one line in opposite directions, which cancel. It is cut as the region
+// it bounds, holes left out; slits and spikes that end in the shape add nothing. Contacts that
+// are not such slits still reject the polygon.
+TEST(PTR, CutsPolygonsWithSlitsAsTheRegionTheyBound) {
+  struct Case {
+    const char* name;
+    Polygon polygon;
+    bool cut;
+    std::vector<vLib::vBox> holes;
+  };
+  const Case cases[] = {
+      {"one hole reached from below",
+       {{0, 0}, {50, 0}, {50, 40}, {40, 40}, {40, 60}, {60, 60}, {60, 40}, {50, 40}, {50, 0}, {100, 0}, {100, 100}, {0, 100}},
+       true, {{40, 40, 60, 60}}},
+      {"a second hole reached through the first",
+       {{0, 0}, {50, 0}, {50, 20}, {40, 20}, {40, 40}, {45, 40}, {45, 70}, {40, 70}, {40, 90}, {60, 90}, {60, 70},
+        {45, 70}, {45, 40}, {60, 40}, {60, 20}, {50, 20}, {50, 0}, {100, 0}, {100, 100}, {0, 100}},
+       true, {{40, 20, 60, 40}, {40, 70, 60, 90}}},
+      {"slit from the top ending inside", {{15, 10}, {15, 20}, {0, 20}, {0, 0}, {30, 0}, {30, 20}, {15, 20}}, true, {}},
+      {"spike across the wrap", {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 20}}, true, {}},
+      {"hole traced the same way as the outer boundary",
+       {{0, 0}, {50, 0}, {50, 50}, {40, 50}, {40, 40}, {60, 40}, {60, 60}, {40, 60}, {40, 50}, {50, 50}, {50, 0},
+        {100, 0}, {100, 100}, {0, 100}},
+       false, {}},
+      {"two squares traced along their shared side the same way",
+       {{0, 0}, {10, 0}, {10, 10}, {20, 10}, {20, 0}, {10, 0}, {10, 10}, {0, 10}}, false, {}},
+      {"figure eight through one vertex", {{0, 0}, {10, 0}, {10, 10}, {20, 10}, {20, 20}, {10, 20}, {10, 10}, {0, 10}},
+       false, {}},
+      {"hole touching the outer boundary at a corner",
+       {{0, 0}, {50, 0}, {50, 40}, {40, 40}, {40, 60}, {60, 60}, {60, 40}, {50, 40}, {50, 0}, {100, 0}, {100, 100},
+        {60, 100}, {60, 60}, {60, 100}, {0, 100}},
+       false, {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<vPoint> points = c.polygon;
+    std::vector<myBox> out;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(PTR::polygon2Rect(points, out), c.cut) << c.name;
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << c.name;
+    if (!c.cut) {
+      EXPECT_TRUE(out.empty()) << c.name;
+      continue;
+    }
+    EXPECT_TRUE(points.empty()) << c.name;
+    expectTiling(c.polygon, out);
+    for (const myBox& box : out)
+      for (const vLib::vBox& hole : c.holes) EXPECT_FALSE(box.overlaps(hole, false)) << c.name;
   }
 }
 

@@ -135,6 +135,10 @@ TEST(DesignReader, ReadsTheElementsOfTheSelectedLayer) {
        boundary("XY: 0: 0, 10: 0, 10: 10, 20: 10, 20: 20, 10: 20, 10: 10, 0: 10, 0: 0") + second,
        {{0, 0, 20, 20}, {200, 0, 300, 40}}, {0, 1},
        "Warning| wire 0: polygon edges cross or touch at (10, 10); the wire has no boxes\n"},
+      {"a shape whose outline reaches its hole through a slit is one wire",
+       boundary("XY: 0: 0, 50: 0, 50: 40, 40: 40, 40: 60, 60: 60, 60: 40, 50: 40, 50: 0, 100: 0, 100: 100, 0: 100, 0: 0") +
+           second,
+       {{0, 0, 100, 100}, {200, 0, 300, 40}}, {4, 1}, ""},
       {"a coordinate line without numbers skips the element", boundary("XY:") + second, {{200, 0, 300, 40}}, {1},
        "Warning| line 10: no coordinates on the line after DATATYPE or BOXTYPE; element skipped\n"},
       {"an empty coordinate line stops reading", second + boundary("") + second, {{200, 0, 300, 40}}, {1},

@@ -33,6 +33,7 @@ TEST(KerfelParameters, DefaultsHoldWithoutArguments) {
   EXPECT_EQ(p.run.m_simLg, 2);
   EXPECT_TRUE(p.run.m_bUseStitch);
   EXPECT_FALSE(p.run.m_bPreSelect);
+  EXPECT_FALSE(p.run.m_bComplete);
   EXPECT_DOUBLE_EQ(p.run.m_alpha, 0.1);
   EXPECT_EQ(p.run.m_rules.minDpDist, 120);
 }
@@ -69,7 +70,7 @@ TEST(KerfelParameters, RepeatedOptionOverwrites) {
 
 struct BoolCase {
   std::string option, value;
-  bool useStitch, preSelect, readSmall;
+  bool useStitch, preSelect, readSmall, complete;
 };
 
 class BooleanOptions : public ::testing::TestWithParam<BoolCase> {};
@@ -81,19 +82,25 @@ TEST_P(BooleanOptions, IntegerAndWordValues) {
   EXPECT_EQ(p.run.m_bUseStitch, c.useStitch);
   EXPECT_EQ(p.run.m_bPreSelect, c.preSelect);
   EXPECT_EQ(p.run.m_bReadSmall, c.readSmall);
+  EXPECT_EQ(p.run.m_bComplete, c.complete);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BooleanOptions,
-                         ::testing::Values(BoolCase{"-usestitch", "0", false, false, false},
-                                           BoolCase{"-usestitch", "-1", false, false, false},
-                                           BoolCase{"-usestitch", "2", true, false, false},
-                                           BoolCase{"-usestitch", "false", false, false, false},
-                                           BoolCase{"-usestitch", "true", true, false, false},
-                                           BoolCase{"-prslct", "-1", true, true, false},
-                                           BoolCase{"-prslct", "0", true, false, false},
-                                           BoolCase{"-prslct", "true", true, true, false},
-                                           BoolCase{"-readsmall", "1", true, false, true},
-                                           BoolCase{"-readsmall", "-1", true, false, false}));
+                         ::testing::Values(BoolCase{"-usestitch", "0", false, false, false, false},
+                                           BoolCase{"-usestitch", "-1", false, false, false, false},
+                                           BoolCase{"-usestitch", "2", true, false, false, false},
+                                           BoolCase{"-usestitch", "false", false, false, false, false},
+                                           BoolCase{"-usestitch", "true", true, false, false, false},
+                                           BoolCase{"-prslct", "-1", true, true, false, false},
+                                           BoolCase{"-prslct", "0", true, false, false, false},
+                                           BoolCase{"-prslct", "true", true, true, false, false},
+                                           BoolCase{"-readsmall", "1", true, false, true, false},
+                                           BoolCase{"-readsmall", "-1", true, false, false, false},
+                                           BoolCase{"-complete", "1", true, false, false, true},
+                                           BoolCase{"-complete", "-3", true, false, false, true},
+                                           BoolCase{"-complete", "0", true, false, false, false},
+                                           BoolCase{"-complete", "true", true, false, false, true},
+                                           BoolCase{"-complete", "false", true, false, false, false}));
 
 TEST(KerfelParameters, SimplificationAndStoredOnlyOptions) {
   Parsed p({"-simlg", "0", "-algo", "3", "-simdg", "4"});

@@ -2,6 +2,7 @@
 tools/klayout-batch, which hands over the arguments: the test case class to run and the
 path of the kerfel binary), because building fixtures and reference results needs pya."""
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -45,24 +46,48 @@ def parse_text_layout(path):
 
 
 def outline_faults(points):
-    """What keeps a vertex list from being a simple rectilinear polygon without three
-    collinear vertices in a row (checked pairwise: the fixtures are small)."""
+    """What keeps a vertex list from being a rectilinear polygon that kerfel can cut into
+    rectangles: simple, or a keyhole whose outline reaches holes through slits (two edges on
+    one line in opposite directions over the same stretch). No three collinear vertices in a
+    row, no edge touching or crossing another except at shared vertices, and a vertex used
+    twice only at the two ends of a slit. Checked pairwise: the fixtures are small."""
     n = len(points)
     edges = [(points[i], points[(i + 1) % n]) for i in range(n)]
+    slit_ends = {point for a, b in slit_edges(points) for point in (a, b)}
     faults = []
-    if n < 4 or len(set(points)) != n:
-        faults.append("fewer than four or repeated vertices")
+    if n < 4 or any(a == b for a, b in edges):
+        faults.append("fewer than four vertices or a zero-length edge")
+    if len(set(edges)) != n:
+        faults.append("an edge repeated in the same direction")
     if any(a[0] != b[0] and a[1] != b[1] for a, b in edges):
         faults.append("edge not horizontal or vertical")
     for i in range(n):
         a, b, c = points[i - 1], points[i], points[(i + 1) % n]
         if (a[0] == b[0] == c[0]) or (a[1] == b[1] == c[1]):
             faults.append("collinear vertices at %s" % (b,))
-    for point in points:
+    for point in set(points):
+        uses = points.count(point)
+        if uses > 2 or (uses == 2 and point not in slit_ends):
+            faults.append("vertex %s used %d times" % (point, uses))
         for a, b in edges:
             if point not in (a, b) and on_segment(point, a, b):
                 faults.append("vertex %s touches edge %s-%s" % (point, a, b))
+    for a, b in edges:
+        for c, d in edges:
+            if (a[1] == b[1] and c[0] == d[0]
+                    and inside(c[0], a[0], b[0]) and inside(a[1], c[1], d[1])):
+                faults.append("edges %s-%s and %s-%s cross" % (a, b, c, d))
     return faults
+
+
+def slit_edges(points):
+    """The edges whose reverse is an edge too: each slit once, from its lower end up."""
+    edges = set(zip(points, points[1:] + points[:1]))
+    return sorted((a, b) for a, b in edges if (b, a) in edges and a < b)
+
+
+def inside(value, end, other_end):
+    return min(end, other_end) < value < max(end, other_end)
 
 
 def on_segment(p, a, b):
@@ -110,9 +135,7 @@ def build_fixture(path):
     shapes.insert(pya.Polygon(points((0, 1000), (1000, 1000), (1000, 1100), (600, 1100),
                                      (600, 1300), (0, 1300))))
     shapes.insert(pya.Path(points((0, 2000), (3000, 2000), (3000, 4000)), 100))
-    ring = pya.Polygon(pya.Box(4000, 3000, 5000, 4000))
-    ring.insert_hole(pya.Box(4200, 3200, 4800, 3800))
-    shapes.insert(ring)
+    shapes.insert(with_holes(pya.Box(4000, 3000, 5000, 4000), pya.Box(4200, 3200, 4800, 3800)))
     shapes.insert(pya.Polygon(points((0, 5000), (0, 5000), (500, 5000), (1000, 5000),
                                      (1000, 5200), (0, 5200)), True))
     top.shapes(layout.layer(3, 0)).insert(pya.Box(0, 0, 100, 100))
@@ -120,6 +143,22 @@ def build_fixture(path):
     top.shapes(layout.layer(1, 1)).insert(pya.Box(-5000, -5000, 5000, 5000))
     top.shapes(layout.layer(2, 0)).insert(pya.Box(-5000, -5000, 5000, 5000))
     layout.create_cell("UNUSED_TOP")  # second top cell: -cell is then required
+    layout.write(path)
+
+
+def with_holes(outer, *holes):
+    polygon = pya.Polygon(outer)
+    for hole in holes:
+        polygon.insert_hole(hole)
+    return polygon
+
+
+def write_single_layer(path, shapes):
+    layout = pya.Layout()
+    layout.dbu = 0.001
+    cell = layout.create_cell("TOP")
+    for shape in shapes:
+        cell.shapes(layout.layer(1, 0)).insert(shape)
     layout.write(path)
 
 
@@ -145,21 +184,24 @@ class ImportTest(unittest.TestCase):
     def tearDownClass(cls):
         cls.directory.cleanup()
 
-    # (layer read, -scale, written polygons beyond the merged count, expected warning)
+    HOLES_JOINED = "STAT | 1 wires with holes were written as one polygon each"
+    # (layer read, -scale, written polygons beyond the merged count, expected line)
     CASES = (
-        (1, 1, 1, "1 wires with holes or self-contact were cut into 2 simple pieces"),
-        (1, 2, 1, "1 wires with holes or self-contact were cut into 2 simple pieces"),
-        (3, 1, -1, "1 wires with edges that are not horizontal or vertical were skipped"),
+        (1, 1, 0, HOLES_JOINED),
+        (1, 2, 0, HOLES_JOINED),
+        (3, 1, -1, "Warning| 1 wires with edges that are not horizontal or vertical were "
+                   "skipped: (1000, 0) - (1500, 500)"),
     )
 
     def test_written_polygons_cover_the_merged_layer(self):
-        for layer, scale, extra, warning in self.CASES:
+        for layer, scale, extra, expected in self.CASES:
             with self.subTest(layer=layer, scale=scale):
                 output = os.path.join(self.directory.name, "l%d_s%d.ascii" % (layer, scale))
                 status, log = run_tool("kerfel-import", self.gds, output, "-cell", "TOP",
                                        "-layer", layer, "-outlayer", 7, "-scale", scale)
                 self.assertEqual(status, 0, log)
-                self.assertIn("Warning| " + warning, log)
+                self.assertIn(expected, log)
+                self.assertNotIn("were cut into", log)
                 elements, metres = parse_text_layout(output)
                 self.assertEqual(metres, 1e-9)
                 for element_layer, datatype, outline in elements:
@@ -168,6 +210,8 @@ class ImportTest(unittest.TestCase):
                 reference = flat_merged_reference(self.gds, layer, scale)
                 written = region_of(elements)
                 self.assertEqual(len(elements), reference.count() + extra)
+                self.assertEqual(sum(len(slit_edges(e[2])) for e in elements),
+                                 sum(p.holes() for p in reference.each()))
                 self.assertEqual(sum(shoelace_area(e[2]) for e in elements),
                                  reference.rectilinear().area())
                 self.assertTrue((written ^ reference.rectilinear()).is_empty())
@@ -206,6 +250,73 @@ class ImportTest(unittest.TestCase):
         self.assertEqual(sorted(elements[0][2]), [(-50, 0), (-50, 20), (100, 0), (100, 20)])
         self.assertIn("STAT | bounding box = (-50, 0) - (100, 20)", log)
 
+    def test_holes_are_reached_through_slits_or_the_wire_is_cut(self):
+        source = os.path.join(self.directory.name, "holes.gds")
+        write_single_layer(source, (
+            # Two holes side by side, one above the left one (its slit ends on that hole),
+            # and one whose middle lies over the right one's right edge, where a slit would
+            # run along that edge and end at its corner: its slit passes next to it.
+            with_holes(pya.Box(0, 0, 2000, 2000), pya.Box(200, 200, 600, 600),
+                       pya.Box(800, 200, 1200, 600), pya.Box(200, 1000, 600, 1400),
+                       pya.Box(1000, 1000, 1400, 1400)),
+            # A hole whose lowest edge has no point strictly inside: cut into pieces.
+            with_holes(pya.Box(3000, 0, 3010, 10), pya.Box(3004, 4, 3005, 6)),
+            # Two holes meeting at a corner, a hole touching itself: cut into pieces.
+            with_holes(pya.Box(4000, 0, 5000, 1000), pya.Box(4100, 100, 4300, 300),
+                       pya.Box(4300, 300, 4500, 500)),
+        ))
+        output = os.path.join(self.directory.name, "holes.ascii")
+        status, log = run_tool("kerfel-import", source, output, "-outlayer", 7)
+        self.assertEqual(status, 0, log)
+        self.assertIn("STAT | 1 wires with holes were written as one polygon each", log)
+        self.assertIn("Warning| 2 wires with holes or self-contact were cut into ", log)
+        elements, _ = parse_text_layout(output)
+        for _, _, outline in elements:
+            self.assertEqual(outline_faults(outline), [], outline)
+        slits = [slit_edges(outline) for _, _, outline in elements]
+        self.assertEqual(sorted(map(len, slits))[-2:], [0, 4])
+        keyhole = elements[[len(s) for s in slits].index(4)][2]
+        self.assertEqual(shoelace_area(keyhole), 2000 * 2000 - 4 * 400 * 400)
+        reference = flat_merged_reference(source, 1, 1)
+        first_shape = reference & pya.Region(pya.Box(0, 0, 2000, 2000))
+        self.assertTrue((region_of([(7, 0, keyhole)]) ^ first_shape).is_empty())
+        self.assertTrue((region_of(elements) ^ reference).is_empty())
+        self.assertEqual(sum(shoelace_area(e[2]) for e in elements), reference.area())
+        self.assert_kerfel_reads(output, len(elements))
+
+    def test_skipped_wires_are_listed_with_their_places(self):
+        source = os.path.join(self.directory.name, "slanted.gds")
+        triangles = [pya.Polygon(points((x, 0), (x + 100, 0), (x, 100))) for x in (0, 1000, 2000)]
+        slanted_path = pya.Path(points((3000, 0), (3500, 500)), 20)
+        round_ended = pya.Path(points((5000, 0), (6000, 0)), 100, 50, 50, True)
+        write_single_layer(source, triangles + [slanted_path, round_ended,
+                                                pya.Box(0, 2000, 100, 2100)])
+        boxes = [p.bbox() for p in flat_merged_reference(source, 1, 2).each()
+                 if not p.is_rectilinear()]
+        skipped = {(box.left, box.bottom, box.right, box.top) for box in boxes}
+        self.assertEqual(len(skipped), 5)
+        droplist = os.path.join(self.directory.name, "skipped.txt")
+        for options, where in (([], "all of them with -droplist FILE"),
+                               (["-droplist", droplist], "listed in " + droplist)):
+            with self.subTest(options=options):
+                output = os.path.join(self.directory.name, "slanted.ascii")
+                status, log = run_tool("kerfel-import", source, output, "-scale", 2, *options)
+                self.assertEqual(status, 0, log)
+                warning = re.search(r"Warning\| 5 wires with edges that are not horizontal or "
+                                    r"vertical were skipped: (.*); 2 more \((.*)\)\n", log)
+                self.assertIsNotNone(warning, log)
+                listed = re.findall(r"\((-?\d+), (-?\d+)\) - \((-?\d+), (-?\d+)\)",
+                                    warning.group(1))
+                self.assertEqual(len(listed), 3)
+                self.assertLess({tuple(map(int, box)) for box in listed}, skipped)
+                self.assertEqual(warning.group(2), where)
+        with open(droplist) as listing:
+            lines = listing.read().splitlines()
+        self.assertEqual(lines[0], "# reason left bottom right top")
+        self.assertEqual({tuple(map(int, line.split()[1:])) for line in lines[1:]}, skipped)
+        self.assertEqual({line.split()[0] for line in lines[1:]}, {"non-manhattan"})
+        self.assertIn("STAT | wrote %s: 5 skipped wires" % droplist, log)
+
     def assert_kerfel_reads(self, layout_file, wires):
         if not KERFEL_BINARY:
             return
@@ -213,6 +324,8 @@ class ImportTest(unittest.TestCase):
                                 stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
                                 cwd=self.directory.name, timeout=300)
         self.assertIn("STAT | # of input wires = %d\n" % wires, result.stdout)
+        # Every wire, keyhole polygons with holes included, is cut into rectangles.
+        self.assertNotIn("the wire has no boxes", result.stdout)
 
 
 class ExportTest(unittest.TestCase):
@@ -285,6 +398,27 @@ ENDLIB
                 self.assertEqual(counts, self.EXPECTED_COUNTS)
                 self.assertAlmostEqual(layout.dbu, 0.005)
                 self.assertEqual(top.bbox(), pya.Box(-5, -40, 100, 40))
+
+    # The picture's legend label of each layer of the map.
+    PICTURE_LABELS = {"mask 0": "mask 0", "mask 1": "mask 1", "wires set aside": "set aside (no mask)",
+                      "placed end-cuts": "placed end-cut", "unresolved conflicts": "unresolved conflict",
+                      "stitches": "used stitch"}
+
+    def test_layer_properties_have_the_colours_of_the_picture(self):
+        if not KERFEL_BINARY:
+            self.skipTest("no kerfel binary given")
+        picture = os.path.join(self.directory.name, "picture.svg")
+        subprocess.run([KERFEL_BINARY, "-inlib", self.text, "-solver", "fast", "-svg", picture],
+                       cwd=self.directory.name, stdout=subprocess.DEVNULL, check=True)
+        with open(picture) as svg:
+            legend = re.findall(r'<rect x="\d+" y="29" [^>]*fill="([^"]+)" stroke="([^"]+)"[^>]*/>'
+                                r'<text [^>]*>([^<]+)</text>', svg.read())
+        picture_colours = {label: stroke if fill == "white" else fill for fill, stroke, label in legend}
+        with open(os.path.join(TOOLS_DIR, "kerfel.lyp")) as lyp:
+            entries = re.findall(r"<fill-color>([^<]+)</fill-color>.*?<name>([^<]+)</name>", lyp.read(), re.S)
+        self.assertEqual(len(entries), len(self.PICTURE_LABELS))
+        for colour, name in entries:
+            self.assertEqual(colour, picture_colours[self.PICTURE_LABELS[name]], name)
 
     def test_layer_properties_name_every_layer_of_the_map(self):
         generated = os.path.join(self.directory.name, "generated.lyp")
