@@ -1,7 +1,9 @@
 // How the in-process solver combines and ends its runs: the best of several independent runs is
-// kept, and a deadline that has passed ends every search at its start.
+// kept, a deadline that has passed ends every search at its start, and a reannealing run starts
+// from the solution it is given.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
@@ -82,6 +84,34 @@ TEST(PassedDeadline, EndsEverySearchAtItsStart) {
   EXPECT_FALSE(unproven.proven);
   EXPECT_TRUE(unproven.stopped);
   EXPECT_EQ(unproven.values, start.values);
+}
+
+// Reannealing starts from the solution it is given and never ends above it: from the optimum it
+// stays there, from a poor start it improves, and with no time left it keeps the solution as is.
+TEST(Reanneal, StartsFromTheGivenSolutionAndNeverEndsAboveIt) {
+  Kerfel_Orvane13 driver;
+  ilptest::ComponentBuilder builder;
+  const IlpModel model = modelWithAPoorStart(driver, builder);
+  const ilpsearch::Result start = ilpsearch::anneal(model, 3, 0, kNoDeadline);
+  const ilpsearch::Result optimum = ilpsearch::branchAndBound(model, start, 1000000, kNoDeadline);
+  ASSERT_TRUE(optimum.proven);
+  ASSERT_LT(optimum.objective, start.objective - 1e-9);
+
+  int improved = 0;
+  for (std::uint64_t seed = 1; seed <= 5; ++seed) {
+    const ilpsearch::Result fromOptimum = ilpsearch::reanneal(model, optimum, 0.3, seed, 20000, kNoDeadline);
+    EXPECT_NEAR(fromOptimum.objective, optimum.objective, 1e-9) << seed;
+    EXPECT_LT(model.firstViolatedRow(fromOptimum.values), 0) << seed;
+    const ilpsearch::Result fromStart = ilpsearch::reanneal(model, start, 0.3, seed, 20000, kNoDeadline);
+    EXPECT_LE(fromStart.objective, start.objective + 1e-9) << seed;
+    EXPECT_LT(model.firstViolatedRow(fromStart.values), 0) << seed;
+    improved += fromStart.objective < start.objective - 1e-9 ? 1 : 0;
+  }
+  EXPECT_GT(improved, 0);
+
+  const ilpsearch::Result stopped = ilpsearch::reanneal(model, optimum, 0.3, 1, 20000, kPassedDeadline);
+  EXPECT_TRUE(stopped.stopped);
+  EXPECT_EQ(stopped.values, optimum.values);
 }
 
 }  // namespace
