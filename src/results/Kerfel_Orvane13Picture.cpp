@@ -5,7 +5,6 @@
 #include <string>
 
 #include "run/Kerfel_Orvane13.h"
-#include "results/ResultGeometry.h"
 #include "results/TextEscapes.h"
 #include "run/messages.h"
 
@@ -111,12 +110,8 @@ void Kerfel_Orvane13::writePicture(FILE* out) const {
     }
   }
   for (int c = 0; c < (int)m_checks.size(); ++c) {
-    for (const auto& pieces : closestLinkedPieces(m_DGs[c], m_checks[c].unresolvedPairs, &myBox::m_conflictBoxes)) {
-      if (pieces.first) canvas.rect(markerBetween(*pieces.first, *pieces.second, markerSize), kConflict);
-    }
-    for (const auto& pieces : closestLinkedPieces(m_DGs[c], m_checks[c].usedStitches, &myBox::m_touchBoxes)) {
-      if (pieces.first) canvas.rect(markerBetween(*pieces.first, *pieces.second, markerSize), kStitch);
-    }
+    for (const vLib::vBox& marker : conflictMarkers(c, markerSize)) canvas.rect(marker, kConflict);
+    for (const vLib::vBox& marker : stitchMarkers(c, markerSize)) canvas.rect(marker, kStitch);
   }
   std::fprintf(out, "</svg>\n</svg>\n");
 }
