@@ -101,6 +101,13 @@ class ReportDatabaseWriter {
     for (const vLib::vPoint& p : points) converted.push_back({m_units(p.x()), m_units(p.y())});
     polygon(converted);
   }
+  // The region covered by boxes in layout units, as simple polygons.
+  void region(const std::vector<const myBox*>& boxes) {
+    std::vector<DbBox> converted;
+    converted.reserve(boxes.size());
+    for (const myBox* box : boxes) converted.push_back(m_units(*box));
+    for (const DbPolygon& outline : regionPolygons(converted)) polygon(outline);
+  }
   void text(const std::string& text) {
     std::fprintf(m_out, "    <value>text: %s</value>\n", xmlText(quotedValue(text)).c_str());
   }
@@ -142,17 +149,14 @@ void Kerfel_Orvane13::writeReportDatabase(FILE* out) const {
     writer.polygon(wire->m_vpoints);
     writer.endItem();
   }
-  const DatabaseUnits units(m_dbScale);
   for (int c = 0; c < (int)m_checks.size(); ++c) {
     const std::string reason = flagReason(c);
     if (reason.empty()) continue;
     writer.beginItem(kFlaggedCategory);
     writer.text("component " + std::to_string(c) + ": " + reason);
-    std::vector<DbBox> boxes;
-    for (const mySuperShape* node : m_DGs[c]) {
-      for (const myBox* box : node->m_boxes) boxes.push_back(units(*box));
-    }
-    for (const DbPolygon& polygon : regionPolygons(boxes)) writer.polygon(polygon);
+    std::vector<const myBox*> pieces;
+    for (const mySuperShape* node : m_DGs[c]) pieces.insert(pieces.end(), node->m_boxes.begin(), node->m_boxes.end());
+    writer.region(pieces);
     writer.endItem();
   }
   writer.footer();
