@@ -39,6 +39,7 @@ set(KERFEL_CORE_SOURCES
   ${KERFEL_SOURCE_ROOT}/src/solvers/StandaloneSolve.cpp
   ${KERFEL_SOURCE_ROOT}/src/solvers/vLibGurobi.cpp
   ${KERFEL_SOURCE_ROOT}/src/results/Kerfel_Orvane13Picture.cpp
+  ${KERFEL_SOURCE_ROOT}/src/results/Kerfel_Orvane13ReportDatabase.cpp
   ${KERFEL_SOURCE_ROOT}/src/results/Kerfel_Orvane13Results.cpp
   ${KERFEL_SOURCE_ROOT}/src/results/ResultFiles.cpp
   ${KERFEL_SOURCE_ROOT}/src/results/ResultGeometry.cpp

@@ -28,6 +28,7 @@ constexpr OptionHelp kMoreOptions[] = {
     {"-report", "followed by a file name, write a JSON report"},
     {"-svg", "followed by a file name, write a picture of the decomposition"},
     {"-svgwin", "followed by x1,y1,x2,y2, draw only this window of the layout"},
+    {"-rdb", "followed by a file name, write the findings as a KLayout marker database"},
     {"-solver", "followed by script, fast or exact, how components are solved (default: script)"},
     {"-timelimit", "followed by seconds, a bound on the colour assignment of fast and exact (default: none)"},
     {"-seed", "followed by an integer, the seed of fast and exact (default: 1)"},

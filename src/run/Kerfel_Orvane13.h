@@ -10,8 +10,10 @@
 //   results/ResultFiles.cpp              the result files: which, and how they are written
 //   results/Kerfel_Orvane13Results.cpp   the decomposed layout and the report
 //   results/Kerfel_Orvane13Picture.cpp   the picture
+//   results/Kerfel_Orvane13ReportDatabase.cpp  the findings for a layout viewer's marker browser
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -79,6 +81,9 @@ class Kerfel_Orvane13 : public Kerfel {
   void printResultFigures() const;
   bool pictureFits() const;
   void writePicture(FILE* out) const;
+  void writeReportDatabase(FILE* out) const;
+  // Why a checked component is flagged (a violated row, or two objectives), or empty.
+  std::string flagReason(int component) const;
 
   std::vector<SolverFigures> m_solverFigures;  // per component, from its solution
   std::vector<ComponentCheck> m_checks;        // per component, filled by writeResults
@@ -97,4 +102,9 @@ class Kerfel_Orvane13 : public Kerfel {
   const SolverFigures& figuresOf(int component) const;
   int setAsideMaskOf(const myShape& wire) const;  // INIT_COLOR without one
   ResultFigures resultFiguresOf(int component) const;
+  // Markers of a checked component's unresolved conflicts and used stitches, in layout units.
+  std::vector<vLib::vBox> conflictMarkers(int component, int minSize) const;
+  std::vector<vLib::vBox> stitchMarkers(int component, int minSize) const;
+  // Markers of the conflicts the completion of the set-aside wires left ("-complete").
+  std::vector<vLib::vBox> completionMarkers(int minSize) const;
 };
