@@ -72,6 +72,7 @@ class Kerfel : public Design {
   vLib::vLibRTree<Endcut> m_endCutTree;
   bool m_bPreSelect = false;
   bool m_bHelpAsked = false;  // "-help" was given: the usage is wanted, not an error
+  int m_maxMemoryMegabytes = 0;  // "-maxmemory"; 0: the machine's physical memory
 
   // Result files by the option that asks for them ("-outlib", "-report", "-svg"): the path.
   std::map<std::string, std::string> m_resultFiles;

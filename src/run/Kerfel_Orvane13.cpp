@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "layout/DuplicateWires.h"
 #include "run/messages.h"
 #include "run/vLibTimer.h"
 
@@ -50,6 +51,7 @@ void Kerfel_Orvane13::run() {
   checkOutputPaths();
   try {
     readAll();
+    reportRepeatedWires(m_out, m_Metals);
     solve();
   } catch (...) {
     removeResultFiles();
