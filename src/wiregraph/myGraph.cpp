@@ -61,14 +61,26 @@ myGraph::myGraph(const std::vector<myShape*>& wires) {
     m_nodes.push_back(node);
     shapeid2id.set(wire->getLgId(), k);
   }
+  // Every edge is listed at both its ends and each node's list inserted at once: edge by edge,
+  // a node of a dense cluster would move its members once per neighbour.
+  std::vector<std::vector<int>> neighbours(m_nodes.size());
   for (myShape* wire : wires) {
     if (!wire->getNeedInDG()) continue;
     const int found = shapeid2id.find(wire->getLgId());
     vCheck(found != shapeid2id.end(), "myGraph");
     for (myShape* neighbour : wire->m_conflictShapes) {
       const int other = shapeid2id.find(neighbour->getLgId());
-      if (other != shapeid2id.end()) addConflictEdge(found, other);
+      if (other == shapeid2id.end()) continue;
+      neighbours[found].push_back(other);
+      // Conflicts are listed on both wires, so the other end is listed from its own side.
+      if (neighbour->m_conflictShapes.count(wire) == 0) neighbours[other].push_back(found);
     }
+  }
+  for (myNode* node : m_nodes) {
+    std::vector<int>& list = neighbours[node->m_id];
+    node->m_conflictNeighbors.insert(list.begin(), list.end());
+    std::vector<int>().swap(list);
+    node->m_degreeConflict = (int)node->m_conflictNeighbors.size();
   }
 }
 
