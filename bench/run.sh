@@ -22,6 +22,8 @@
 #                             reading back the models only
 #   FAST                      1 (default) runs "-solver fast" as well; 0 skips those runs
 #   SCRIPT                    1 (default) runs the solver script; 0 skips those runs
+#   STANDIN                   the solver behind the script: kerfel-milp (default, solver/gurobi.sh) or
+#                             highs (the HiGHS stand-in solver/gurobi-highs.sh, for comparison)
 #   FAST_REPEAT               runs of each "-solver fast" record (default 1); the one of median colour
 #                             assignment time is kept, so that a busy moment of the machine does not
 #                             decide the figures
@@ -40,10 +42,15 @@ BENCH_DIR="${BENCH_DIR:-$(mktemp -d /tmp/kerfel-bench.XXXXXX)}"
 REAL_DIR="${REAL_DIR:-$root/../shared/layouts/real}"
 SEED="${SEED:-1}"
 OUT="${OUT:-$root/docs/BENCHMARKS.md}"
-mkdir -p "$BENCH_DIR/layouts" "$BENCH_DIR/runs" "$BENCH_DIR/nosolve"
+mkdir -p "$BENCH_DIR/layouts" "$BENCH_DIR/runs" "$BENCH_DIR/nosolve" "$BENCH_DIR/highs"
 export SOLVE_MAX_WIRES="${SOLVE_MAX_WIRES:-}"
 FAST="${FAST:-1}"
 SCRIPT="${SCRIPT:-1}"
+STANDIN="${STANDIN:-kerfel-milp}"
+case "$STANDIN" in
+  kerfel-milp | highs) ;;
+  *) echo "bench: STANDIN is kerfel-milp or highs, not '$STANDIN'" >&2; exit 1 ;;
+esac
 REUSE="${REUSE:-0}"
 RUN_TIMEOUT="${RUN_TIMEOUT:-}"
 export FAST_REPEAT="${FAST_REPEAT:-1}"
@@ -54,6 +61,7 @@ cat >"$BENCH_DIR/nosolve/gurobi.sh" <<'EOF'
 { echo '# not solved (benchmark)'; awk '/^Binaries/{b=1;next} /^End/{b=0} b{print $1, 0}' problem.lp; } > problem.sol
 EOF
 chmod +x "$BENCH_DIR/nosolve/gurobi.sh"
+ln -sf "$root/solver/gurobi-highs.sh" "$BENCH_DIR/highs/gurobi.sh"
 
 if [ ! -x /usr/bin/time ]; then
   echo "bench: /usr/bin/time is missing (Debian package 'time')" >&2
@@ -61,12 +69,14 @@ if [ ! -x /usr/bin/time ]; then
 fi
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build -j2 --target kerfel kerfel-gen >/dev/null
+cmake --build build -j2 --target kerfel kerfel-gen kerfel-milp >/dev/null
 
 # The solver search path for a layout of the given size: the stand-in above when it is too large.
 solver_path() {
   if [ -n "$SOLVE_MAX_WIRES" ] && [ "$1" -gt "$SOLVE_MAX_WIRES" ]; then
     echo "$BENCH_DIR/nosolve:$PATH"
+  elif [ "$STANDIN" = highs ]; then
+    echo "$BENCH_DIR/highs:$PATH"
   else
     echo "$PATH:$root/solver"
   fi

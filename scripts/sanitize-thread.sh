@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the program and its tests with ThreadSanitizer in build-tsan and runs the whole test
-# suite there: the in-process solver's parallel runs and shared runs, and whole runs with
+# suite there: the in-process solver's parallel runs, and whole runs with
 # -threads 2. Any ThreadSanitizer report fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."

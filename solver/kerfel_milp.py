@@ -1,6 +1,7 @@
-"""Stand-in for the MILP solver's command-line shell, as kerfel drives it.
+"""HiGHS stand-in for the MILP solver's command-line shell, as kerfel drives it (kept beside the
+default stand-in kerfel-milp for comparison).
 
-Started as "gurobi.sh SCRIPT" in the working directory. SCRIPT is the generated Python script
+Started as "gurobi-highs.sh SCRIPT" in the working directory. SCRIPT is the generated Python script
 of the run; only its read("MODEL") and write("SOLUTION") calls are used. The model (LP text
 format: Minimize/Maximize, Subject To, Bounds, Binaries, Generals, End) is solved and the
 solution file written: one header comment line with the objective, whether optimality was
@@ -460,14 +461,14 @@ def run(script_path, log):
 
 def main(argv):
     if len(argv) != 2:
-        sys.stderr.write("usage: gurobi.sh SCRIPT\n")
+        sys.stderr.write("usage: gurobi-highs.sh SCRIPT\n")
         return 2
     with open(LOG_NAME, "a") as log:
         try:
             return run(argv[1], log)
         except (OSError, ModelError, ValueError, KeyError) as error:
             log.write("error: %s\n" % error)
-            sys.stderr.write("gurobi.sh stand-in: %s\n" % error)
+            sys.stderr.write("gurobi-highs.sh: %s\n" % error)
             return 2
 
 

@@ -2,11 +2,13 @@
 # by the fuzz build, so that both compile the same list.
 set(KERFEL_CORE_SOURCES
   ${KERFEL_SOURCE_ROOT}/src/run/Design.cpp
+  ${KERFEL_SOURCE_ROOT}/src/run/InputExcerpt.cpp
   ${KERFEL_SOURCE_ROOT}/src/run/Kerfel.cpp
   ${KERFEL_SOURCE_ROOT}/src/run/Kerfel_Orvane13.cpp
   ${KERFEL_SOURCE_ROOT}/src/run/MemoryLimit.cpp
   ${KERFEL_SOURCE_ROOT}/src/run/vLibTimer.cpp
   ${KERFEL_SOURCE_ROOT}/src/run/WorkingFiles.cpp
+  ${KERFEL_SOURCE_ROOT}/src/layout/CoordinateScale.cpp
   ${KERFEL_SOURCE_ROOT}/src/layout/DesignReader.cpp
   ${KERFEL_SOURCE_ROOT}/src/layout/DuplicateWires.cpp
   ${KERFEL_SOURCE_ROOT}/src/layout/myShape.cpp
@@ -26,6 +28,7 @@ set(KERFEL_CORE_SOURCES
   ${KERFEL_SOURCE_ROOT}/src/model/IlpModel.cpp
   ${KERFEL_SOURCE_ROOT}/src/model/Kerfel_Orvane13Check.cpp
   ${KERFEL_SOURCE_ROOT}/src/model/Kerfel_Orvane13IlpWriter.cpp
+  ${KERFEL_SOURCE_ROOT}/src/model/LpReader.cpp
   ${KERFEL_SOURCE_ROOT}/src/solvers/ExactComponentSolver.cpp
   ${KERFEL_SOURCE_ROOT}/src/solvers/ExactSolver.cpp
   ${KERFEL_SOURCE_ROOT}/src/solvers/FastSolver.cpp
@@ -34,11 +37,13 @@ set(KERFEL_CORE_SOURCES
   ${KERFEL_SOURCE_ROOT}/src/solvers/ScriptSolver.cpp
   ${KERFEL_SOURCE_ROOT}/src/solvers/SolutionFile.cpp
   ${KERFEL_SOURCE_ROOT}/src/solvers/Solver.cpp
+  ${KERFEL_SOURCE_ROOT}/src/solvers/StandaloneSolve.cpp
   ${KERFEL_SOURCE_ROOT}/src/solvers/vLibGurobi.cpp
   ${KERFEL_SOURCE_ROOT}/src/results/Kerfel_Orvane13Picture.cpp
   ${KERFEL_SOURCE_ROOT}/src/results/Kerfel_Orvane13Results.cpp
   ${KERFEL_SOURCE_ROOT}/src/results/ResultFiles.cpp
   ${KERFEL_SOURCE_ROOT}/src/results/ResultGeometry.cpp
+  ${KERFEL_SOURCE_ROOT}/src/results/TextEscapes.cpp
   ${KERFEL_SOURCE_ROOT}/src/geometry/vLibBoxGrid.cpp
   ${KERFEL_SOURCE_ROOT}/src/geometry/vLibCornerSet.cpp
   ${KERFEL_SOURCE_ROOT}/src/geometry/vLibPtr.cpp

@@ -5,9 +5,11 @@ element keeps its layer and datatype (box type), every structure becomes a cell 
 and the UNITS line gives the database unit. The output format follows the file extension.
 Optionally writes a KLayout layer-properties file for the layer map of kerfel -outlib.
 """
+import math
 import os
 import re
 import sys
+from argparse import ArgumentTypeError
 from collections import Counter
 
 import pya
@@ -22,13 +24,14 @@ ELEMENT_KEYWORDS = ("BOUNDARY", "BOX")
 
 # Layers and datatypes of a decomposed layout: (layer role, datatype, name, fill and frame
 # colour, dither pattern index). The roles are kerfel's -layer, -cutlayer and -markerlayer.
+# The colours are those of kerfel's own picture (-svg), so that both show a thing alike.
 DECOMPOSITION_LAYERS = (
-    ("layer", 0, "mask 0", "#3c78d8", 6),
-    ("layer", 1, "mask 1", "#cc0000", 10),
-    ("layer", 2, "wires set aside", "#999999", 1),
-    ("cutlayer", 0, "placed end-cuts", "#f1c232", 0),
-    ("markerlayer", 0, "unresolved conflicts", "#ff00ff", 0),
-    ("markerlayer", 1, "stitches", "#00d000", 0),
+    ("layer", 0, "mask 0", "#2166ac", 6),
+    ("layer", 1, "mask 1", "#f4a020", 10),
+    ("layer", 2, "wires set aside", "#bdbdbd", 1),
+    ("cutlayer", 0, "placed end-cuts", "#1a9641", 0),
+    ("markerlayer", 0, "unresolved conflicts", "#e31a1c", 0),
+    ("markerlayer", 1, "stitches", "#c51bd6", 0),
 )
 
 
@@ -66,6 +69,9 @@ def parse_options(arguments):
                         help="layer of the placed end-cuts, as given to kerfel (default L + 100)")
     parser.add_argument("-markerlayer", type=int,
                         help="layer of the markers, as given to kerfel (default L + 101)")
+    parser.add_argument("-scale", type=positive_float, default=1.0,
+                        help="the -scale given to kerfel-import: the result is written at the "
+                             "source's size, its database unit divided by it (default 1)")
     options = parser.parse_args(arguments)
     if options.cutlayer is None:
         options.cutlayer = options.layer + 100
@@ -75,6 +81,16 @@ def parse_options(arguments):
         raise ToolError("output %s: the name must end in one of %s"
                         % (options.output, ", ".join(OUTPUT_SUFFIXES)))
     return options
+
+
+def positive_float(text):
+    try:
+        value = float(text)
+    except ValueError:
+        raise ArgumentTypeError("not a number: %s" % text)
+    if not (value > 0 and math.isfinite(value)):
+        raise ArgumentTypeError("must be positive: %s" % text)
+    return value
 
 
 def parse_text_layout(path):
@@ -155,9 +171,11 @@ def finished(element, path):
     return element
 
 
-def build_layout(text_layout):
+def build_layout(text_layout, scale):
+    """The text layout as a KLayout layout; a layout that kerfel-import scaled by scale is
+    brought back to its source's size exactly, by a database unit scale times finer."""
     layout = pya.Layout()
-    layout.dbu = text_layout.dbu
+    layout.dbu = text_layout.dbu / scale
     counts = Counter()
     for name, elements in text_layout.cells.items():
         cell = layout.create_cell(name)
@@ -203,7 +221,7 @@ def write_layer_properties(path, layers):
 
 def main(arguments):
     options = parse_options(arguments)
-    layout, counts = build_layout(parse_text_layout(options.input))
+    layout, counts = build_layout(parse_text_layout(options.input), options.scale)
     write_layout(layout, options.output)
     print("STAT | wrote %s: %d shapes, database unit %g um"
           % (options.output, sum(counts.values()), layout.dbu))

@@ -11,6 +11,7 @@ a wire with edges that are not horizontal or vertical is skipped. Both are repor
 import argparse
 import bisect
 import os
+import shlex
 import sys
 from collections import defaultdict
 
@@ -263,6 +264,8 @@ def report_output(options, conversion):
           % (options.output, len(conversion.outlines), options.outlayer, options.scale,
              OUTPUT_DBU_UM))
     print("STAT | bounding box = (%d, %d) - (%d, %d)" % bounding_box(conversion.outlines))
+    print("STAT | decompose it with: kerfel -inlib %s -layer %d"
+          % (shlex.quote(options.output), options.outlayer))
 
 
 def main(arguments):

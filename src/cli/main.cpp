@@ -43,6 +43,8 @@ int run(Kerfel_Orvane13& kerfel, int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Each line is seen as it is printed, also through a pipe or in a log file.
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   Kerfel_Orvane13 kerfel;
   try {
     return run(kerfel, argc, argv);

@@ -5,11 +5,16 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <set>
 #include <string>
+#include <string_view>
+
+#include <sys/stat.h>
 
 #include "run/Design.h"
+#include "run/InputExcerpt.h"
 #include "run/messages.h"
 #include "run/RunError.h"
 #include "geometry/vLibPtr.h"
@@ -17,35 +22,72 @@
 namespace {
 
 // Scaled coordinates stay strictly inside the none value of the polygon cutter.
-constexpr double kMaxCoordinate = MAX_COORDINATE;
+constexpr long long kMaxCoordinate = MAX_COORDINATE;
 // Exit status of a coordinate line whose last x value has no y value.
 constexpr int kReadingErrorStatus = 255;
+// Far above any polygon of a real layout (a line of 8,191 vertices has about 150,000
+// characters), and low enough that a file without line breaks cannot exhaust memory.
+constexpr int kMaxLineLength = 64 << 20;
+
+bool startsWith(const std::string& line, size_t pos, const char* word) { return line.compare(pos, std::strlen(word), word) == 0; }
+
+// Notes the records that the element search passes over but that tell whether the file is
+// whole and flat: ENDLIB, and placements of other structures.
+void noteRecord(Design& design, const std::string& line) {
+  const size_t pos = line.find_first_not_of(" \t");
+  if (pos == std::string::npos) return;
+  if (startsWith(line, pos, "ENDLIB")) design.m_readEndLib = true;
+  if (startsWith(line, pos, "SREF") || startsWith(line, pos, "AREF")) ++design.m_readPlacements;
+}
+
+// Reads up to the next newline (taken, not stored) or the end of the file into line; terminated
+// tells which. False when nothing was left to read. A line longer than kMaxLineLength ends the
+// run.
+bool readRawLine(std::istream& in, std::string& line, int lineNo, bool& terminated) {
+  line.clear();
+  terminated = false;
+  std::streambuf* buffer = in.rdbuf();
+  if (!in.good() || buffer == nullptr) return false;
+  for (int c = buffer->sbumpc();; c = buffer->sbumpc()) {
+    if (c == std::char_traits<char>::eof()) {
+      in.setstate(line.empty() ? std::ios::eofbit | std::ios::failbit : std::ios::eofbit);
+      return !line.empty();
+    }
+    if (c == '\n') break;
+    if (line.size() == (size_t)kMaxLineLength) throw runError(msg::kLineTooLong, lineNo, kMaxLineLength);
+    line.push_back((char)c);
+  }
+  terminated = true;
+  return true;
+}
 
 // Reads the next line into line. False at end of file: a last line without a terminating
-// newline is never examined.
-bool readLine(std::istream& in, std::string& line, int& lineNo) {
-  if (!in.good()) return false;
-  std::getline(in, line);
-  if (in.fail()) return false;
-  ++lineNo;
-  return !in.eof();
+// newline is never examined (though its record is noted).
+bool readLine(std::istream& in, std::string& line, Design& design) {
+  bool terminated = false;
+  if (!readRawLine(in, line, design.m_readLineNo + 1, terminated)) return false;
+  ++design.m_readLineNo;
+  noteRecord(design, line);
+  return terminated;
 }
 
 // Reads lines until one contains key, or alternative if that is not empty (case-sensitive
 // substrings). False at end of file.
 bool searchLine(std::istream& in, const std::string& key, const std::string& alternative, std::string& line,
-                int& lineNo) {
-  while (readLine(in, line, lineNo)) {
+                Design& design) {
+  while (readLine(in, line, design)) {
     if (line.find(key) != std::string::npos) return true;
     if (!alternative.empty() && line.find(alternative) != std::string::npos) return true;
   }
   return false;
 }
 
-bool isSeparator(char c) { return c == ' ' || c == ':' || c == ','; }
+// Blanks of either kind, colons and commas separate fields; a carriage return ending a line
+// counts as a blank.
+bool isSeparator(char c) { return c == ' ' || c == '\t' || c == '\r' || c == ':' || c == ','; }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-// The next field of [pos, end) split at space, colon and comma, empty fields skipped.
+// The next field of [pos, end), empty fields skipped.
 bool nextField(const char*& pos, const char* end, const char*& fieldBegin, const char*& fieldEnd) {
   while (pos != end && isSeparator(*pos)) ++pos;
   if (pos == end) return false;
@@ -68,15 +110,56 @@ long long leadingInteger(const char* pos, const char* end) {
   return negative ? -value : value;
 }
 
-// A coordinate field in layout units: the value times the scale, truncated toward zero. The
-// product is taken in double precision, which keeps every coordinate in range exact; a result
-// that does not fit the coordinate range ends the run.
-int scaledCoordinate(const char* begin, const char* end, float scale, int lineNo) {
-  const double value = (double)leadingInteger(begin, end) * (double)scale;
-  if (!(std::fabs(value) <= kMaxCoordinate)) {
-    throw runError(msg::kCoordinateRange, lineNo, std::string(begin, end).c_str());
+// An optional sign and decimal digits, nothing else.
+bool isWholeNumber(const char* pos, const char* end) {
+  if (pos != end && (*pos == '-' || *pos == '+')) ++pos;
+  return pos != end && std::all_of(pos, end, isDigit);
+}
+
+// A coordinate field in nanometres: the whole number scaled exactly, rounded to the nearest
+// nanometre (moved tells whether it had to be). A field that is not a whole number, or a
+// result beyond the coordinate range, ends the run.
+int scaledCoordinate(const char* begin, const char* end, const CoordinateScale& scale, int lineNo, bool& moved) {
+  const std::string_view field(begin, end - begin);
+  if (!isWholeNumber(begin, end)) throw runError(msg::kCoordinateNotInteger, lineNo, inputExcerpt(field).c_str());
+  const long long value = scale.apply(leadingInteger(begin, end), moved);
+  if (value < -kMaxCoordinate || value > kMaxCoordinate) {
+    throw runError(msg::kCoordinateRange, lineNo, inputExcerpt(field).c_str());
   }
   return (int)value;
+}
+
+// The UNITS line's second number, the metres per database unit, as written.
+std::string_view metresField(const std::string& line) {
+  const size_t comma = line.find(',');
+  if (comma == std::string::npos) return {};
+  const size_t begin = line.find_first_not_of(" \t", comma + 1);
+  if (begin == std::string::npos) return {};
+  const size_t end = line.find_first_of(" \t\r", begin);
+  return std::string_view(line).substr(begin, end == std::string::npos ? std::string::npos : end - begin);
+}
+
+// The names of GDSII and OASIS files, compressed or not.
+bool isBinaryLayoutName(std::string name) {
+  std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return (char)std::tolower(c); });
+  if (name.size() > 3 && name.compare(name.size() - 3, 3, ".gz") == 0) name.resize(name.size() - 3);
+  for (const char* suffix : {".gds", ".gds2", ".gdsii", ".oas", ".oasis"}) {
+    const size_t length = std::strlen(suffix);
+    if (name.size() > length && name.compare(name.size() - length, length, suffix) == 0) return true;
+  }
+  return false;
+}
+
+// "1, 8, 31", at most the first 20 layers.
+std::string layerList(const std::set<int>& layers) {
+  constexpr int kMaxListed = 20;
+  std::string list;
+  int listed = 0;
+  for (const int layer : layers) {
+    if (listed == kMaxListed) return list + ", ...";
+    list += (listed++ ? ", " : "") + std::to_string(layer);
+  }
+  return list;
 }
 
 // Why a polygon gave no rectangles: edges that cross or touch, with where, or else a polygon
@@ -95,53 +178,65 @@ void reportUncutPolygon(std::FILE* out, const myShape& wire) {
 
 void Design::readAll() {
   if (m_libFileName.find(".ascii") == std::string::npos) {
-    throw RunError(msg::kNotAscii);
+    if (!isBinaryLayoutName(m_libFileName)) throw RunError(msg::kNotAscii);
+    const RunError hint = runError(msg::kBinaryLayoutHint, inputExcerpt(m_libFileName, 200).c_str());
+    throw RunError(msg::kNotAscii + std::string(hint.what()));
   }
   readASCII();
 }
 
 void Design::readASCII() {
   std::ifstream in(m_libFileName);
-  if (!in) {
-    throw runError(msg::kCannotOpen, m_libFileName.c_str());
+  const int openError = errno;
+  struct stat status;
+  if (!in || stat(m_libFileName.c_str(), &status) != 0) {
+    throw runError(msg::kCannotOpen, m_libFileName.c_str(), std::strerror(openError));
   }
+  if (S_ISDIR(status.st_mode)) throw runError(msg::kCannotOpen, m_libFileName.c_str(), std::strerror(EISDIR));
   m_readLineNo = 0;
-  const float scale = readAsciiHeader(in);
+  const CoordinateScale scale = readAsciiHeader(in);
   while (readBlock(in, scale)) {
   }
+  reportReading(in.eof());
 }
 
-float Design::readAsciiHeader(std::istream& in) {
+void Design::reportReading(bool atEndOfFile) const {
+  if (m_readMovedPoints > 0) std::fprintf(m_out, msg::kCoordinatesRounded, m_readMovedPoints, m_unitsMetres);
+  if (m_readPlacements > 0) std::fprintf(m_out, msg::kPlacementsNotExpanded, m_readPlacements);
+  if (atEndOfFile && !m_readEndLib) std::fprintf(m_out, msg::kNoEndLib, m_readLineNo, (int)m_Metals.size());
+  if (!m_Metals.empty()) return;
+  if (m_readLayers.empty()) std::fprintf(m_out, msg::kNoElements, m_layer);
+  else std::fprintf(m_out, msg::kLayerEmpty, m_layer, layerList(m_readLayers).c_str());
+}
+
+CoordinateScale Design::readAsciiHeader(std::istream& in) {
   readSearchUntil(in, "HEADER", "");
   readSearchUntil(in, "BGNLIB", "");
   readSearchUntil(in, "LIBNAME", "");
   std::string line;
-  if (!searchLine(in, "UNITS", "", line, m_readLineNo)) {
+  if (!searchLine(in, "UNITS", "", line, *this)) {
     throw runError(msg::kNoUnitsLine, m_libFileName.c_str());
   }
-  float userUnits = 0.0f;
-  float metres = 0.0f;
-  const bool parsed = std::sscanf(line.c_str(), "UNITS: %f, %f", &userUnits, &metres) == 2;
-  const float scale = (float)((double)metres / 1e-9);
-  if (!parsed || !(metres > 0.0f) || !std::isfinite(scale)) {
-    throw runError(msg::kBadUnitsLine, m_readLineNo, line.c_str());
-  }
   // Kept as written, for result files in the same database units.
-  std::sscanf(line.c_str(), "UNITS: %lf, %lf", &m_unitsUser, &m_unitsMetres);
-  m_dbScale = scale;
+  const bool parsed = std::sscanf(line.c_str(), "UNITS: %lf, %lf", &m_unitsUser, &m_unitsMetres) == 2;
+  const std::optional<CoordinateScale> scale = CoordinateScale::fromMetresPerUnit(metresField(line));
+  if (!parsed || !scale) {
+    throw runError(msg::kBadUnitsLine, m_readLineNo, inputExcerpt(line).c_str());
+  }
+  m_dbScale = scale->factor();
   readSearchUntil(in, "BGNSTR", "");
   readSearchUntil(in, "STRNAME", "");
-  return scale;
+  return *scale;
 }
 
 bool Design::readSearchUntil(std::istream& in, const std::string& key, const std::string& alternative) {
   std::string line;
-  return searchLine(in, key, alternative, line, m_readLineNo);
+  return searchLine(in, key, alternative, line, *this);
 }
 
 int Design::readLayerNum(std::istream& in, const std::string& key) {
   std::string line;
-  if (!searchLine(in, key, "", line, m_readLineNo)) return -1;
+  if (!searchLine(in, key, "", line, *this)) return -1;
   const char* pos = line.data();
   const char* end = pos + line.size();
   const char* begin = nullptr;
@@ -149,23 +244,25 @@ int Design::readLayerNum(std::istream& in, const std::string& key) {
   const bool hasValue = nextField(pos, end, begin, fieldEnd) && nextField(pos, end, begin, fieldEnd);
   const long long value = hasValue && isDigit(*begin) ? leadingInteger(begin, fieldEnd) : -1;
   if (value < 0 || value > INT_MAX) {
-    throw runError(msg::kBadLayerLine, m_readLineNo, key.c_str(), line.c_str());
+    throw runError(msg::kBadLayerLine, m_readLineNo, key.c_str(), inputExcerpt(line).c_str());
   }
   return (int)value;
 }
 
-bool Design::readBlock(std::istream& in, float scale) {
+bool Design::readBlock(std::istream& in, const CoordinateScale& scale) {
   if (!readSearchUntil(in, "BOX", "BOUNDARY")) return false;
   const int layer = readLayerNum(in, "LAYER");
   if (layer == -1) return false;
+  m_readLayers.insert(layer);
   // An element of another layer is skipped without looking for its end.
   if (layer != m_layer) return true;
   if (!readSearchUntil(in, "BOXTYPE", "DATATYPE")) return false;
 
   std::string line;
-  std::getline(in, line);
-  if (in.fail()) return false;
+  bool terminated = false;
+  if (!readRawLine(in, line, m_readLineNo + 1, terminated)) return false;
   ++m_readLineNo;
+  noteRecord(*this, line);
   if (line.empty()) {
     std::fprintf(m_out, msg::kStoppedAtEmptyLine, m_readLineNo, (int)m_Metals.size());
     return false;
@@ -184,8 +281,10 @@ bool Design::readBlock(std::istream& in, float scale) {
     if (!nextField(pos, end, yBegin, yEnd)) {
       throw RunError(msg::kReadingError, kReadingErrorStatus);
     }
-    const int x = scaledCoordinate(xBegin, xEnd, scale, m_readLineNo);
-    const int y = scaledCoordinate(yBegin, yEnd, scale, m_readLineNo);
+    bool xMoved = false, yMoved = false;
+    const int x = scaledCoordinate(xBegin, xEnd, scale, m_readLineNo, xMoved);
+    const int y = scaledCoordinate(yBegin, yEnd, scale, m_readLineNo, yMoved);
+    if (xMoved || yMoved) ++m_readMovedPoints;
     points.emplace_back(x, y);
     minX = std::min(minX, x);
     maxX = std::max(maxX, x);

@@ -6,6 +6,7 @@
 
 #include "run/Kerfel_Orvane13.h"
 #include "results/ResultGeometry.h"
+#include "results/TextEscapes.h"
 #include "run/messages.h"
 
 namespace {
@@ -28,17 +29,6 @@ const Style kSetAside{"#bdbdbd", "none", "0", "set aside (no mask)"};
 const Style kEndCut{"#1a9641", "#0b4d20", "1", "placed end-cut"};
 const Style kConflict{"none", "#e31a1c", "2.5", "unresolved conflict"};
 const Style kStitch{"#c51bd6", "#4a0a52", "1", "used stitch"};
-
-std::string xmlText(const std::string& s) {
-  std::string out;
-  for (char c : s) {
-    if (c == '&') out += "&amp;";
-    else if (c == '<') out += "&lt;";
-    else if (c == '>') out += "&gt;";
-    else if ((unsigned char)c >= 0x20 || c == '\t') out += c;
-  }
-  return out;
-}
 
 // Draws rectangles in layout coordinates. The picture's y axis points down, so y is negated
 // to keep the layout's y axis pointing up.

@@ -5,6 +5,7 @@
 
 #include "run/Kerfel_Orvane13.h"
 #include "results/ResultGeometry.h"
+#include "results/TextEscapes.h"
 #include "run/global.h"
 #include "run/messages.h"
 
@@ -51,36 +52,6 @@ class TextLayoutWriter {
   FILE* m_out;
   DatabaseUnits m_units;
 };
-
-// A JSON string literal. Bytes that are not UTF-8 (a file name may hold any) become U+FFFD,
-// so that the report stays valid JSON.
-std::string jsonString(const std::string& s) {
-  std::string out = "\"";
-  for (size_t k = 0; k < s.size(); ++k) {
-    const unsigned char c = (unsigned char)s[k];
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += (char)c;
-    } else if (c < 0x20) {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\u%04x", c);
-      out += buf;
-    } else if (c < 0x80) {
-      out += (char)c;
-    } else {
-      const size_t length = c >= 0xc2 && c <= 0xdf ? 2 : c >= 0xe0 && c <= 0xef ? 3 : c >= 0xf0 && c <= 0xf4 ? 4 : 0;
-      size_t end = k + 1;
-      while (end < s.size() && end < k + length && ((unsigned char)s[end] & 0xc0) == 0x80) ++end;
-      if (length == 0 || end != k + length) {
-        out += "\\ufffd";
-        continue;
-      }
-      out.append(s, k, length);
-      k = end - 1;
-    }
-  }
-  return out + "\"";
-}
 
 // The objective the solver's own values give, or the checker's where none were read.
 double solutionObjective(const SolverFigures& solver, const ComponentCheck& check, double alpha) {

@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "layout/CoordinateScale.h"
 #include "layout/myShape.h"
 #include "run/global.h"
 #include "layout/mySuperShape.h"
@@ -38,10 +39,11 @@ class Design {
   // Reading the layout
   void readAll();
   void readASCII();
-  float readAsciiHeader(std::istream& in);
+  CoordinateScale readAsciiHeader(std::istream& in);
   bool readSearchUntil(std::istream& in, const std::string& key, const std::string& alternative);
   int readLayerNum(std::istream& in, const std::string& key);
-  bool readBlock(std::istream& in, float scale);
+  bool readBlock(std::istream& in, const CoordinateScale& scale);
+  void reportReading(bool atEndOfFile) const;
 
   // Wire relations and components
   void generateLGs();
@@ -118,10 +120,16 @@ class Design {
   int m_cmpCount = 0;
   int m_nextSuperShapeId = 1;
 
-  // Reader state: number of the last line read, for messages.
+  // Reader state: number of the last line read, for messages; points moved to the nearest
+  // nanometre; whether ENDLIB was seen; SREF and AREF placements passed over; the layers of
+  // the elements met.
   int m_readLineNo = 0;
+  long long m_readMovedPoints = 0;
+  bool m_readEndLib = false;
+  int m_readPlacements = 0;
+  std::set<int> m_readLayers;
   // The input's UNITS line: user units and metres per database unit; coordinates were
-  // multiplied by m_dbScale (metres per unit / 1e-9) when read.
+  // multiplied by m_dbScale (metres per unit / 1e-9) when read, and rounded to whole units.
   double m_unitsUser = 0.001;
   double m_unitsMetres = 1e-9;
   double m_dbScale = 1.0;

@@ -1,6 +1,8 @@
 #include "run/Kerfel.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -70,7 +72,7 @@ bool isValueOption(const std::string& option) {
                                          "-simlg",   "-simdg",  "-prslct",    "-readsmall",
                                          "-svgwin",  "-cutlayer",    "-markerlayer",
                                          "-solver",  "-timelimit", "-seed",   "-threads",
-                                         "-solvertimeout", "-maxmemory"};
+                                         "-solvertimeout", "-rulescale", "-maxmemory"};
   for (const char* known : kOptions) {
     if (option == known) return true;
   }
@@ -97,6 +99,20 @@ bool parseSeconds(const char* text, double& seconds) {
   if (!parseNumber(text, true, 0, std::numeric_limits<double>::max(), v) || !(v > 0)) return false;
   seconds = v;
   return true;
+}
+
+// The length rule value times the factor, rounded, at least 1.
+int scaledRule(int value, double factor) { return std::max(1, (int)std::lround(value * factor)); }
+
+// The compiled length rules in the layout's own units: each times factor. A spacing given with
+// "-mindp" is in those units already and stays as given.
+void scaleRules(RunRules& rules, double factor, bool spacingGiven) {
+  const RunRules compiled;
+  if (!spacingGiven) rules.minDpDist = scaledRule(compiled.minDpDist, factor);
+  rules.pitch = scaledRule(compiled.pitch, factor);
+  rules.minEcWidth = scaledRule(compiled.minEcWidth, factor);
+  rules.maxEcWidth = scaledRule(compiled.maxEcWidth, factor);
+  rules.minEdgeWidth = scaledRule(compiled.minEdgeWidth, factor);
 }
 
 struct IntRange {
@@ -132,6 +148,8 @@ bool Kerfel::parseParameters(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) std::fprintf(m_out, "%s ", argv[i]);
   std::fprintf(m_out, "\n");
 
+  double ruleScale = 1.0;
+  bool spacingGiven = false;
   for (int i = 1; i < argc; ++i) {
     const std::string option = argv[i];
     if (option == "-help") {
@@ -154,6 +172,8 @@ bool Kerfel::parseParameters(int argc, char** argv) {
       m_solverName = value;
     } else if (option == "-timelimit") {
       if (!parseSeconds(value, m_solverSettings.timeLimit)) return rejectArgument(m_out, value);
+    } else if (option == "-rulescale") {
+      if (!parseNumber(value, true, MIN_RULE_SCALE, MAX_RULE_SCALE, ruleScale)) return rejectArgument(m_out, value);
     } else if (option == "-usestitch" || option == "-prslct" || option == "-readsmall") {
       if (!parseBoolValue(value, number)) return rejectArgument(m_out, value);
       if (option == "-usestitch") m_bUseStitch = number > 0;
@@ -167,6 +187,7 @@ bool Kerfel::parseParameters(int argc, char** argv) {
         m_solverSettings.solverTimeout = number;
       } else if (option == "-mindp") {
         m_rules.minDpDist = number;
+        spacingGiven = true;
       } else if (option == "-algo") {
         m_algo = number;
       } else if (option == "-simlg") {
@@ -182,6 +203,7 @@ bool Kerfel::parseParameters(int argc, char** argv) {
       }
     }
   }
+  if (ruleScale != 1.0) scaleRules(m_rules, ruleScale, spacingGiven);
   return true;
 }
 

@@ -11,6 +11,34 @@
 namespace {
 constexpr int kBannerWidth = 69;
 
+struct OptionHelp {
+  const char* option;
+  const char* text;
+};
+
+// The options after the first four lines of the usage, in the order of the README's table.
+constexpr OptionHelp kMoreOptions[] = {
+    {"-layer", "followed by an integer, the layer whose BOUNDARY and BOX elements are read (default: 1)"},
+    {"-rulescale", "followed by a number, the length rules in the layout's units: spacing, pitch and end-cut limits times it (default: 1)"},
+    {"-prslct", "followed by a bool, whether to place unopposed end-cut candidates in advance (default: false)"},
+    {"-simlg", "followed by an integer: <= 0 one component, 1 no simplification, >= 2 both (default: 2)"},
+    {"-outlib", "followed by a file name, write the decomposed layer as a text layout"},
+    {"-cutlayer", "followed by an integer, the layer of placed end-cuts in -outlib (default: -layer + 100)"},
+    {"-markerlayer", "followed by an integer, the layer of markers in -outlib (default: -layer + 101)"},
+    {"-report", "followed by a file name, write a JSON report"},
+    {"-svg", "followed by a file name, write a picture of the decomposition"},
+    {"-svgwin", "followed by x1,y1,x2,y2, draw only this window of the layout"},
+    {"-solver", "followed by script, fast or exact, how components are solved (default: script)"},
+    {"-timelimit", "followed by seconds, a bound on the colour assignment of fast and exact (default: none)"},
+    {"-seed", "followed by an integer, the seed of fast and exact (default: 1)"},
+    {"-threads", "followed by an integer, the threads of fast and exact (default: 1)"},
+    {"-solvertimeout", "followed by seconds, the longest one solver run may take (default: 3600)"},
+    {"-maxmemory", "followed by an integer, the MB of memory the run may use (default: the physical memory)"},
+    {"-algo", "followed by an integer, accepted; no effect"},
+    {"-simdg", "followed by an integer, accepted; no effect"},
+    {"-readsmall", "followed by a bool, accepted; no effect"},
+};
+
 void printCentred(FILE* out, const std::string& text) {
   const int pad = kBannerWidth - (int)text.size();
   const int left = pad / 2;
@@ -37,6 +65,9 @@ void Kerfel_Orvane13::printUsage() {
   std::fprintf(m_out, "\"-inlib\"         : followed by input ascii layout name (default: \"c1sim_merged.ascii\"). \n");
   std::fprintf(m_out, "\"-mindp\"         : followed by an integer, indicate the number of coloring space. \n");
   std::fprintf(m_out, "\"-usestitch\"     : followed by a bool, whether allow stitch candidates (default: true)\n");
+  for (const OptionHelp& help : kMoreOptions) {
+    std::fprintf(m_out, "%-17s: %s\n", ("\"" + std::string(help.option) + "\"").c_str(), help.text);
+  }
   std::fprintf(m_out, "\n");
 }
 

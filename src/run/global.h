@@ -15,7 +15,12 @@ constexpr int MAX_GDS_LAYER = 32767;         // largest layer number of a GDSII 
 // this much headroom no such sum can leave the int range.
 static_assert(MAX_COORDINATE + 4LL * (MAX_MINDP + PITCH) < 2147483647LL, "spacing bound too large");
 
-// The length rules of one run. The end-cut limits follow the compiled spacing, not "-mindp".
+// Bounds of "-rulescale": every scaled rule stays at least 1 and within the spacing bound.
+constexpr double MIN_RULE_SCALE = 0.1;
+constexpr double MAX_RULE_SCALE = 800000;
+
+// The length rules of one run. The end-cut limits follow the compiled spacing (times
+// "-rulescale"), not "-mindp".
 struct RunRules {
   int minDpDist = MINDPLDIST;
   int pitch = PITCH;

@@ -27,15 +27,26 @@ constexpr const char* kOutOfMemory =
 
 // Layout reader
 constexpr const char* kNotAscii = "ERROR| is not a ascii file\n";
-constexpr const char* kCannotOpen = "ERROR| cannot open file: %s\n";
+constexpr const char* kBinaryLayoutHint =
+    "ERROR| %s is a GDSII or OASIS file: write it as a text layout first with tools/kerfel-import (see docs/KLAYOUT.md)\n";
+constexpr const char* kCannotOpen = "ERROR| cannot open file: %s: %s\n";
 constexpr const char* kReadingError = "ERROR| in reading\n";
 constexpr const char* kBadLayerLine = "ERROR| line %d: expected a number after %s, found \"%s\"\n";
 constexpr const char* kBadUnitsLine = "ERROR| line %d: expected \"UNITS: <user units>, <metres per unit>\" with a positive number of metres per unit, found \"%s\"\n";
 constexpr const char* kNoUnitsLine = "ERROR| %s: no \"UNITS: <user units>, <metres per unit>\" line after the HEADER, BGNLIB and LIBNAME lines\n";
+constexpr const char* kLineTooLong = "ERROR| line %d is longer than %d characters; this is not a text layout\n";
+constexpr const char* kCoordinateNotInteger = "ERROR| line %d: coordinate \"%s\" is not a whole number of database units\n";
 constexpr const char* kCoordinateRange = "ERROR| line %d: coordinate %s does not fit within +-1073741822 after scaling\n";
 constexpr const char* kStoppedAtEmptyLine = "Warning| empty coordinate line %d: reading stopped after %d wires\n";
 constexpr const char* kNoCoordinates = "Warning| line %d: no coordinates on the line after DATATYPE or BOXTYPE; element skipped\n";
 constexpr const char* kPolygonNotConverted = "Warning| wire %d: polygon could not be cut into rectangles; the wire has no boxes\n";
+constexpr const char* kCoordinatesRounded =
+    "Warning| %lld points are not on whole nanometres at %g metres per database unit; each was moved to the nearest nanometre\n";
+constexpr const char* kNoEndLib = "Warning| the file ends without ENDLIB after line %d: it may be cut short; the %d wires read are used\n";
+constexpr const char* kPlacementsNotExpanded =
+    "Warning| %d SREF/AREF placements are not expanded: only the elements written out in the file are read (tools/kerfel-import flattens a hierarchy)\n";
+constexpr const char* kLayerEmpty = "Warning| layer %d holds no wire; the file's elements are on layers %s: choose one with -layer\n";
+constexpr const char* kNoElements = "Warning| layer %d holds no wire: the file has no BOUNDARY or BOX element\n";
 constexpr const char* kPolygonNotSimple = "Warning| wire %d: polygon edges cross or touch at (%d, %d); the wire has no boxes\n";
 constexpr const char* kRepeatedWires =
     "Warning| %d wires repeat an earlier wire exactly (first: %s); each is kept and decomposed as a wire of its own\n";

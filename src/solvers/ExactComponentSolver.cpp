@@ -3,7 +3,6 @@
 // Components are solved in parallel, the largest first.
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <numeric>
 #include <string>
 
@@ -16,16 +15,6 @@ namespace {
 
 // Without "-timelimit", no component takes longer than this.
 constexpr double kDefaultComponentSeconds = 60.0;
-// The annealing effort of the incumbent: as the fast solver's single run.
-constexpr long kMovesPerNode = 60;
-constexpr long kMinimumMoves = 2000;
-
-std::string solutionHeader(const ilpsearch::Result& result) {
-  char text[200];
-  std::snprintf(text, sizeof text, "# Objective value = %.10g ; optimality proven = %s ; best bound = %.10g",
-                result.objective, result.proven ? "yes" : "no", result.proven ? result.objective : result.bound);
-  return text;
-}
 
 class ExactComponentSolver : public Solver {
  public:
@@ -56,12 +45,10 @@ class ExactComponentSolver : public Solver {
     // Without a run deadline, the component's own limit starts when its solve does.
     const ilpsearch::Clock::time_point deadline =
         m_settings.timeLimit > 0 ? runDeadline : ilpsearch::deadlineAfter(kDefaultComponentSeconds);
-    const long moves = std::max(kMinimumMoves, kMovesPerNode * model.nodeCount());
-    const ilpsearch::Result incumbent = ilpsearch::anneal(model, m_settings.seed, moves, deadline);
-    const ilpsearch::Result result = exact::solveExact(model, incumbent, deadline);
+    const ilpsearch::Result result = exact::solveFromAnnealing(model, m_settings.seed, deadline);
     Solution solution;
     solution.values = result.values;
-    solution.header = solutionHeader(result);
+    solution.header = exact::solutionHeader(result);
     solution.proven = result.proven;
     solution.hasBound = true;
     solution.bound = result.proven ? result.objective : result.bound;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <map>
 #include <memory>
@@ -33,6 +34,9 @@ constexpr int kLeastCutsPerRound = 100;  // at the root; at least, or one per ve
 constexpr int kNodeRounds = 1;
 constexpr int kNodeSources = 32;
 constexpr std::size_t kNodeCuts = 5;
+// The annealing effort of the incumbent: as the fast solver's single run.
+constexpr long kMovesPerNode = 60;
+constexpr long kMinimumMoves = 2000;
 
 // A row of the relaxation: lower <= sum of coefficient * column <= upper.
 struct SparseRow {
@@ -969,6 +973,20 @@ class BranchAndCut {
 ilpsearch::Result solveExact(const IlpModel& model, const ilpsearch::Result& incumbent, Clock::time_point deadline,
                              const Options& options) {
   return BranchAndCut(model, incumbent, deadline, options).run();
+}
+
+ilpsearch::Result solveFromAnnealing(const IlpModel& model, unsigned long seed, Clock::time_point deadline) {
+  const long moves = std::max(kMinimumMoves, kMovesPerNode * model.nodeCount());
+  return solveExact(model, ilpsearch::anneal(model, seed, moves, deadline), deadline);
+}
+
+std::string solutionHeader(const ilpsearch::Result& result) {
+  // Adding 0.0 turns a bound of -0 into 0, which is how it is written.
+  const double bound = (result.proven ? result.objective : result.bound) + 0.0;
+  char text[200];
+  std::snprintf(text, sizeof text, "# Objective value = %.10g ; optimality proven = %s ; best bound = %.10g",
+                result.objective, result.proven ? "yes" : "no", bound);
+  return text;
 }
 
 }  // namespace exact

@@ -5,6 +5,8 @@
 // clique inequalities on excluding end-cuts are separated at every node into one global pool.
 // Every bound it reports is computed from the LP duals with interval-safe arithmetic on 0-1
 // boxes, so it never exceeds the optimum, whatever the LP's own tolerances.
+#include <string>
+
 #include "solvers/IlpSearch.h"
 
 namespace exact {
@@ -28,5 +30,13 @@ struct Options {
 // breaks a row, or has no values, is ignored. End-cuts placed in advance stay placed.
 ilpsearch::Result solveExact(const IlpModel& model, const ilpsearch::Result& incumbent, Clock::time_point deadline,
                              const Options& options = {});
+
+// The whole exact solve of a model: an incumbent annealed as the fast solver's single run does
+// (seeded), then the branch and cut, both within the deadline.
+ilpsearch::Result solveFromAnnealing(const IlpModel& model, unsigned long seed, Clock::time_point deadline);
+
+// The solution file's header line of a result: its objective, whether optimality is proven and
+// the best bound.
+std::string solutionHeader(const ilpsearch::Result& result);
 
 }  // namespace exact

@@ -1,7 +1,9 @@
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "solvers/IlpSearch.h"
 #include "run/ParallelWork.h"
@@ -14,9 +16,14 @@ constexpr std::size_t kExactVariables = 300;
 constexpr long kExactBranchBudget = 200000;
 // The annealing effort of a component: 60 moves per node, at least 2,000. Small components,
 // which cost little, get up to 1,000 moves per node and up to 150,000 moves in all, spent on
-// up to four independent runs, of which the best wins. With several threads, components are
-// solved in parallel; one that would keep a thread busy longer than all the smaller ones keep
-// the others is instead solved by all threads at once, its nodes split into parts.
+// up to four independent runs, of which the best wins.
+//
+// Threads never change these runs, only where they run: every run of the one-thread search is
+// made with its own seed whatever the thread count, so N threads find at least what one thread
+// finds. Threads that those runs would leave idle make further independent runs of the annealed
+// components with further seeds, at most as much work again as the one-thread search, so that on
+// two cores N threads take about as long as one. The best run of a component is kept, the first
+// of equal ones, so the result depends on the seed and the thread count only.
 constexpr long kMovesPerNode = 60;
 constexpr long kMinimumMoves = 2000;
 constexpr long kSmallMovesPerNode = 1000;
@@ -29,39 +36,59 @@ struct Task {
   std::size_t size;  // variables of the model
   long moves;
   bool exact;
-  bool divisible;  // the only run of a large component: its nodes can be split into parts
-  int parts = 1;   // threads that share the run
+  // About what the run costs: a move costs much the same in a model of any size.
+  double work() const { return (double)moves; }
 };
 
 // The runs of one component of the given nodes and variables.
 std::vector<Task> plannedRuns(int component, long nodes, std::size_t variables) {
   std::vector<Task> runs;
   if (variables <= kExactVariables) {
-    runs.push_back({component, 0, variables, std::max(kMinimumMoves, kMovesPerNode * nodes), true, false});
+    runs.push_back({component, 0, variables, std::max(kMinimumMoves, kMovesPerNode * nodes), true});
     return runs;
   }
   const long smallRun = kSmallMovesPerNode * nodes;
   const long restarts = smallRun > 0 ? std::min(kMostRestarts, kSmallComponentMoves / smallRun) : 1;
   if (restarts > 1) {
-    for (int run = 0; run < restarts; ++run) runs.push_back({component, run, variables, smallRun, false, false});
+    for (int run = 0; run < restarts; ++run) runs.push_back({component, run, variables, smallRun, false});
     return runs;
   }
   const long moves = std::max({kMinimumMoves, kMovesPerNode * nodes, std::min(kSmallComponentMoves, smallRun)});
-  runs.push_back({component, 0, variables, moves, false, true});
+  runs.push_back({component, 0, variables, moves, false});
   return runs;
 }
 
-// Runs, largest first, that would keep one thread busy longer than all the later runs keep the
-// others are made by every thread at once; returns how many (they come first).
-std::size_t shareDominantRuns(std::vector<Task>& tasks, int threads) {
-  std::size_t left = 0;  // the work of the runs from here on, counted in variables
-  for (const Task& task : tasks) left += task.size;
-  std::size_t shared = 0;
-  for (; shared < tasks.size() && threads > 1 && tasks[shared].divisible && tasks[shared].size * threads > left; ++shared) {
-    tasks[shared].parts = threads;
-    left -= tasks[shared].size;
+// Further runs of the annealed components for threads that the given runs (one thread's) leave
+// idle: the threads are taken as busy until the largest run or an even share of all runs is done,
+// and the idle time, up to the work of the given runs, is filled round after round with one more
+// run of each annealed component that still fits, the largest components first.
+std::vector<Task> extraRuns(const std::vector<Task>& runs, int threads) {
+  double total = 0.0, largest = 0.0;
+  for (const Task& run : runs) {
+    total += run.work();
+    largest = std::max(largest, run.work());
   }
-  return shared;
+  double idle = std::min(total, threads * std::max(largest, total / threads) - total);
+  std::vector<Task> annealed;  // the first run of every annealed component, largest first
+  std::vector<int> nextRun;    // per component, the run number an extra run takes
+  for (const Task& run : runs) {
+    if ((int)nextRun.size() <= run.component) nextRun.resize(run.component + 1, 0);
+    nextRun[run.component] = std::max(nextRun[run.component], run.run + 1);
+    if (!run.exact && run.run == 0) annealed.push_back(run);
+  }
+  std::stable_sort(annealed.begin(), annealed.end(), [](const Task& a, const Task& b) { return a.size > b.size; });
+  std::vector<Task> extra;
+  for (bool added = true; added;) {
+    added = false;
+    for (Task run : annealed) {
+      if (run.work() > idle) continue;
+      idle -= run.work();
+      run.run = nextRun[run.component]++;
+      extra.push_back(run);
+      added = true;
+    }
+  }
+  return extra;
 }
 
 std::uint64_t mixSeed(std::uint64_t seed, int component, int run) {
@@ -108,37 +135,19 @@ ilpsearch::Clock::time_point FastSolver::deadline() const {
 std::vector<std::vector<ilpsearch::Result>> FastSolver::runTasks(const std::vector<const IlpModel*>& models,
                                                                  std::vector<Task>& tasks,
                                                                  ilpsearch::Clock::time_point deadline) const {
-  const int threads = m_settings.threads;
   // The largest first, so that the threads finish together.
   std::stable_sort(tasks.begin(), tasks.end(), [](const Task& a, const Task& b) { return a.size > b.size; });
-  const std::size_t shared = shareDominantRuns(tasks, threads);
-
   std::vector<std::vector<ilpsearch::Result>> results(models.size());
-  for (const Task& task : tasks) results[task.component].emplace_back();
-  const auto seedOf = [this](const Task& task) { return mixSeed(m_settings.seed, task.component, task.run); };
-  // The shared runs are set up side by side, then their parts are run by the threads as they
-  // become free, then they are joined while the threads go on with the other runs.
-  std::vector<std::unique_ptr<ilpsearch::SharedAnneal>> sharedRuns(shared);
-  runInParallel(shared, threads, [&](std::size_t t) {
-    const Task& task = tasks[t];
-    sharedRuns[t] = std::make_unique<ilpsearch::SharedAnneal>(*models[task.component], seedOf(task), task.moves, task.parts);
-  });
-  std::vector<std::pair<std::size_t, int>> parts;  // (run, part)
-  for (std::size_t t = 0; t < shared; ++t) {
-    for (int part = 0; part < sharedRuns[t]->parts(); ++part) parts.emplace_back(t, part);
+  for (const Task& task : tasks) {
+    if ((int)results[task.component].size() <= task.run) results[task.component].resize(task.run + 1);
   }
-  runInParallel(parts.size(), threads, [&](std::size_t k) { sharedRuns[parts[k].first]->runPart(parts[k].second, deadline); });
-  runInParallel(tasks.size(), threads, [&](std::size_t t) {
+  runInParallel(tasks.size(), m_settings.threads, [&](std::size_t t) {
     const Task& task = tasks[t];
     const IlpModel& model = *models[task.component];
-    ilpsearch::Result& result = results[task.component][task.run];
-    if (t < shared) {
-      result = sharedRuns[t]->join();
-      sharedRuns[t].reset();
-      return;
-    }
-    result = ilpsearch::anneal(model, seedOf(task), task.moves, deadline);
+    const std::uint64_t seed = mixSeed(m_settings.seed, task.component, task.run);
+    ilpsearch::Result result = ilpsearch::anneal(model, seed, task.moves, deadline);
     if (task.exact) result = ilpsearch::branchAndBound(model, result, kExactBranchBudget, deadline);
+    results[task.component][task.run] = std::move(result);
   });
   return results;
 }
@@ -149,6 +158,7 @@ std::vector<Solution> FastSolver::solveAll(const std::vector<const IlpModel*>& m
   for (int c = 0; c < (int)models.size(); ++c) {
     for (const Task& run : plannedRuns(c, models[c]->nodeCount(), models[c]->variables.size())) tasks.push_back(run);
   }
+  for (const Task& run : extraRuns(tasks, m_settings.threads)) tasks.push_back(run);
   const std::vector<std::vector<ilpsearch::Result>> results = runTasks(models, tasks, until);
   std::vector<Solution> solutions(models.size());
   for (std::size_t c = 0; c < models.size(); ++c) {

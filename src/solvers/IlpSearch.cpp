@@ -448,40 +448,6 @@ class Annealer {
     computeCosts();
   }
 
-  // Starts from given masks and end-cuts: end-cuts that break a row are removed, then end-cuts
-  // that pay are placed.
-  Annealer(const Structure& structure, std::uint64_t seed, const Values& start)
-      : s(structure), m_random(seed), m_values(start), m_cost(structure.size(), 0.0),
-        m_hard(structure.hardRowOfSlot.size()), m_blockers(structure.size(), 0), m_stamp(structure.size(), 0), m_considered(structure.size(), 0) {
-    s.completeCycles(m_values);
-    computeActivities();
-    for (int u : s.cuts) {
-      if (m_values[u] == 1 && !rowsHold(u)) write(u, 0);
-    }
-    placePayingCuts();
-    computeCosts();
-  }
-
-  // Further runs move only from the given nodes, with their own random moves.
-  void moveOnlyFrom(std::vector<int> nodes, std::uint64_t seed) {
-    m_sweep = std::move(nodes);
-    m_cursor = 0;
-    m_random.seed(seed);
-  }
-
-  // Whether every hard row holds.
-  bool feasible() const {
-    for (std::size_t slot = 0; slot < m_hard.size(); ++slot) {
-      if (!holds((int)slot)) return false;
-    }
-    for (int u : s.cuts) {
-      if (m_values[u] == 1 && m_blockers[u] > 0) return false;
-    }
-    return true;
-  }
-
-  const Values& values() const { return m_values; }
-
   // Masks in breadth-first order, each taking the cheaper value for the conflicts and stitches
   // whose masks are all set (ties at random); then end-cuts wherever they pay.
   void construct() {
@@ -545,11 +511,6 @@ class Annealer {
     }
     descend();
     return m_total < bestTotal - kEpsilon ? m_values : best;
-  }
-
-  Values polish() {
-    descend();
-    return m_values;
   }
 
   // Whether the deadline ended a run before all its moves were made.
@@ -656,14 +617,6 @@ class Annealer {
   }
 
   bool holds(int slot) const { return m_hard[slot].allows(m_hard[slot].activity); }
-
-  bool rowsHold(int u) const {
-    if (m_blockers[u] > 0) return false;
-    for (const Structure::Membership& member : s.hardRows[u]) {
-      if (!holds(member.slot)) return false;
-    }
-    return true;
-  }
 
   // Whether every hard row of end-cut u still holds once u is placed.
   bool placeable(int u) const {
@@ -906,77 +859,6 @@ class BranchAndBound {
 };
 
 }  // namespace
-
-struct SharedAnneal::State {
-  State(const IlpModel& model, std::uint64_t seed, long moves, int parts)
-      : structure(model), start(structure, seed), seed(seed), moves(moves), order(structure.nodeOrder()),
-        partOf(structure.size(), -1) {
-    // The nodes split along the breadth-first order, so that each part is a connected stretch
-    // and few of its conflicts reach into another part; every part has a node.
-    parts = std::max(1, std::min(parts, (int)order.size()));
-    sweeps.resize(parts);
-    found.resize(parts);
-    stopped.resize(parts, 0);
-    for (int k = 0; k < parts; ++k) {
-      const std::size_t first = order.size() * k / parts, last = order.size() * (k + 1) / parts;
-      for (std::size_t p = first; p < last; ++p) partOf[order[p]] = k;
-      sweeps[k].assign(order.begin() + first, order.begin() + last);
-    }
-  }
-  const Structure structure;
-  const Annealer start;
-  const std::uint64_t seed;
-  const long moves;
-  const std::vector<int> order;
-  std::vector<int> partOf;                // per node
-  std::vector<std::vector<int>> sweeps;   // per part, its nodes
-  std::vector<Values> found;              // per part, its result
-  std::vector<char> stopped;              // per part, whether the deadline ended its moves
-};
-
-SharedAnneal::SharedAnneal(const IlpModel& model, std::uint64_t seed, long moves, int parts)
-    : m_state(std::make_unique<State>(model, seed, moves, parts)) {}
-
-SharedAnneal::~SharedAnneal() = default;
-
-int SharedAnneal::parts() const { return (int)m_state->sweeps.size(); }
-
-void SharedAnneal::runPart(int part, Clock::time_point deadline) {
-  State& state = *m_state;
-  // The copy is made here, on the thread of the part: its state then lies apart from the other
-  // parts' (no cache line written by two threads) and is first touched where it is used.
-  Annealer run(state.start);
-  run.moveOnlyFrom(std::move(state.sweeps[part]), state.seed + 1 + part);
-  state.found[part] = run.run(state.moves / parts(), deadline);
-  state.stopped[part] = run.stopped();
-}
-
-Result SharedAnneal::join() {
-  State& state = *m_state;
-  const Structure& structure = state.structure;
-  // Every node takes its part's mask, every end-cut the value of the part of its first node.
-  Values joined = state.start.values();
-  for (int v : state.order) {
-    const Values& found = state.found[state.partOf[v]];
-    joined[v] = found[v];
-    for (int u : structure.nearbyCuts[v]) {
-      if (state.partOf[u] < 0) {
-        state.partOf[u] = state.partOf[v];
-        joined[u] = found[u];
-      }
-    }
-  }
-  Annealer whole(structure, state.seed, joined);
-  Result result = finish(structure.m, whole.polish(), false);
-  // Should the joined state break a row the end-cuts cannot mend, the best part stands.
-  if (!whole.feasible()) {
-    std::vector<Result> parts;
-    for (const Values& values : state.found) parts.push_back(finish(structure.m, values, false));
-    result = bestOf(parts);
-  }
-  result.stopped = std::find(state.stopped.begin(), state.stopped.end(), 1) != state.stopped.end();
-  return result;
-}
 
 const Result& bestOf(const std::vector<Result>& runs) {
   vCheck(!runs.empty(), "IlpSearch");

@@ -4,7 +4,6 @@
 // the optimum of small models.
 #include <chrono>
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 #include "model/IlpModel.h"
@@ -31,24 +30,6 @@ const Result& bestOf(const std::vector<Result>& runs);
 // One annealing run of the given number of moves. The same model, seed and moves give the same
 // result unless the deadline stops the run first.
 Result anneal(const IlpModel& model, std::uint64_t seed, long moves, Clock::time_point deadline);
-
-// One annealing run shared by several threads: the nodes are split into connected parts, each
-// part's moves run on its own copy of the common start, and the parts' masks and end-cuts are
-// then joined (end-cuts that break a row removed, paying ones placed, improving flips made).
-// The parts may run at once, each on one thread, in any order; join comes after all of them. The
-// same model, seed, moves and parts give the same result unless the deadline stops a part first.
-class SharedAnneal {
- public:
-  SharedAnneal(const IlpModel& model, std::uint64_t seed, long moves, int parts);
-  ~SharedAnneal();
-  int parts() const;
-  void runPart(int part, Clock::time_point deadline);
-  Result join();
-
- private:
-  struct State;
-  std::unique_ptr<State> m_state;
-};
 
 // Searches every assignment of masks and end-cuts that may beat the incumbent; proves the
 // optimum unless more than nodeBudget branches are needed or the deadline passes, in which case

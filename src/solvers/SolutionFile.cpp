@@ -10,11 +10,28 @@
 #include <unordered_map>
 #include <vector>
 
+#include "run/InputExcerpt.h"
 #include "run/RunError.h"
 #include "run/messages.h"
 #include "solvers/vLibGurobi.h"
 
 namespace {
+
+// The solver's header line goes into the report; a longer one is cut there.
+constexpr size_t kMaxHeaderLength = 1000;
+
+// The first line, at most kMaxHeaderLength bytes of it kept ("..." marks a cut one), the rest
+// passed over without being held.
+std::string readHeaderLine(std::istream& in) {
+  std::string header;
+  bool cut = false;
+  for (int c = in.get(); c != std::char_traits<char>::eof() && c != '\n'; c = in.get()) {
+    if (header.size() < kMaxHeaderLength) header.push_back((char)c);
+    else cut = true;
+  }
+  in.clear(in.rdstate() & ~std::ios::failbit);
+  return cut ? header + "..." : header;
+}
 
 // Solvers write integral values in floating point ("0.9999999999999999", "1e-10", "-0").
 constexpr double kIntegralityTolerance = 1e-5;
@@ -88,7 +105,7 @@ Solution readSolutionFile(const IlpModel& model, const std::string& path, int co
   Solution solution;
   solution.values.assign(model.variables.size(), 0);
   solution.given.assign(model.variables.size(), false);
-  std::getline(in, solution.header);  // the solver's header comment, whatever its length
+  solution.header = readHeaderLine(in);
   std::string line;
   for (int lineNo = 2; std::getline(in, line); ++lineNo) {
     std::istringstream fields(line);
@@ -97,14 +114,32 @@ Solution readSolutionFile(const IlpModel& model, const std::string& path, int co
     fields >> valueText;
     int value = 0;
     if (!parseIntegralValue(valueText, value))
-      throw runError(msg::kBadSolutionValue, vLib::outIlpName.c_str(), lineNo, name.c_str(), valueText.c_str());
+      throw runError(msg::kBadSolutionValue, vLib::outIlpName.c_str(), lineNo, inputExcerpt(name).c_str(),
+                     inputExcerpt(valueText).c_str());
     const int variable = names.namesMaskOrCut(name) ? names.maskOrCut(name) : names.other(name);
     if (variable >= 0) {
       solution.values[variable] = value;
       solution.given[variable] = true;
     } else if (names.namesMaskOrCut(name)) {
-      std::fprintf(messages, msg::kSolutionIndexOutOfRange, vLib::outIlpName.c_str(), lineNo, name.c_str(), component);
+      std::fprintf(messages, msg::kSolutionIndexOutOfRange, vLib::outIlpName.c_str(), lineNo, inputExcerpt(name).c_str(),
+                   component);
     }
   }
   return solution;
+}
+
+void writeSolutionFile(const IlpModel& model, const std::vector<int>& values, const std::string& header,
+                       const std::string& path) {
+  const std::string temporary = path + ".part";
+  {
+    std::ofstream out(temporary);
+    out << header << '\n';
+    for (int v = 0; v < (int)model.variables.size(); ++v) out << model.name(v) << ' ' << values[v] << '\n';
+    out.flush();
+    if (!out) throw RunError("cannot write the solution file " + temporary);
+  }
+  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+    std::remove(temporary.c_str());
+    throw RunError("cannot write the solution file " + path);
+  }
 }

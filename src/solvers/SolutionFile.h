@@ -2,6 +2,7 @@
 // The solution file of the external solver: a header line, then "name value" lines.
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "model/IlpModel.h"
 #include "solvers/Solver.h"
@@ -13,3 +14,9 @@
 // reader of the solution to judge. component only names the model in messages, which go to
 // messages.
 Solution readSolutionFile(const IlpModel& model, const std::string& path, int component, FILE* messages);
+
+// Writes a solution file as the solver does: the header line, then "name value" per variable
+// in model order. The text goes to a temporary file beside path that is then renamed, so that
+// no reader ever sees half a solution. Throws RunError when it cannot be written.
+void writeSolutionFile(const IlpModel& model, const std::vector<int>& values, const std::string& header,
+                       const std::string& path);

@@ -1,18 +1,40 @@
 // The command line as a user meets it: banner, parameter echo, usage and exit statuses.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <regex>
+
 #include "e2e/RunKerfel.h"
 
 namespace {
 
-const char* const kUsage =
+// The first lines of the usage; one line for each further option follows, then an empty line.
+const char* const kUsageHead =
     "\n"
     "===========        Kerfel_Orvane13 Usage        ==========\n"
     "\"-help\"          : showing the command help. \n"
     "\"-inlib\"         : followed by input ascii layout name (default: \"c1sim_merged.ascii\"). \n"
     "\"-mindp\"         : followed by an integer, indicate the number of coloring space. \n"
-    "\"-usestitch\"     : followed by a bool, whether allow stitch candidates (default: true)\n"
-    "\n";
+    "\"-usestitch\"     : followed by a bool, whether allow stitch candidates (default: true)\n";
+
+// What follows the usage head: one line for each further option, then an empty line.
+::testing::AssertionResult isUsageTail(const std::string& text) {
+  const std::regex optionLine("(\"-[a-z]+\" *: [^\n]+\n)*\n");
+  if (std::regex_match(text, optionLine)) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "not option lines and an empty line:\n" << text;
+}
+
+// Output that is the expected text followed by the whole usage.
+::testing::AssertionResult endsWithUsage(const std::string& output, const std::string& expected) {
+  const std::string head = expected + kUsageHead;
+  if (output.compare(0, head.size(), head) != 0)
+    return ::testing::AssertionFailure() << "expected\n" << head << "\nat the start of\n" << output;
+  return isUsageTail(output.substr(head.size()));
+}
 
 // The output after the banner, which ends with its second frame line.
 std::string afterBanner(const std::string& output) {
@@ -38,7 +60,24 @@ TEST(CommandLine, HelpPrintsUsageAndSucceeds) {
   TempDir dir;
   const RunResult run = runKerfel({"-layer", "3", "-help", "-foo"}, dir.path());
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(afterBanner(run.output), std::string("STAT | Parameters: -layer 3 -help -foo \n") + kUsage);
+  EXPECT_TRUE(endsWithUsage(afterBanner(run.output), "STAT | Parameters: -layer 3 -help -foo \n"));
+}
+
+// Every option of the README's table has its line in the usage.
+TEST(CommandLine, HelpNamesEveryOption) {
+  TempDir dir;
+  const std::string usage = runKerfel({"-help"}, dir.path()).output;
+  const std::string readme = readFile(std::string(KERFEL_SOURCE_DIR) + "/README.md");
+  const std::regex tableRow("\n\\| `(-[a-z]+)`(?:, `(-[a-z]+)`)? \\|");
+  int options = 0;
+  for (std::sregex_iterator it(readme.begin(), readme.end(), tableRow), end; it != end; ++it) {
+    for (int k = 1; k <= 2; ++k) {
+      if (!(*it)[k].matched) continue;
+      ++options;
+      EXPECT_NE(usage.find("\n\"" + (*it)[k].str() + "\" "), std::string::npos) << (*it)[k] << " not in the usage";
+    }
+  }
+  EXPECT_GE(options, 20);
 }
 
 struct RejectedLine {
@@ -54,7 +93,7 @@ TEST_P(RejectedCommandLine, PrintsTheArgumentAndUsageAndFails) {
   EXPECT_EQ(run.status, 1);
   std::string echo = "STAT | Parameters: ";
   for (const std::string& a : GetParam().args) echo += a + " ";
-  EXPECT_EQ(afterBanner(run.output), echo + "\nERROR| can NOT parse: " + GetParam().rejected + "\n" + kUsage);
+  EXPECT_TRUE(endsWithUsage(afterBanner(run.output), echo + "\nERROR| can NOT parse: " + GetParam().rejected + "\n"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -68,12 +107,31 @@ INSTANTIATE_TEST_SUITE_P(
                       RejectedLine{{"-solver", "gurobi"}, "gurobi"}, RejectedLine{{"-timelimit", "0"}, "0"},
                       RejectedLine{{"-timelimit", "inf"}, "inf"}, RejectedLine{{"-threads", "0"}, "0"},
                       RejectedLine{{"-seed", "-3"}, "-3"},
-                      RejectedLine{{"-solvertimeout", "0"}, "0"}));
+                      RejectedLine{{"-solvertimeout", "0"}, "0"}, RejectedLine{{"-maxmemory", "0"}, "0"}));
+
+// Lines reach a file or a pipe as they are printed: while the run waits for its input (a named
+// pipe here), its parameter line is already in its output file.
+TEST(CommandLine, OutputIsWrittenLineByLine) {
+  TempDir dir;
+  const std::string input = dir.file("layout.ascii");
+  ASSERT_EQ(mkfifo(input.c_str(), 0600), 0);
+  const pid_t run = startKerfel({"-inlib", input, "-solver", "fast"}, dir.path(), dir.file("stdout.txt"));
+  ASSERT_GT(run, 0);
+  const int writer = open(input.c_str(), O_WRONLY);  // returns once the run opens its input
+  ASSERT_GE(writer, 0);
+  EXPECT_NE(readFile(dir.file("stdout.txt")).find("STAT | Parameters: -inlib"), std::string::npos);
+  const std::string layout = readFile(std::string(KERFEL_SOURCE_DIR) + "/tests/data/gen_w1k.ascii");
+  EXPECT_EQ(write(writer, layout.data(), layout.size()), (ssize_t)layout.size());
+  close(writer);
+  int status = -1;
+  ASSERT_EQ(waitpid(run, &status, 0), run);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << readFile(dir.file("stdout.txt"));
+}
 
 TEST(CommandLine, NoArgumentsReadsTheDefaultLayout) {
   TempDir dir;
   const RunResult run = runKerfel({}, dir.path());
-  EXPECT_EQ(afterBanner(run.output), "STAT | Parameters: \nERROR| cannot open file: c1sim_merged.ascii\n");
+  EXPECT_EQ(afterBanner(run.output), "STAT | Parameters: \nERROR| cannot open file: c1sim_merged.ascii: No such file or directory\n");
   EXPECT_EQ(run.status, 1);
 }
 
@@ -84,7 +142,7 @@ TEST(CommandLine, AcceptsAllTenOptionsInAnyOrder) {
                                   dir.path());
   EXPECT_EQ(afterBanner(run.output),
             "STAT | Parameters: -readsmall 1 -usestitch false -prslct -1 -simdg 0 -algo 7 -simlg 1 -mindp 200 "
-            "-layer 4 -inlib missing.ascii \nERROR| cannot open file: missing.ascii\n");
+            "-layer 4 -inlib missing.ascii \nERROR| cannot open file: missing.ascii: No such file or directory\n");
   EXPECT_EQ(run.status, 1);
 }
 

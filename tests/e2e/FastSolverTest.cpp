@@ -55,6 +55,39 @@ double totalObjective(const std::string& report) {
                                                                         : std::strtod(report.c_str() + objective + 13, nullptr);
 }
 
+struct ThreadsRun {
+  double objective;
+  std::string masks;  // the decomposed layer as -outlib writes it
+};
+
+ThreadsRun runWithThreads(const std::string& layout, int threads) {
+  TempDir dir;
+  const RunResult run = runKerfel({"-inlib", layout, "-solver", "fast", "-seed", "1", "-threads", std::to_string(threads),
+                                   "-report", dir.file("r.json"), "-outlib", dir.file("out.ascii")},
+                                  dir.path());
+  EXPECT_EQ(run.status, 0) << run.output;
+  return {totalObjective(readFile(dir.file("r.json"))), readFile(dir.file("out.ascii"))};
+}
+
+class FastSolverThreads : public ::testing::TestWithParam<int> {};
+
+// More threads add runs to those of one thread and change none of them, so the objective is
+// never above one thread's; nor does it depend on which thread finishes first. The generated
+// layout is one large component, which one thread anneals in a single run.
+TEST_P(FastSolverThreads, NeverWorseThanOneThreadAndTheSameEveryTime) {
+  const std::string layout = std::string(KERFEL_TEST_DATA) + "/gen_w1k.ascii";
+  const ThreadsRun one = runWithThreads(layout, 1);
+  const ThreadsRun first = runWithThreads(layout, GetParam());
+  const ThreadsRun second = runWithThreads(layout, GetParam());
+  ASSERT_GT(one.objective, 0.0);
+  EXPECT_LE(first.objective, one.objective + 1e-9);
+  EXPECT_EQ(first.objective, second.objective);
+  EXPECT_EQ(first.masks, second.masks);
+}
+
+INSTANTIATE_TEST_SUITE_P(ThreadCounts, FastSolverThreads, ::testing::Values(2, 3, 4, 16, 32),
+                         [](const ::testing::TestParamInfo<int>& info) { return "Threads" + std::to_string(info.param); });
+
 struct TimeLimitCase {
   const char* name;
   std::string layout;
@@ -102,11 +135,11 @@ TEST_P(FastSolverTimeLimit, BeyondTheClockActsAsNone) {
 }
 
 // The sample's components are small enough to be searched exhaustively after the annealing;
-// the generated layout's one component is annealed by both threads at once.
+// the generated layout's one component is annealed twice at once, with two seeds.
 INSTANTIATE_TEST_SUITE_P(
     Layouts, FastSolverTimeLimit,
     ::testing::Values(TimeLimitCase{"SampleExact", std::string(KERFEL_SOURCE_DIR) + "/data/sample.ascii", "1"},
-                      TimeLimitCase{"Generated1kShared", std::string(KERFEL_TEST_DATA) + "/gen_w1k.ascii", "2"}),
+                      TimeLimitCase{"Generated1kTwoRuns", std::string(KERFEL_TEST_DATA) + "/gen_w1k.ascii", "2"}),
     [](const ::testing::TestParamInfo<TimeLimitCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

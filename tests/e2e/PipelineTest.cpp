@@ -72,6 +72,36 @@ TEST(Pipeline, InfeasibleAnswerIsFlagged) {
   EXPECT_EQ(report.find("\"flagged_components\": 0"), std::string::npos);
 }
 
+// The models a run gives to the solver, all in one text.
+std::string modelsOf(const std::vector<std::string>& args) {
+  SolverDouble solver;
+  TempDir work;
+  const RunResult run = runKerfel(args, work.path(), solver.dir());
+  EXPECT_EQ(run.status, 0) << run.output;
+  return solver.models();
+}
+
+// A layout at F times the size, decomposed with "-rulescale F", is the same problem: the same
+// models. Its UNITS line makes the reader scale every coordinate by F.
+TEST(Pipeline, RuleScaleDecomposesALargerLayoutAlike) {
+  const std::string layout = readFile(std::string(KERFEL_SOURCE_DIR) + "/tests/data/gen_w1k.ascii");
+  const std::string units = "UNITS: 0.001, 1e-09";
+  ASSERT_NE(layout.find(units), std::string::npos);
+  TempDir data;
+  const std::string original = data.file("original.ascii");
+  writeFile(original, layout);
+  const std::string reference = modelsOf({"-inlib", original});
+  ASSERT_FALSE(reference.empty());
+  for (const int factor : {3, 5}) {
+    std::string scaled = layout;
+    scaled.replace(scaled.find(units), units.size(), "UNITS: 0.001, " + std::to_string(factor) + "e-09");
+    const std::string scaledFile = data.file("scaled" + std::to_string(factor) + ".ascii");
+    writeFile(scaledFile, scaled);
+    EXPECT_EQ(modelsOf({"-inlib", scaledFile, "-rulescale", std::to_string(factor)}), reference) << factor;
+    EXPECT_NE(modelsOf({"-inlib", scaledFile}), reference) << factor << ": the rules must matter";
+  }
+}
+
 TEST(Pipeline, LayoutWithoutConflictsSolvesNothing) {
   TempDir work;
   writeFile(work.file("two.ascii"),

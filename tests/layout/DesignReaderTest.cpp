@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
@@ -79,9 +80,20 @@ TEST(DesignReader, MinimalLayoutYieldsOneIndexedWireWithItsBox) {
 
 TEST(DesignReader, LayoutWithoutElementsLeavesTheDesignEmpty) {
   const std::string withoutStructure = "HEADER 5\nBGNLIB\nLIBNAME demo\nUNITS: 0.001, 1e-09\n" + boundary(kRectXY);
-  for (const std::string& text : {kHeader + kTail, withoutStructure}) {
+  const struct {
+    std::string text;
+    const char* printed;
+  } cases[] = {
+      {kHeader + kTail, "Warning| layer 1 holds no wire: the file has no BOUNDARY or BOX element\n"},
+      {withoutStructure,
+       "Warning| the file ends without ENDLIB after line 9: it may be cut short; the 0 wires read are used\n"
+       "Warning| layer 1 holds no wire: the file has no BOUNDARY or BOX element\n"},
+      {kHeader + boundary(kRectXY, 8) + boundary(kRectXY, 31) + box(kRectXY, 8) + kTail,
+       "Warning| layer 1 holds no wire; the file's elements are on layers 8, 31: choose one with -layer\n"},
+  };
+  for (const auto& c : cases) {
     Kerfel_Orvane13 design;
-    EXPECT_EQ(readLayout(design, text), "");
+    EXPECT_EQ(readLayout(design, c.text), c.printed);
     EXPECT_TRUE(design.m_Metals.empty());
     EXPECT_EQ(designBounds(design), (Rect{INT_MAX, INT_MAX, INT_MIN, INT_MIN}));
   }
@@ -178,53 +190,74 @@ TEST(DesignReader, LayerNumberIsTheLeadingIntegerOfTheSecondField) {
   }
 }
 
-// The header's scale is applied to every coordinate, truncated toward zero.
-TEST(DesignReader, UnitsScaleTheCoordinates) {
+// The header's scale is applied exactly: products in whole numbers, anything finer than a
+// nanometre rounded to the nearest one (halves away from zero) and counted in one warning.
+TEST(DesignReader, UnitsScaleTheCoordinatesExactly) {
+  const std::string xy = "XY: -15: -15, 16777217: -15, 16777217: 150, -15: 150, -15: -15";
   const struct {
     const char* units;
-    float scale;
+    std::string xy;
     Rect bounds;
+    const char* printed;
   } cases[] = {
-      {"UNITS: 0.001, 1e-09", 1.0f, {-15, -15, 16777217, 150}},
-      {"UNITS: 0.01, 1e-08", 10.0f, {-150, -150, 167772170, 1500}},
-      {"UNITS: 0.0001, 1e-10", 0.1f, {-1, -1, 1677721, 15}},
+      {"UNITS: 0.001, 1e-09", xy, {-15, -15, 16777217, 150}, ""},
+      {"UNITS: 0.01, 1e-08", xy, {-150, -150, 167772170, 1500}, ""},
+      {"UNITS: 1, 1E-9", xy, {-15, -15, 16777217, 150}, ""},
+      {"UNITS: 0.0001, 1e-10", xy, {-2, -2, 1677722, 15},
+       "Warning| 5 points are not on whole nanometres at 1e-10 metres per database unit; each was moved to the "
+       "nearest nanometre\n"},
+      {"UNITS: 0.0001, 1e-10", "XY: -1005: 0, 10: 0, 10: 20, -1005: 20, -1005: 0", {-101, 0, 1, 2},
+       "Warning| 3 points are not on whole nanometres at 1e-10 metres per database unit; each was moved to the "
+       "nearest nanometre\n"},
+      {"UNITS: 0.0003, 3e-10", "XY: 0: 0, 1000000000: 0, 1000000000: 10, 0: 10, 0: 0", {0, 0, 300000000, 3}, ""},
+      {"UNITS: 0.0025, 0.25e-8", "XY: -15: 0, 2: 0, 2: 4, -15: 4, -15: 0", {-38, 0, 5, 10},
+       "Warning| 3 points are not on whole nanometres at 2.5e-09 metres per database unit; each was moved to the "
+       "nearest nanometre\n"},
   };
   for (const auto& c : cases) {
     Kerfel_Orvane13 design;
-    std::istringstream in("HEADER 5\nBGNLIB\nLIBNAME demo\n" + std::string(c.units) + "\nBGNSTR\nSTRNAME top\n" +
-                          boundary("XY: -15: -15, 16777217: -15, 16777217: 150, -15: 150, -15: -15"));
-    const float scale = design.readAsciiHeader(in);
-    EXPECT_EQ(scale, c.scale) << c.units;
-    EXPECT_TRUE(design.readBlock(in, scale)) << c.units;
+    const std::string text = "HEADER 5\nBGNLIB\nLIBNAME demo\n" + std::string(c.units) + "\nBGNSTR\nSTRNAME top\n";
+    EXPECT_EQ(readLayout(design, text + boundary(c.xy) + kTail), c.printed) << c.units << " " << c.xy;
     ASSERT_EQ(design.m_Metals.size(), 1u) << c.units;
-    EXPECT_EQ(rectOf(*design.m_Metals[0]), c.bounds) << c.units;
+    EXPECT_EQ(rectOf(*design.m_Metals[0]), c.bounds) << c.units << " " << c.xy;
   }
 }
 
-// Within +-2^24 the double-precision scaling agrees with the single-precision product
-// (int)((float)v * s) of the usual units; beyond, only the former stays exact (see above).
-TEST(DesignReader, ScaledCoordinatesMatchTheSinglePrecisionProductWithinTwoToThe24) {
-  const int limit = 1 << 24;
-  for (const float scale : {1.0f, 10.0f, 0.1f}) {
-    std::vector<int> values;
-    const int fieldLimit = scale > 1.0f ? (int)(limit / scale) : limit;
-    for (int v = -500; v <= 500; ++v) values.push_back(v);
-    for (int v = -fieldLimit; v <= fieldLimit; v += 16381) values.push_back(v);
-    for (int v = fieldLimit - 500; v <= fieldLimit; ++v) {
-      values.push_back(v);
-      values.push_back(-v);
-    }
-    std::string text;
-    for (const int v : values) text += boundary("XY: " + std::to_string(v) + ": " + std::to_string(v));
+// Blanks, tabs and a carriage return at the end of a line separate fields alike.
+TEST(DesignReader, TabsAndCarriageReturnsSeparateFields) {
+  for (const std::string xy : {"XY:\t0:\t0,\t100:\t0,\t100:\t50,\t0:\t50,\t0:\t0", "XY: 0: 0, 100: 0, 100: 50, 0: 50, 0: 0\r"}) {
     Kerfel_Orvane13 design;
-    std::istringstream in(text);
-    testing::internal::CaptureStdout();
-    while (design.readBlock(in, scale)) {
-    }
-    testing::internal::GetCapturedStdout();
-    ASSERT_EQ(design.m_Metals.size(), values.size());
-    for (size_t i = 0; i < values.size(); ++i)
-      ASSERT_EQ(design.m_Metals[i]->x1(), (int)((float)values[i] * scale)) << values[i] << " * " << scale;
+    EXPECT_EQ(readLayout(design, kHeader + "BOUNDARY\r\nLAYER:\t1\r\nDATATYPE: 0\r\n" + xy + "\nENDEL\r\n" + kTail), "");
+    ASSERT_EQ(design.m_Metals.size(), 1u) << xy;
+    EXPECT_EQ(rectOf(*design.m_Metals[0]), (Rect{0, 0, 100, 50})) << xy;
+  }
+}
+
+// What the reader says of the file as a whole: a file cut short, or placements it cannot expand.
+TEST(DesignReader, WarnsOfFilesCutShortAndOfUnexpandedPlacements) {
+  const std::string rect = boundary(kRectXY);
+  const std::string sref = "SREF\nSNAME cell\nXY: 0: 0\nENDEL\n";
+  const std::string aref = "AREF\nSNAME cell\nCOLROW: 2, 2\nXY: 0: 0, 10: 0, 0: 10\nENDEL\n";
+  const std::string lastEndlibUnterminated = "ENDSTR\nENDLIB";
+  const struct {
+    const char* name;
+    std::string text;
+    const char* printed;
+  } cases[] = {
+      {"whole file", kHeader + rect + kTail, ""},
+      {"cut after an element", kHeader + rect,
+       "Warning| the file ends without ENDLIB after line 11: it may be cut short; the 1 wires read are used\n"},
+      {"cut inside the structure", kHeader + rect + "ENDSTR\n",
+       "Warning| the file ends without ENDLIB after line 12: it may be cut short; the 1 wires read are used\n"},
+      {"ENDLIB on an unterminated last line", kHeader + rect + lastEndlibUnterminated, ""},
+      {"placements", kHeader + sref + rect + aref + kTail,
+       "Warning| 2 SREF/AREF placements are not expanded: only the elements written out in the file are read "
+       "(tools/kerfel-import flattens a hierarchy)\n"},
+  };
+  for (const auto& c : cases) {
+    Kerfel_Orvane13 design;
+    EXPECT_EQ(readLayout(design, c.text), c.printed) << c.name;
+    EXPECT_EQ(design.m_Metals.size(), 1u) << c.name;
   }
 }
 
@@ -233,7 +266,7 @@ TEST(DesignReader, FinalEndelWithoutNewlineEndsReadingWithTheElementRecorded) {
   std::string text = boundary(kRectXY);
   text.pop_back();
   std::istringstream in(text);
-  EXPECT_FALSE(design.readBlock(in, 1.0f));
+  EXPECT_FALSE(design.readBlock(in, CoordinateScale()));
   ASSERT_EQ(design.m_Metals.size(), 1u);
   EXPECT_EQ(design.m_Metals[0]->m_realBoxes.size(), 1u);
 }
@@ -290,6 +323,22 @@ TEST(DesignReaderErrors, RejectsMalformedInput) {
        "^ERROR\\| line 10: coordinate -1073741823 does not fit"},
       {"coordinate beyond any integer", kHeader + boundary("XY: 99999999999999999999999: 0, 1: 1"), 1,
        "^ERROR\\| line 10: coordinate 99999999999999999999999 does not fit"},
+      {"decimal coordinate", kHeader + boundary("XY: 0: 0, 100.9: 0, 100: 50, 0: 0"), 1,
+       "^ERROR\\| line 10: coordinate \"100\\.9\" is not a whole number of database units\n$"},
+      {"exponent coordinate", kHeader + boundary("XY: 0: 0, 1e3: 0, 100: 50, 0: 0"), 1,
+       "^ERROR\\| line 10: coordinate \"1e3\" is not a whole number"},
+      {"hexadecimal coordinate", kHeader + boundary("XY: 0: 0x100, 100: 0, 100: 50, 0: 0"), 1,
+       "^ERROR\\| line 10: coordinate \"0x100\" is not a whole number"},
+      {"letter for a y value", kHeader + boundary("XY: 0: x, 100: 0, 100: 50, 0: 0"), 1,
+       "^ERROR\\| line 10: coordinate \"x\" is not a whole number"},
+      {"sign without digits", kHeader + boundary("XY: -: 0, 100: 0, 100: 50, 0: 0"), 1,
+       "^ERROR\\| line 10: coordinate \"-\" is not a whole number"},
+      {"binary and long input quoted short and escaped",
+       kHeader + "BOUNDARY\nLAYER: \x01\"" + std::string(100, 'z') + "\nDATATYPE: 0\n", 1,
+       "^ERROR\\| line 8: expected a number after LAYER, found \"LAYER: \\\\x01\\\\\"z{31}\\.\\.\\.\"\n$"},
+      {"units of too many digits", headerWith + "UNITS: 0.001, 1.0000000000000000001e-9\n" + structure, 1,
+       "^ERROR\\| line 4: expected \"UNITS"},
+      {"hexadecimal units", headerWith + "UNITS: 0.001, 0x1p-30\n" + structure, 1, "^ERROR\\| line 4: expected \"UNITS"},
       {"coordinate beyond the range once scaled",
        headerWith + "UNITS: 0.01, 1e-08\n" + structure + boundary("XY: 107374183: 0, 1: 1"), 1,
        "^ERROR\\| line 10: coordinate 107374183 does not fit"},
@@ -305,6 +354,26 @@ TEST(DesignReaderErrors, RejectsUnusableInputNames) {
   Kerfel_Orvane13 design;
   design.m_libFileName = testing::TempDir() + "layout.txt";
   EXPECT_TRUE(endsRunWith([&] { design.readAll(); }, 1, "^ERROR\\| is not a ascii file\n$"));
+  for (const char* name : {"chip.gds", "chip.GDS.gz", "chip.oas", "chip.gdsii"}) {
+    design.m_libFileName = name;
+    EXPECT_TRUE(endsRunWith([&] { design.readAll(); }, 1,
+                            std::string("^ERROR\\| is not a ascii file\nERROR\\| ") + name +
+                                " is a GDSII or OASIS file: write it as a text layout first with tools/kerfel-import "
+                                "\\(see docs/KLAYOUT\\.md\\)\n$"));
+  }
   design.m_libFileName = testing::TempDir() + "missing.ascii.gz";
-  EXPECT_TRUE(endsRunWith([&] { design.readAll(); }, 1, "^ERROR\\| cannot open file: .*missing\\.ascii\\.gz\n$"));
+  EXPECT_TRUE(endsRunWith([&] { design.readAll(); }, 1,
+                          "^ERROR\\| cannot open file: .*missing\\.ascii\\.gz: No such file or directory\n$"));
+  design.m_libFileName = testing::TempDir() + "folder.ascii";
+  mkdir(design.m_libFileName.c_str(), 0700);
+  EXPECT_TRUE(endsRunWith([&] { design.readAll(); }, 1, "^ERROR\\| cannot open file: .*folder\\.ascii: Is a directory\n$"));
+}
+
+// A file without line breaks (a device of zeros, a binary file) ends at the line limit instead
+// of filling memory.
+TEST(DesignReaderErrors, RejectsLinesBeyondTheLimit) {
+  Kerfel_Orvane13 design;
+  std::istringstream in("HEADER 5\n" + std::string((64 << 20) + 1, '0'));
+  EXPECT_TRUE(endsRunWith([&] { design.readSearchUntil(in, "BOX", ""); }, 1,
+                          "^ERROR\\| line 2 is longer than 67108864 characters; this is not a text layout\n$"));
 }

@@ -17,7 +17,9 @@ TEST(ParallelWork, AnExceptionOfAnyThreadReachesTheCaller) {
                                }),
                  std::bad_alloc)
         << threads;
-    if (threads == 1) EXPECT_EQ(calls.load(), 6);  // on one thread the order is fixed
+    if (threads == 1) {
+      EXPECT_EQ(calls.load(), 6);  // on one thread the order is fixed
+    }
   }
 }
 

@@ -1,5 +1,5 @@
-"""Tests of the solver stand-in solver/gurobi.sh, run in a temporary working directory the way
-the generated C-shell script starts it. Run with Debian's /usr/bin/python3 (numpy, scipy)."""
+"""Tests of the HiGHS solver stand-in solver/gurobi-highs.sh, run in a temporary working directory
+the way the generated C-shell script starts gurobi.sh. Run with Debian's /usr/bin/python3 (numpy, scipy)."""
 
 import os
 import random
@@ -11,7 +11,7 @@ import unittest
 import numpy as np
 
 SOURCE_DIR = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-GUROBI_SH = os.path.join(SOURCE_DIR, "solver", "gurobi.sh")
+GUROBI_SH = os.path.join(SOURCE_DIR, "solver", "gurobi-highs.sh")
 sys.path.insert(0, os.path.join(SOURCE_DIR, "solver"))
 import kerfel_milp  # noqa: E402
 SCRIPT = 'from gurobipy import *\nm = read("problem.lp");\nm.optimize();\nm.write("problem.sol");\nquit\n'

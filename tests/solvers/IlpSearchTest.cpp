@@ -4,7 +4,6 @@
 #include <limits>
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "solvers/IlpSearch.h"
@@ -32,21 +31,6 @@ TEST(IlpSearch, FindsTheEnumeratedOptimumOfRandomModels) {
     const ilpsearch::Result annealed = ilpsearch::anneal(model, round, 5000, kNoDeadline);
     EXPECT_EQ(model.firstViolatedRow(annealed.values), -1);
     EXPECT_NEAR(annealed.objective, optimum, 1e-9);
-
-    // Annealing in two parts on two threads joins them into a state that satisfies every row;
-    // the parts run one after another, last first, join the same.
-    ilpsearch::SharedAnneal inParallel(model, round, 5000, 2);
-    std::vector<std::thread> threads;
-    for (int part = 0; part < inParallel.parts(); ++part) {
-      threads.emplace_back([&inParallel, part]() { inParallel.runPart(part, kNoDeadline); });
-    }
-    for (std::thread& thread : threads) thread.join();
-    const ilpsearch::Result joined = inParallel.join();
-    EXPECT_EQ(model.firstViolatedRow(joined.values), -1);
-    EXPECT_NEAR(joined.objective, model.objectiveValue(joined.values), 1e-9);
-    ilpsearch::SharedAnneal oneAfterAnother(model, round, 5000, 2);
-    for (int part = oneAfterAnother.parts() - 1; part >= 0; --part) oneAfterAnother.runPart(part, kNoDeadline);
-    EXPECT_EQ(oneAfterAnother.join().values, joined.values);
 
     // Branch and bound from a poor incumbent still proves the optimum.
     const ilpsearch::Result poor = ilpsearch::anneal(model, round, 0, kNoDeadline);

@@ -128,6 +128,21 @@ TEST(ReadbackOfAnEmptyModel, AcceptsASolutionWithoutValues) {
   }
 }
 
+// The header goes into the report: a long one is cut to its first 1000 bytes; names and values
+// quoted in messages are short and escaped.
+TEST_F(ReadbackTest, SolverTextIsQuotedBounded) {
+  const std::string values = "x_0 1\nx_1 0\nx_2 1\ne_0 1\ne_1 0\n";
+  readBack("# " + std::string(5000000, 'h') + "\n" + values);
+  ASSERT_EQ(m_driver.m_solverFigures[m_component].header, "# " + std::string(998, 'h') + "...");
+  EXPECT_EQ(colors(), (std::vector<int>{1, 0, 1}));
+
+  ilptest::writeFile("problem.sol", "#\nx_0 " + std::string(5000, '7') + "\x01\n");
+  ::testing::internal::CaptureStdout();
+  EXPECT_TRUE(endsRunWith([&] { m_driver.parseIlpSolution(m_component); }, 1,
+                          "^ERROR\\| problem\\.sol line 2: x_0 has no integer value \\(found \"7{40}\\.\\.\\.\"\\)\n$"));
+  ::testing::internal::GetCapturedStdout();
+}
+
 TEST_F(ReadbackTest, MissingSolutionFileEndsTheRun) {
   EXPECT_TRUE(endsRunWith([&] { m_driver.parseIlpSolution(m_component); }, 1,
                           "ERROR\\| cannot open ILP solution file problem.sol"));

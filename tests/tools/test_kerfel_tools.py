@@ -2,6 +2,7 @@
 tools/klayout-batch, which hands over the arguments: the test case class to run and the
 path of the kerfel binary), because building fixtures and reference results needs pya."""
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -172,7 +173,26 @@ class ImportTest(unittest.TestCase):
                                  reference.rectilinear().area())
                 self.assertTrue((written ^ reference.rectilinear()).is_empty())
                 self.assertIn("STAT | wrote %s: %d polygons" % (output, len(elements)), log)
+                self.assertIn("STAT | decompose it with: kerfel -inlib %s -layer 7" % output, log)
                 self.assert_kerfel_reads(output, len(elements))
+
+    def test_export_with_the_import_scale_lands_on_the_source(self):
+        imported = os.path.join(self.directory.name, "scaled3.ascii")
+        exported = os.path.join(self.directory.name, "scaled3_back.gds")
+        status, log = run_tool("kerfel-import", self.gds, imported, "-cell", "TOP", "-layer", 1,
+                               "-scale", 3)
+        self.assertEqual(status, 0, log)
+        status, log = run_tool("kerfel-export", imported, exported, "-scale", 3)
+        self.assertEqual(status, 0, log)
+        layout = pya.Layout()
+        layout.read(exported)
+        back = pya.Region(layout.top_cell().begin_shapes_rec(layout.find_layer(1, 0)))
+        source = pya.Layout()
+        source.read(self.gds)
+        original = pya.Region(source.cell("TOP").begin_shapes_rec(source.find_layer(1, 0)))
+        # Compared in micrometres: the two layouts have different database units.
+        to_um = lambda region, dbu: region.transformed(pya.ICplxTrans(dbu * 1000, 0, False, 0, 0))
+        self.assertTrue((to_um(back, layout.dbu) ^ to_um(original.merged(), source.dbu)).is_empty())
 
     def test_coarse_database_unit_is_written_in_nanometres(self):
         layout = pya.Layout()
@@ -266,6 +286,27 @@ ENDLIB
                 self.assertEqual(counts, self.EXPECTED_COUNTS)
                 self.assertAlmostEqual(layout.dbu, 0.005)
                 self.assertEqual(top.bbox(), pya.Box(-5, -40, 100, 40))
+
+    # The picture's legend label of each layer of the map.
+    PICTURE_LABELS = {"mask 0": "mask 0", "mask 1": "mask 1", "wires set aside": "set aside (no mask)",
+                      "placed end-cuts": "placed end-cut", "unresolved conflicts": "unresolved conflict",
+                      "stitches": "used stitch"}
+
+    def test_layer_properties_have_the_colours_of_the_picture(self):
+        if not KERFEL_BINARY:
+            self.skipTest("no kerfel binary given")
+        picture = os.path.join(self.directory.name, "picture.svg")
+        subprocess.run([KERFEL_BINARY, "-inlib", self.text, "-solver", "fast", "-svg", picture],
+                       cwd=self.directory.name, stdout=subprocess.DEVNULL, check=True)
+        with open(picture) as svg:
+            legend = re.findall(r'<rect x="\d+" y="29" [^>]*fill="([^"]+)" stroke="([^"]+)"[^>]*/>'
+                                r'<text [^>]*>([^<]+)</text>', svg.read())
+        picture_colours = {label: stroke if fill == "white" else fill for fill, stroke, label in legend}
+        with open(os.path.join(TOOLS_DIR, "kerfel.lyp")) as lyp:
+            entries = re.findall(r"<fill-color>([^<]+)</fill-color>.*?<name>([^<]+)</name>", lyp.read(), re.S)
+        self.assertEqual(len(entries), len(self.PICTURE_LABELS))
+        for colour, name in entries:
+            self.assertEqual(colour, picture_colours[self.PICTURE_LABELS[name]], name)
 
     def test_layer_properties_name_every_layer_of_the_map(self):
         generated = os.path.join(self.directory.name, "generated.lyp")
