@@ -73,6 +73,7 @@ class Kerfel : public Design {
   bool m_bPreSelect = false;
   bool m_bComplete = false;  // "-complete": the set-aside wires take masks after the solve
   bool m_bHelpAsked = false;  // "-help" was given: the usage is wanted, not an error
+  int m_maxMemoryMegabytes = 0;  // "-maxmemory"; 0: the machine's physical memory
 
   // Result files by the option that asks for them ("-outlib", "-report", "-svg", "-rdb"): the path.
   std::map<std::string, std::string> m_resultFiles;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "layout/DuplicateWires.h"
 #include "run/messages.h"
 #include "run/vLibTimer.h"
 
@@ -34,6 +35,7 @@ constexpr OptionHelp kMoreOptions[] = {
     {"-seed", "followed by an integer, the seed of fast and exact (default: 1)"},
     {"-threads", "followed by an integer, the threads of fast and exact (default: 1)"},
     {"-solvertimeout", "followed by seconds, the longest one solver run may take (default: 3600)"},
+    {"-maxmemory", "followed by an integer, the MB of memory the run may use (default: the physical memory)"},
     {"-algo", "followed by an integer, accepted; no effect"},
     {"-simdg", "followed by an integer, accepted; no effect"},
     {"-readsmall", "followed by a bool, accepted; no effect"},
@@ -82,6 +84,7 @@ void Kerfel_Orvane13::run() {
   checkOutputPaths();
   try {
     readAll();
+    reportRepeatedWires(m_out, m_Metals);
     solve();
   } catch (...) {
     removeResultFiles();

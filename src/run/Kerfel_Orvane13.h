@@ -55,8 +55,16 @@ class Kerfel_Orvane13 : public Kerfel {
   const IlpModel& modelOf(int component);  // built from the run state on first use, then kept
   void buildModels();                      // of every component, on the solver's threads
   void writeIlpFile(int component);
+  // A short end-cut cycle of a conflict pair: a third node with a candidate to each of the two.
   bool searchShortEndCutCycle(int component, int id1, int id2, std::vector<int>& thirds, std::vector<int>& cuts1,
                               std::vector<int>& cuts2);
+  // Per node of a component, its candidates' other nodes with the candidate, by node number.
+  using CutsByNode = std::vector<std::vector<std::pair<int, Endcut*>>>;
+  CutsByNode cutsByNode(int component) const;
+  // The same search with the component's candidates by node, which lets it merge two short
+  // lists instead of looking at every common conflict neighbour.
+  bool searchShortEndCutCycle(int component, int id1, int id2, const CutsByNode& cuts, std::vector<int>& thirds,
+                              std::vector<int>& cuts1, std::vector<int>& cuts2) const;
   void parseIlpSolution(int component);
   // Checks every value of a solution of the component's model and stores the masks and placed
   // end-cuts into the layout records; a value out of range ends the run.
