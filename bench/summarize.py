@@ -22,6 +22,8 @@ GALLERY_BUDGET_SHARE = 0.25
 GALLERIES = {'nangate45_gallery_metal1', 'sg13g2_stdcell_gallery_metal1'}
 OBJECTIVE_TOLERANCE = 1e-9
 SPEED_UP_TARGET = 1.6
+# What follows this line in the document is written by hand and kept as it is.
+HAND_WRITTEN_MARK = '<!-- Sections below are written by hand; bench/summarize.py keeps them. -->'
 
 
 def read(path):
@@ -231,12 +233,13 @@ def fast_table(pairs):
 
 
 def threads_table(runs, names):
-    """The table of the two-thread runs and, per run, whether it met the speed-up target (None:
-    no figures); no lines when there is no such run."""
+    """The table of the two-thread runs and, per run, whether it met the speed-up target and
+    whether its objective is at most the one-thread one (None: no figures); no lines when there
+    is no such run."""
     lines = ['| layout | wires | colour assignment, 1 thread (wall s) | 2 threads (wall s) | speed-up '
              '| objective, 1 thread | objective, 2 threads |',
              '|---|--:|--:|--:|--:|--:|--:|']
-    met = []
+    met, never_worse = [], []
     for name in names:
         if not recorded(runs, name + '.fast2'):
             continue
@@ -247,7 +250,9 @@ def threads_table(runs, names):
                      f"| {fmt_objective(one['objective'])} | {fmt_objective(two['objective'])} |")
         both = one['wall_color'] and two['wall_color']
         met.append(one['wall_color'] / two['wall_color'] >= SPEED_UP_TARGET if both else None)
-    return (lines, met) if met else ([], [])
+        objectives = one['objective'] is not None and two['objective'] is not None
+        never_worse.append(two['objective'] <= one['objective'] + 1e-9 if objectives else None)
+    return (lines, met, never_worse) if met else ([], [], [])
 
 
 def count_line(text, flags):
@@ -278,13 +283,13 @@ def fast_section(runs, names, limit):
            'objective at most the stand-in\'s (to within 1e-9) and the fast colour assignment within the',
            'budget; the fast run must flag no component.', '']
     doc += fast_table(pairs)
-    threads, speed_ups_met = threads_table(runs, names)
+    threads, speed_ups_met, never_worse = threads_table(runs, names)
     if threads:
         doc += ['', '### Two threads', '',
                 'The generated and the real layout of most input wires with `-solver fast -threads 2` as well.',
                 'Wall-clock seconds of the colour assignment (the report\'s `wall_seconds`; CPU seconds add up',
                 'over the threads); speed-up = one thread / two threads. '
-                f'The target: at least {SPEED_UP_TARGET}.', ''] + threads
+                f'The targets: at least {SPEED_UP_TARGET}, and an objective at most the one-thread one.', ''] + threads
     comparisons = [c for _, _, _, c in pairs]
     flagged = sum(int(f['flagged'] or 0) for _, _, f, _ in pairs)
     doc += ['', count_line('fast objective at most the stand-in\'s', [c['better'] for c in comparisons]),
@@ -294,12 +299,20 @@ def fast_section(runs, names, limit):
             f'- flagged components in the fast runs: {flagged}']
     if threads:
         doc.append(count_line(f'two threads at least {SPEED_UP_TARGET} times faster', speed_ups_met))
+        doc.append(count_line('two threads never worse than one', never_worse))
     doc.append('')
     return doc
 
 
+def hand_written_part(previous):
+    """The hand-written sections of the previous document, from the mark on ('' if none)."""
+    start = previous.find(HAND_WRITTEN_MARK)
+    return '' if start < 0 else '\n' + previous[start:]
+
+
 def main():
     runs, out, names = sys.argv[1], sys.argv[2], sys.argv[3:]
+    out_before = open(out).read() if os.path.exists(out) else ''
     rows = [load(runs, n) for n in names if recorded(runs, n)]
     generated = [r for r in rows if r['name'].startswith('gen_')]
     real = [r for r in rows if not r['name'].startswith('gen_')]
@@ -335,7 +348,7 @@ def main():
     doc += solver_table(rows) + ['']
     doc += fast_section(runs, names, limit)
     with open(out, 'w') as f:
-        f.write('\n'.join(doc))
+        f.write('\n'.join(doc) + hand_written_part(out_before))
 
 
 if __name__ == '__main__':

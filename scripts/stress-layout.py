@@ -6,6 +6,10 @@
     stress-layout.py grid N FILE    about N wires on a square grid, each in conflict with its
                                     neighbours on all sides, diagonals included
     stress-layout.py staircase N FILE   one wire: a staircase polygon of N steps, 2 N + 2 vertices
+    stress-layout.py tiny N FILE    about N squares of side 2 on a square grid of pitch 4: a dense
+                                    cluster of conflicting wires, the pairs growing with N squared
+    stress-layout.py pile N FILE    N copies of one 60 x 60 square at the same place
+    stress-layout.py wirepile N FILE    N copies of one 2000 x 40 wire at the same place
 
 Wires are 60 x 60 squares 60 apart, closer than the default same-mask spacing of 120, while
 wires two steps apart are 180 apart and do not conflict. Staircase steps are 60 wide and high.
@@ -18,9 +22,13 @@ SIZE = 60
 PITCH = 120
 
 
-def square(x, y):
+def rectangle(x, y, width, height):
     return (f"BOUNDARY\nLAYER: 1\nDATATYPE: 0\n"
-            f"XY: {x}: {y}, {x + SIZE}: {y}, {x + SIZE}: {y + SIZE}, {x}: {y + SIZE}, {x}: {y}\nENDEL\n")
+            f"XY: {x}: {y}, {x + width}: {y}, {x + width}: {y + height}, {x}: {y + height}, {x}: {y}\nENDEL\n")
+
+
+def square(x, y):
+    return rectangle(x, y, SIZE, SIZE)
 
 
 def staircase(steps):
@@ -35,6 +43,13 @@ def staircase(steps):
 def elements(kind, count):
     if kind == "staircase":
         return [staircase(count)]
+    if kind == "tiny":
+        side = math.isqrt(count)
+        return (rectangle(4 * i, 4 * j, 2, 2) for j in range(side) for i in range(side))
+    if kind == "pile":
+        return (square(0, 0) for _ in range(count))
+    if kind == "wirepile":
+        return (rectangle(0, 0, 2000, 40) for _ in range(count))
     return (square(x, y) for x, y in positions(kind, count))
 
 
@@ -46,7 +61,7 @@ def positions(kind, count):
 
 
 def main(argv):
-    if len(argv) != 4 or argv[1] not in ("chain", "grid", "staircase") or not argv[2].isdigit():
+    if len(argv) != 4 or argv[1] not in ("chain", "grid", "staircase", "tiny", "pile", "wirepile") or not argv[2].isdigit():
         sys.stderr.write(__doc__)
         return 2
     with open(argv[3], "w") as out:

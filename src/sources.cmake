@@ -5,10 +5,12 @@ set(KERFEL_CORE_SOURCES
   ${KERFEL_SOURCE_ROOT}/src/run/InputExcerpt.cpp
   ${KERFEL_SOURCE_ROOT}/src/run/Kerfel.cpp
   ${KERFEL_SOURCE_ROOT}/src/run/Kerfel_Orvane13.cpp
+  ${KERFEL_SOURCE_ROOT}/src/run/MemoryLimit.cpp
   ${KERFEL_SOURCE_ROOT}/src/run/vLibTimer.cpp
   ${KERFEL_SOURCE_ROOT}/src/run/WorkingFiles.cpp
   ${KERFEL_SOURCE_ROOT}/src/layout/CoordinateScale.cpp
   ${KERFEL_SOURCE_ROOT}/src/layout/DesignReader.cpp
+  ${KERFEL_SOURCE_ROOT}/src/layout/DuplicateWires.cpp
   ${KERFEL_SOURCE_ROOT}/src/layout/myShape.cpp
   ${KERFEL_SOURCE_ROOT}/src/layout/mySuperShape.cpp
   ${KERFEL_SOURCE_ROOT}/src/wiregraph/DesignRelations.cpp
@@ -39,6 +41,7 @@ set(KERFEL_CORE_SOURCES
   ${KERFEL_SOURCE_ROOT}/src/solvers/StandaloneSolve.cpp
   ${KERFEL_SOURCE_ROOT}/src/solvers/vLibGurobi.cpp
   ${KERFEL_SOURCE_ROOT}/src/results/Kerfel_Orvane13Picture.cpp
+  ${KERFEL_SOURCE_ROOT}/src/results/Kerfel_Orvane13ReportDatabase.cpp
   ${KERFEL_SOURCE_ROOT}/src/results/Kerfel_Orvane13Results.cpp
   ${KERFEL_SOURCE_ROOT}/src/results/ResultFiles.cpp
   ${KERFEL_SOURCE_ROOT}/src/results/ResultGeometry.cpp

@@ -3,8 +3,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "run/Kerfel_Orvane13.h"
+#include "run/MemoryLimit.h"
 #include "run/RunError.h"
 #include "run/messages.h"
 #include "solvers/vLibGurobi.h"
@@ -25,8 +27,15 @@ void claimWorkingDirectory() {
   }
 }
 
+// "-maxmemory", or the machine's physical memory: a run that needs more ends with an error
+// instead of swapping the machine to a halt or being killed without a word.
+int memoryLimitMegabytes(const Kerfel_Orvane13& kerfel) {
+  return kerfel.m_maxMemoryMegabytes > 0 ? kerfel.m_maxMemoryMegabytes : (int)physicalMemoryMegabytes();
+}
+
 int run(Kerfel_Orvane13& kerfel, int argc, char** argv) {
   if (!kerfel.acceptCommandLine(argc, argv)) return kerfel.m_bHelpAsked ? 0 : 1;
+  limitMemory(memoryLimitMegabytes(kerfel));
   claimWorkingDirectory();
   kerfel.run();
   return 0;
@@ -42,5 +51,10 @@ int main(int argc, char** argv) {
   } catch (const RunError& error) {
     std::fputs(error.what(), stdout);
     return error.exitStatus();
+  } catch (const std::bad_alloc&) {
+    // The run has removed its result files already; what is left to do needs little memory.
+    restoreMemoryLimit();
+    std::fprintf(stdout, msg::kOutOfMemory, memoryLimitMegabytes(kerfel));
+    return 1;
   }
 }

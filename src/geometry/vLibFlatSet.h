@@ -3,7 +3,8 @@
 // ascending address) at the cost of one element per member instead of a separately allocated
 // tree node. It holds the neighbour sets of the layout records, of which a large layout has
 // millions, most with a handful of members. An insertion moves the members after it, so the
-// set suits tens to thousands of members; insertions in ascending order only append.
+// set suits tens to thousands of members; insertions in ascending order only append, and a range
+// of members is inserted in one sort and merge.
 #include <algorithm>
 #include <cstddef>
 #include <functional>
@@ -40,9 +41,17 @@ class vFlatSet {
     if (!Compare()(value, *at)) return {at, false};
     return {m_members.insert(at, value), true};
   }
+  // Many members at once, in any order: sorted and merged in O((n + k) log k) instead of
+  // moving the members once per value.
   template <class InputIt>
   void insert(InputIt first, InputIt last) {
-    for (; first != last; ++first) insert(*first);
+    const std::size_t old = m_members.size();
+    m_members.insert(m_members.end(), first, last);
+    const auto middle = m_members.begin() + (std::ptrdiff_t)old;
+    std::sort(middle, m_members.end(), Compare());
+    std::inplace_merge(m_members.begin(), middle, m_members.end(), Compare());
+    const auto equivalent = [](const T& a, const T& b) { return !Compare()(a, b) && !Compare()(b, a); };
+    m_members.erase(std::unique(m_members.begin(), m_members.end(), equivalent), m_members.end());
   }
 
   iterator find(const T& value) const {
@@ -64,5 +73,23 @@ class vFlatSet {
  private:
   std::vector<T> m_members;
 };
+
+// Inserts every link (owner, member) into the owner's set, one sorted range per owner, and
+// empties the list: links gathered over many owners cost a sort instead of one move of an
+// owner's members per link.
+template <class Owner, class T, class Compare>
+void insertLinks(std::vector<std::pair<Owner*, T>>& links, vFlatSet<T, Compare> Owner::*set) {
+  std::sort(links.begin(), links.end(), [](const std::pair<Owner*, T>& a, const std::pair<Owner*, T>& b) {
+    return std::less<Owner*>()(a.first, b.first);
+  });
+  std::vector<T> members;
+  for (auto first = links.begin(); first != links.end();) {
+    Owner* owner = first->first;
+    members.clear();
+    for (; first != links.end() && first->first == owner; ++first) members.push_back(first->second);
+    (owner->*set).insert(members.begin(), members.end());
+  }
+  links.clear();
+}
 
 }  // namespace vLib

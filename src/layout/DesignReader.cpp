@@ -31,13 +31,23 @@ constexpr int kMaxLineLength = 64 << 20;
 
 bool startsWith(const std::string& line, size_t pos, const char* word) { return line.compare(pos, std::strlen(word), word) == 0; }
 
+// The value of a record line such as "STRNAME top": what follows the keyword, without the
+// blanks and colon before it and the blanks (a carriage return included) after it.
+std::string recordValue(const std::string& line, size_t keywordEnd) {
+  const size_t begin = line.find_first_not_of(" \t:", keywordEnd);
+  if (begin == std::string::npos) return {};
+  return line.substr(begin, line.find_last_not_of(" \t\r") + 1 - begin);
+}
+
 // Notes the records that the element search passes over but that tell whether the file is
-// whole and flat: ENDLIB, and placements of other structures.
+// whole and flat (ENDLIB, and placements of other structures), and which structure is the top.
 void noteRecord(Design& design, const std::string& line) {
   const size_t pos = line.find_first_not_of(" \t");
   if (pos == std::string::npos) return;
   if (startsWith(line, pos, "ENDLIB")) design.m_readEndLib = true;
   if (startsWith(line, pos, "SREF") || startsWith(line, pos, "AREF")) ++design.m_readPlacements;
+  if (startsWith(line, pos, "STRNAME")) design.m_readStructures.push_back(recordValue(line, pos + 7));
+  if (startsWith(line, pos, "SNAME")) design.m_readPlacedStructures.insert(recordValue(line, pos + 5));
 }
 
 // Reads up to the next newline (taken, not stored) or the end of the file into line; terminated
@@ -198,6 +208,13 @@ void Design::readASCII() {
   while (readBlock(in, scale)) {
   }
   reportReading(in.eof());
+}
+
+std::string Design::topStructure() const {
+  for (const std::string& name : m_readStructures) {
+    if (!name.empty() && m_readPlacedStructures.count(name) == 0) return name;
+  }
+  return "top";
 }
 
 void Design::reportReading(bool atEndOfFile) const {

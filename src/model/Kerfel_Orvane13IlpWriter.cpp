@@ -44,11 +44,13 @@ struct ConflictPair {
 class ModelBuilder {
  public:
   ModelBuilder(Kerfel_Orvane13& driver, int component) : m_driver(driver), m_component(component) {
+    const Kerfel_Orvane13::CutsByNode cutsByNode = driver.cutsByNode(component);
+    std::vector<int> thirds;
     for (const std::pair<int, int>& pair : entryOf(driver.m_conflictSets, component)) {
       ConflictPair conflict{pair.first, pair.second, driver.getEndcut(component, pair.first, pair.second), {}, {}};
       if (conflict.cut == nullptr) {
-        std::vector<int> thirds;
-        driver.searchShortEndCutCycle(component, pair.first, pair.second, thirds, conflict.cuts1, conflict.cuts2);
+        driver.searchShortEndCutCycle(component, pair.first, pair.second, cutsByNode, thirds, conflict.cuts1,
+                                      conflict.cuts2);
       }
       m_conflicts.push_back(conflict);
     }
@@ -180,6 +182,28 @@ void Kerfel_Orvane13::writeIlpFile(int component) {
 
 bool Kerfel_Orvane13::searchShortEndCutCycle(int component, int id1, int id2, std::vector<int>& thirds,
                                              std::vector<int>& cuts1, std::vector<int>& cuts2) {
+  return searchShortEndCutCycle(component, id1, id2, cutsByNode(component), thirds, cuts1, cuts2);
+}
+
+// A candidate is found by its pair (smaller, larger node), so only keys of that form are listed
+// (a pair of equal nodes once).
+Kerfel_Orvane13::CutsByNode Kerfel_Orvane13::cutsByNode(int component) const {
+  CutsByNode byNode(entryOf(m_DGs, component).size());
+  auto list = [&byNode](int node, int other, Endcut* cut) {
+    if (node >= 0 && node < (int)byNode.size()) byNode[node].emplace_back(other, cut);
+  };
+  for (const auto& [pair, cut] : entryOf(m_endCutMaps, component)) {
+    if (pair.first > pair.second) continue;
+    list(pair.first, pair.second, cut);
+    if (pair.first != pair.second) list(pair.second, pair.first, cut);
+  }
+  for (auto& cuts : byNode) std::sort(cuts.begin(), cuts.end());
+  return byNode;
+}
+
+bool Kerfel_Orvane13::searchShortEndCutCycle(int component, int id1, int id2, const CutsByNode& cuts,
+                                             std::vector<int>& thirds, std::vector<int>& cuts1,
+                                             std::vector<int>& cuts2) const {
   thirds.clear();
   cuts1.clear();
   cuts2.clear();
@@ -188,26 +212,28 @@ bool Kerfel_Orvane13::searchShortEndCutCycle(int component, int id1, int id2, st
   mySuperShape* psushape2 = dg[id2];
   vCheck(psushape1->getDgId() == id1, "Kerfel_Orvane13");
   vCheck(psushape2->getDgId() == id2, "Kerfel_Orvane13");
+  if (id1 >= (int)cuts.size() || id2 >= (int)cuts.size()) return false;
 
-  const std::map<std::pair<int, int>, Endcut*>& cuts = entryOf(m_endCutMaps, component);
-  auto cutOf = [&cuts](int a, int b) -> Endcut* {
-    const auto found = cuts.find(std::minmax(a, b));
-    return found == cuts.end() ? nullptr : found->second;
-  };
-  // The third nodes in DG-id order: the neighbour sets are ordered by address, an order that
-  // changes with every change of memory allocation and must not reach the model.
-  std::vector<int> common;
-  for (mySuperShape* third : psushape1->m_conflictSushapes) {
-    if (third->getDgId() != id2 && psushape2->m_conflictSushapes.count(third) != 0) common.push_back(third->getDgId());
-  }
-  std::sort(common.begin(), common.end());
-  for (const int k : common) {
-    Endcut* first = cutOf(id1, k);
-    Endcut* second = cutOf(id2, k);
-    if (first == nullptr || second == nullptr) continue;
-    thirds.push_back(k);
-    cuts1.push_back(first->getLocalId());
-    cuts2.push_back(second->getLocalId());
+  // Third nodes k with a candidate to id1 and one to id2, in ascending order: the two lists
+  // merged. The third node also conflicts with both (as a candidate's nodes do).
+  const auto& of1 = cuts[id1];
+  const auto& of2 = cuts[id2];
+  for (auto a = of1.begin(), b = of2.begin(); a != of1.end() && b != of2.end();) {
+    if (a->first < b->first) {
+      ++a;
+    } else if (b->first < a->first) {
+      ++b;
+    } else {
+      const int k = a->first;
+      if (k != id2 && k >= 0 && k < (int)dg.size() && psushape1->m_conflictSushapes.count(dg[k]) != 0 &&
+          psushape2->m_conflictSushapes.count(dg[k]) != 0) {
+        thirds.push_back(k);
+        cuts1.push_back(a->second->getLocalId());
+        cuts2.push_back(b->second->getLocalId());
+      }
+      ++a;
+      ++b;
+    }
   }
   return !thirds.empty();
 }

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "run/Kerfel_Orvane13.h"
-#include "results/ResultGeometry.h"
 #include "results/TextEscapes.h"
 #include "run/global.h"
 #include "run/messages.h"
@@ -116,15 +115,9 @@ void Kerfel_Orvane13::writePicture(FILE* out) const {
     }
   }
   for (int c = 0; c < (int)m_checks.size(); ++c) {
-    for (const auto& pieces : closestLinkedPieces(m_DGs[c], m_checks[c].unresolvedPairs, &myBox::m_conflictBoxes)) {
-      if (pieces.first) canvas.rect(markerBetween(*pieces.first, *pieces.second, markerSize), kConflict);
-    }
-    for (const auto& pieces : closestLinkedPieces(m_DGs[c], m_checks[c].usedStitches, &myBox::m_touchBoxes)) {
-      if (pieces.first) canvas.rect(markerBetween(*pieces.first, *pieces.second, markerSize), kStitch);
-    }
+    for (const vLib::vBox& marker : conflictMarkers(c, markerSize)) canvas.rect(marker, kConflict);
+    for (const vLib::vBox& marker : stitchMarkers(c, markerSize)) canvas.rect(marker, kStitch);
   }
-  for (const auto& boxes : m_completionConflicts) {
-    if (boxes.first) canvas.rect(markerBetween(*boxes.first, *boxes.second, markerSize), kConflict);
-  }
+  for (const vLib::vBox& marker : completionMarkers(markerSize)) canvas.rect(marker, kConflict);
   std::fprintf(out, "</svg>\n</svg>\n");
 }

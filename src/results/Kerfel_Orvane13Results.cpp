@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr int kMarkerSize = 10;  // smallest side of a marker rectangle, in layout units
 constexpr double kObjectiveTolerance = 1e-6;
 
 // Writes the elements of a text layout in the format the reader accepts.
@@ -84,17 +83,36 @@ void Kerfel_Orvane13::checkComponents() {
   m_checks.clear();
   for (int c = 0; c < (int)m_DGs.size(); ++c) {
     m_checks.push_back(checkComponent(c));
-    const ComponentCheck& check = m_checks.back();
-    const double solution = solutionObjective(figuresOf(c), check, m_alpha);
-    if (!check.feasible) {
-      std::fprintf(m_out, msg::kCheckFailed, c, ("violates " + check.violation).c_str());
-    } else if (!objectiveAgrees(solution, check)) {
-      char text[128];
-      std::snprintf(text, sizeof text, "objective %.10g of the solution, %.10g of its masks and end-cuts", solution,
-                    check.objective);
-      std::fprintf(m_out, msg::kCheckFailed, c, text);
-    }
+    const std::string reason = flagReason(c);
+    if (!reason.empty()) std::fprintf(m_out, msg::kCheckFailed, c, reason.c_str());
   }
+}
+
+std::string Kerfel_Orvane13::flagReason(int c) const {
+  const ComponentCheck& check = m_checks[c];
+  const double solution = solutionObjective(figuresOf(c), check, m_alpha);
+  if (!check.feasible) return "violates " + check.violation;
+  if (objectiveAgrees(solution, check)) return "";
+  char text[128];
+  std::snprintf(text, sizeof text, "objective %.10g of the solution, %.10g of its masks and end-cuts", solution,
+                check.objective);
+  return text;
+}
+
+std::vector<vLib::vBox> Kerfel_Orvane13::conflictMarkers(int c, int minSize) const {
+  return pairMarkers(m_DGs[c], m_checks[c].unresolvedPairs, &myBox::m_conflictBoxes, minSize);
+}
+
+std::vector<vLib::vBox> Kerfel_Orvane13::stitchMarkers(int c, int minSize) const {
+  return pairMarkers(m_DGs[c], m_checks[c].usedStitches, &myBox::m_touchBoxes, minSize);
+}
+
+std::vector<vLib::vBox> Kerfel_Orvane13::completionMarkers(int minSize) const {
+  std::vector<vLib::vBox> markers;
+  for (const auto& boxes : m_completionConflicts) {
+    if (boxes.first) markers.push_back(markerBetween(*boxes.first, *boxes.second, minSize));
+  }
+  return markers;
 }
 
 const SolverFigures& Kerfel_Orvane13::figuresOf(int component) const {
@@ -154,16 +172,10 @@ void Kerfel_Orvane13::writeResultLayout(FILE* out) const {
     }
   }
   for (int c = 0; c < (int)m_checks.size(); ++c) {
-    for (const auto& pieces : closestLinkedPieces(m_DGs[c], m_checks[c].unresolvedPairs, &myBox::m_conflictBoxes)) {
-      if (pieces.first) writer.rectangle(markerLayer, 0, markerBetween(*pieces.first, *pieces.second, kMarkerSize));
-    }
-    for (const auto& pieces : closestLinkedPieces(m_DGs[c], m_checks[c].usedStitches, &myBox::m_touchBoxes)) {
-      if (pieces.first) writer.rectangle(markerLayer, 1, markerBetween(*pieces.first, *pieces.second, kMarkerSize));
-    }
+    for (const vLib::vBox& marker : conflictMarkers(c, kMarkerSize)) writer.rectangle(markerLayer, 0, marker);
+    for (const vLib::vBox& marker : stitchMarkers(c, kMarkerSize)) writer.rectangle(markerLayer, 1, marker);
   }
-  for (const auto& boxes : m_completionConflicts) {
-    if (boxes.first) writer.rectangle(markerLayer, 0, markerBetween(*boxes.first, *boxes.second, kMarkerSize));
-  }
+  for (const vLib::vBox& marker : completionMarkers(kMarkerSize)) writer.rectangle(markerLayer, 0, marker);
   writer.footer();
 }
 

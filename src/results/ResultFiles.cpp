@@ -96,6 +96,7 @@ const std::vector<ResultWriter>& resultWriters() {
        [](const Kerfel_Orvane13& run) { run.printResultFigures(); }},
       {"-svg", [](const Kerfel_Orvane13& run) { return run.pictureFits(); },
        [](const Kerfel_Orvane13& run, FILE* out) { run.writePicture(out); }, nullptr},
+      {"-rdb", always, [](const Kerfel_Orvane13& run, FILE* out) { run.writeReportDatabase(out); }, nullptr},
   };
   return writers;
 }

@@ -139,3 +139,12 @@ std::vector<std::pair<const myBox*, const myBox*>> closestLinkedPieces(const std
   }
   return closest;
 }
+
+std::vector<vLib::vBox> pairMarkers(const std::vector<mySuperShape*>& dg, const std::vector<std::pair<int, int>>& pairs,
+                                    vLib::vFlatSet<myBox*> myBox::*relation, int minSize) {
+  std::vector<vLib::vBox> markers;
+  for (const auto& pieces : closestLinkedPieces(dg, pairs, relation)) {
+    if (pieces.first) markers.push_back(markerBetween(*pieces.first, *pieces.second, minSize));
+  }
+  return markers;
+}

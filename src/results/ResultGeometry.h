@@ -40,6 +40,9 @@ class DatabaseUnits {
 // rectangles where a region has a hole or its outline touches itself.
 std::vector<DbPolygon> regionPolygons(const std::vector<DbBox>& boxes);
 
+// Smallest side of a marker in the result layout and the report database, in layout units.
+constexpr int kMarkerSize = 10;
+
 // A rectangle marking the space between two boxes (their gap, or their common part when they
 // meet), grown to at least minSize in each direction so that it can be seen.
 vLib::vBox markerBetween(const vLib::vBox& a, const vLib::vBox& b, int minSize);
@@ -52,3 +55,8 @@ vLib::vBox markerBetween(const vLib::vBox& a, const vLib::vBox& b, int minSize);
 std::vector<std::pair<const myBox*, const myBox*>> closestLinkedPieces(const std::vector<mySuperShape*>& dg,
                                                                        const std::vector<std::pair<int, int>>& pairs,
                                                                        vLib::vFlatSet<myBox*> myBox::*relation);
+
+// A marker between the closest linked pieces of every pair that has such pieces (see
+// closestLinkedPieces and markerBetween), in the order of the pairs.
+std::vector<vLib::vBox> pairMarkers(const std::vector<mySuperShape*>& dg, const std::vector<std::pair<int, int>>& pairs,
+                                    vLib::vFlatSet<myBox*> myBox::*relation, int minSize);

@@ -9,7 +9,7 @@
 class Kerfel_Orvane13;
 
 struct ResultWriter {
-  const char* option;  // "-outlib", "-report", "-svg"
+  const char* option;  // "-outlib", "-report", "-svg", "-rdb"
   // Whether the file is to be written at all; a writer that declines says why (a warning).
   bool (*wanted)(const Kerfel_Orvane13& run);
   void (*write)(const Kerfel_Orvane13& run, FILE* out);

@@ -44,6 +44,8 @@ class Design {
   int readLayerNum(std::istream& in, const std::string& key);
   bool readBlock(std::istream& in, const CoordinateScale& scale);
   void reportReading(bool atEndOfFile) const;
+  // The first structure read that no SREF or AREF places, or "top" when the file names none.
+  std::string topStructure() const;
 
   // Wire relations and components
   void generateLGs();
@@ -122,12 +124,14 @@ class Design {
 
   // Reader state: number of the last line read, for messages; points moved to the nearest
   // nanometre; whether ENDLIB was seen; SREF and AREF placements passed over; the layers of
-  // the elements met.
+  // the elements met; the structures defined (in file order) and those placed by SREF or AREF.
   int m_readLineNo = 0;
   long long m_readMovedPoints = 0;
   bool m_readEndLib = false;
   int m_readPlacements = 0;
   std::set<int> m_readLayers;
+  std::vector<std::string> m_readStructures;
+  std::set<std::string> m_readPlacedStructures;
   // The input's UNITS line: user units and metres per database unit; coordinates were
   // multiplied by m_dbScale (metres per unit / 1e-9) when read, and rounded to whole units.
   double m_unitsUser = 0.001;

@@ -73,8 +73,9 @@ class Kerfel : public Design {
   bool m_bPreSelect = false;
   bool m_bComplete = false;  // "-complete": the set-aside wires take masks after the solve
   bool m_bHelpAsked = false;  // "-help" was given: the usage is wanted, not an error
+  int m_maxMemoryMegabytes = 0;  // "-maxmemory"; 0: the machine's physical memory
 
-  // Result files by the option that asks for them ("-outlib", "-report", "-svg"): the path.
+  // Result files by the option that asks for them ("-outlib", "-report", "-svg", "-rdb"): the path.
   std::map<std::string, std::string> m_resultFiles;
   int m_cutLayer = -1;       // "-cutlayer": layer of placed end-cuts; -1 is the layer + 100
   int m_markerLayer = -1;    // "-markerlayer": layer of markers; -1 is the layer + 101

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "layout/DuplicateWires.h"
 #include "run/messages.h"
 #include "run/vLibTimer.h"
 
@@ -29,11 +30,13 @@ constexpr OptionHelp kMoreOptions[] = {
     {"-report", "followed by a file name, write a JSON report"},
     {"-svg", "followed by a file name, write a picture of the decomposition"},
     {"-svgwin", "followed by x1,y1,x2,y2, draw only this window of the layout"},
+    {"-rdb", "followed by a file name, write the findings as a KLayout marker database"},
     {"-solver", "followed by script, fast or exact, how components are solved (default: script)"},
     {"-timelimit", "followed by seconds, a bound on the colour assignment of fast and exact (default: none)"},
     {"-seed", "followed by an integer, the seed of fast and exact (default: 1)"},
     {"-threads", "followed by an integer, the threads of fast and exact (default: 1)"},
     {"-solvertimeout", "followed by seconds, the longest one solver run may take (default: 3600)"},
+    {"-maxmemory", "followed by an integer, the MB of memory the run may use (default: the physical memory)"},
     {"-algo", "followed by an integer, accepted; no effect"},
     {"-simdg", "followed by an integer, accepted; no effect"},
     {"-readsmall", "followed by a bool, accepted; no effect"},
@@ -82,6 +85,7 @@ void Kerfel_Orvane13::run() {
   checkOutputPaths();
   try {
     readAll();
+    reportRepeatedWires(m_out, m_Metals);
     solve();
   } catch (...) {
     removeResultFiles();

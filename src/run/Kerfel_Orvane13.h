@@ -10,10 +10,12 @@
 //   results/ResultFiles.cpp              the result files: which, and how they are written
 //   results/Kerfel_Orvane13Results.cpp   the decomposed layout and the report
 //   results/Kerfel_Orvane13Picture.cpp   the picture
+//   results/Kerfel_Orvane13ReportDatabase.cpp  the findings for a layout viewer's marker browser
 #include <chrono>
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -55,8 +57,16 @@ class Kerfel_Orvane13 : public Kerfel {
   const IlpModel& modelOf(int component);  // built from the run state on first use, then kept
   void buildModels();                      // of every component, on the solver's threads
   void writeIlpFile(int component);
+  // A short end-cut cycle of a conflict pair: a third node with a candidate to each of the two.
   bool searchShortEndCutCycle(int component, int id1, int id2, std::vector<int>& thirds, std::vector<int>& cuts1,
                               std::vector<int>& cuts2);
+  // Per node of a component, its candidates' other nodes with the candidate, by node number.
+  using CutsByNode = std::vector<std::vector<std::pair<int, Endcut*>>>;
+  CutsByNode cutsByNode(int component) const;
+  // The same search with the component's candidates by node, which lets it merge two short
+  // lists instead of looking at every common conflict neighbour.
+  bool searchShortEndCutCycle(int component, int id1, int id2, const CutsByNode& cuts, std::vector<int>& thirds,
+                              std::vector<int>& cuts1, std::vector<int>& cuts2) const;
   void parseIlpSolution(int component);
   // Checks every value of a solution of the component's model and stores the masks and placed
   // end-cuts into the layout records; a value out of range ends the run.
@@ -81,6 +91,9 @@ class Kerfel_Orvane13 : public Kerfel {
   void printResultFigures() const;
   bool pictureFits() const;
   void writePicture(FILE* out) const;
+  void writeReportDatabase(FILE* out) const;
+  // Why a checked component is flagged (a violated row, or two objectives), or empty.
+  std::string flagReason(int component) const;
 
   std::vector<SolverFigures> m_solverFigures;  // per component, from its solution
   std::vector<ComponentCheck> m_checks;        // per component, filled by writeResults
@@ -100,4 +113,9 @@ class Kerfel_Orvane13 : public Kerfel {
   const SolverFigures& figuresOf(int component) const;
   int setAsideMaskOf(const myShape& wire) const;  // INIT_COLOR without one
   ResultFigures resultFiguresOf(int component) const;
+  // Markers of a checked component's unresolved conflicts and used stitches, in layout units.
+  std::vector<vLib::vBox> conflictMarkers(int component, int minSize) const;
+  std::vector<vLib::vBox> stitchMarkers(int component, int minSize) const;
+  // Markers of the conflicts the completion of the set-aside wires left ("-complete").
+  std::vector<vLib::vBox> completionMarkers(int minSize) const;
 };

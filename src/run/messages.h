@@ -22,6 +22,8 @@ constexpr const char* kWorkDirInUse =
 constexpr const char* kCannotLock = "ERROR| cannot create %s in the working directory: %s\n";
 constexpr const char* kWorkingFileNotRegular =
     "ERROR| %s in the working directory is a symbolic link or not a regular file; remove it or run in a directory of its own\n";
+constexpr const char* kOutOfMemory =
+    "ERROR| out of memory: the run needs more than %d MB (-maxmemory); nothing was written\n";
 
 // Layout reader
 constexpr const char* kNotAscii = "ERROR| is not a ascii file\n";
@@ -46,6 +48,8 @@ constexpr const char* kPlacementsNotExpanded =
 constexpr const char* kLayerEmpty = "Warning| layer %d holds no wire; the file's elements are on layers %s: choose one with -layer\n";
 constexpr const char* kNoElements = "Warning| layer %d holds no wire: the file has no BOUNDARY or BOX element\n";
 constexpr const char* kPolygonNotSimple = "Warning| wire %d: polygon edges cross or touch at (%d, %d); the wire has no boxes\n";
+constexpr const char* kRepeatedWires =
+    "Warning| %d wires repeat an earlier wire exactly (first: %s); each is kept and decomposed as a wire of its own\n";
 
 // Geometry
 constexpr const char* kCollinear = "ERROR| PTR::polygon(), find three continuous points are on a line\n";

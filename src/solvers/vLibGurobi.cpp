@@ -22,6 +22,7 @@
 #include <string>
 #include <ostream>
 
+#include "run/MemoryLimit.h"
 #include "run/WorkingFiles.h"
 
 namespace vLib {
@@ -302,6 +303,8 @@ void superviseScript(pid_t script, const sigset_t& watched, int& scriptStatus) {
     dup2(devNull, STDIN_FILENO);
     if (quiet) dup2(devNull, STDOUT_FILENO);
   }
+  // The solver is a program of its own: the run's memory limit is not its limit.
+  restoreMemoryLimit();
   if (chdir(dir) == 0) execl(script, script, (char*)nullptr);
   _exit(127);
 }

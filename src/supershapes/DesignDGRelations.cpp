@@ -1,6 +1,9 @@
 // Decomposition-graph relations: wire links of the super-shapes, their conflict and touch
 // neighbours read from the pieces' neighbour sets, node numbers and the pair sets of a graph.
 #include <algorithm>
+#include <functional>
+#include <utility>
+#include <vector>
 
 #include "run/Design.h"
 #include "run/global.h"
@@ -96,6 +99,10 @@ void Design::relationLgDg(std::vector<DGraph>& dgs) {
 // Neighbours are found from the pieces' own conflict and touch sets through each piece's owner,
 // which gives the same links as testing every super-shape of every conflicting (or the
 // same) wire, without the work growing with the product of the two wires' piece counts.
+// A piece listed by two super-shapes has one owner, so a pair may be found from one side only;
+// the links are kept on both sides. Conflict links are gathered and inserted per super-shape in
+// sorted ranges: one by one, a super-shape of a dense cluster would move its members once per
+// neighbour.
 void Design::relationDg(std::vector<DGraph>& dgs) {
   for (DGraph& dg : dgs) {
     for (mySuperShape* superShape : dg) {
@@ -104,15 +111,14 @@ void Design::relationDg(std::vector<DGraph>& dgs) {
     }
   }
   recordPieceOwners(dgs);
+  std::vector<std::pair<mySuperShape*, mySuperShape*>> reverse;  // (t, s): s to be inserted at t
+  std::vector<mySuperShape*> found;
   for (DGraph& dg : dgs) {
     for (mySuperShape* s : dg) {
+      found.clear();
       for (const myBox* piece : s->m_boxes) {
-        // A pair already linked (found through another pair of pieces, or from t's side) is
-        // not tested again.
         for (const myBox* other : piece->m_conflictBoxes) {
-          mySuperShape* t = other->m_superShape;
-          if (t == nullptr || s->m_conflictSushapes.count(t)) continue;
-          if (onConflictingWires(s, t)) linkBothWays(&mySuperShape::m_conflictSushapes, s, t);
+          if (other->m_superShape != nullptr) found.push_back(other->m_superShape);
         }
         for (const myBox* other : piece->m_touchBoxes) {
           mySuperShape* t = other->m_superShape;
@@ -120,8 +126,15 @@ void Design::relationDg(std::vector<DGraph>& dgs) {
           if (onCommonWire(s, t)) linkBothWays(&mySuperShape::m_touchSushapes, s, t);
         }
       }
+      std::sort(found.begin(), found.end(), std::less<mySuperShape*>());
+      found.erase(std::unique(found.begin(), found.end()), found.end());
+      found.erase(std::remove_if(found.begin(), found.end(), [s](const mySuperShape* t) { return !onConflictingWires(s, t); }),
+                  found.end());
+      s->m_conflictSushapes.insert(found.begin(), found.end());
+      for (mySuperShape* t : found) reverse.emplace_back(t, s);
     }
   }
+  vLib::insertLinks(reverse, &mySuperShape::m_conflictSushapes);
 }
 
 bool Design::bIsConflict(const mySuperShape* s, const mySuperShape* t) const {

@@ -1,3 +1,6 @@
+#include <utility>
+#include <vector>
+
 #include "run/Design.h"
 #include "run/global.h"
 #include "geometry/vLibBoxGrid.h"
@@ -49,9 +52,15 @@ int firstConflictingBox(const myBox* a, const std::vector<myBox*>& boxes, const 
   return first;
 }
 
-// Links each box of s with the first box of t closer than the spacing, in both directions.
-// Returns whether any pair was linked.
-bool linkConflictingBoxes(myShape* s, myShape* t, vLib::vBoxGridCache& grids, const RunRules& rules) {
+// A link from the first box to the second, to be inserted into the first box's conflict set.
+using BoxLink = std::pair<myBox*, myBox*>;
+
+// Links each box of s with the first box of t closer than the spacing, in both directions: the
+// links from s's boxes go to `own`, those back to them to `reverse` (unless t's own search makes
+// the same link). Returns whether any pair was
+// linked.
+bool linkConflictingBoxes(myShape* s, myShape* t, vLib::vBoxGridCache& grids, const RunRules& rules,
+                          std::vector<BoxLink>& own, std::vector<BoxLink>& reverse) {
   const vLib::vBoxGrid* tGrid = grids.find(t->m_realBoxes);
   bool conflict = false;
   auto link = [&](myBox* a) {
@@ -60,8 +69,9 @@ bool linkConflictingBoxes(myShape* s, myShape* t, vLib::vBoxGridCache& grids, co
     if (first < 0) return;
     myBox* b = t->m_realBoxes[first];
     conflict = true;
-    a->m_conflictBoxes.insert(b);
-    b->m_conflictBoxes.insert(a);
+    own.emplace_back(a, b);
+    // t's own search links b with the first close box of s: a itself when s has no other box.
+    if (s->m_realBoxes.size() > 1) reverse.emplace_back(b, a);
   };
   if (const vLib::vBoxGrid* sGrid = grids.find(s->m_realBoxes)) {
     // Only the boxes of s near t's bounding box can be linked; each box is linked on its own, so
@@ -94,22 +104,31 @@ void Design::relationMetals(WireList& wires) {
 
 bool Design::isVddGnd(myShape* wire) { return isLongEnough(wire); }
 
+// Wire conflicts are symmetric (boxes closer than the spacing, searched in a window grown the
+// same on both sides), so each wire's own search finds all of its conflicting wires. Box links
+// are not: a box links to the first close box of the other wire only, so both directions are
+// kept, and all are inserted at the end, in sorted ranges.
 void Design::relation4Realboxes(WireList& wires) {
   const int window = 2 * m_rules.minDpDist;
   vLib::vBoxGridCache grids(kGridBoxCount);
+  std::vector<BoxLink> own, reverse;
+  std::vector<myShape*> partners;
   for (myShape* s : wires) {
-    s->m_conflictShapes.clear();
     linkTouchingBoxes(s);
+    partners.clear();
     // Nothing below searches the wire tree again, so its shared result can be walked directly.
     const WireList& hits =
         m_metalTree.search(s->x1() - window, s->y1() - window, s->x2() + window, s->y2() + window);
     for (myShape* t : hits) {
-      if (t->getWireId() == s->getWireId()) continue;
-      if (!linkConflictingBoxes(s, t, grids, m_rules)) continue;
-      s->m_conflictShapes.insert(t);
-      t->m_conflictShapes.insert(s);
+      if (t->getWireId() != s->getWireId() && linkConflictingBoxes(s, t, grids, m_rules, own, reverse)) {
+        partners.push_back(t);
+      }
     }
+    s->m_conflictShapes.clear();
+    s->m_conflictShapes.insert(partners.begin(), partners.end());
+    vLib::insertLinks(own, &myBox::m_conflictBoxes);
   }
+  vLib::insertLinks(reverse, &myBox::m_conflictBoxes);
 }
 
 void Design::indepentCmpComputation(WireList& wires) {

@@ -1,8 +1,10 @@
 #include "wiregraph/myGraph.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <unordered_map>
+#include <utility>
 
 #include "run/global.h"
 #include "run/messages.h"
@@ -61,15 +63,42 @@ myGraph::myGraph(const std::vector<myShape*>& wires) {
     m_nodes.push_back(node);
     shapeid2id.set(wire->getLgId(), k);
   }
+  // Each node's neighbours are inserted at once: edge by edge, a node of a dense cluster would
+  // move its members once per neighbour. Conflicts are listed on both wires, so each end lists
+  // an edge from its own side; an edge listed on one wire only is added at the other end after.
+  std::vector<std::vector<int>> neighbours(m_nodes.size());
   for (myShape* wire : wires) {
     if (!wire->getNeedInDG()) continue;
     const int found = shapeid2id.find(wire->getLgId());
     vCheck(found != shapeid2id.end(), "myGraph");
     for (myShape* neighbour : wire->m_conflictShapes) {
       const int other = shapeid2id.find(neighbour->getLgId());
-      if (other != shapeid2id.end()) addConflictEdge(found, other);
+      if (other != shapeid2id.end()) neighbours[found].push_back(other);
     }
   }
+  for (myNode* node : m_nodes) {
+    std::vector<int>& list = neighbours[node->m_id];
+    node->m_conflictNeighbors.insert(list.begin(), list.end());
+    std::vector<int>().swap(list);
+  }
+  addMissingReverseEdges();
+  for (myNode* node : m_nodes) node->m_degreeConflict = (int)node->m_conflictNeighbors.size();
+}
+
+// Visiting the nodes in ascending order asks each neighbour list for ascending numbers, so one
+// cursor per list finds every edge missing at its other end in a single pass.
+void myGraph::addMissingReverseEdges() {
+  std::vector<std::size_t> cursor(m_nodes.size(), 0);
+  std::vector<std::pair<int, int>> missing;
+  for (int u = 0; u < (int)m_nodes.size(); ++u) {
+    for (int v : m_nodes[u]->m_conflictNeighbors) {
+      const vLib::vFlatSet<int>& listOfV = m_nodes[v]->m_conflictNeighbors;
+      std::size_t& at = cursor[v];
+      while (at < listOfV.size() && *(listOfV.begin() + (std::ptrdiff_t)at) < u) ++at;
+      if (at == listOfV.size() || *(listOfV.begin() + (std::ptrdiff_t)at) != u) missing.emplace_back(v, u);
+    }
+  }
+  for (const auto& [v, u] : missing) m_nodes[v]->m_conflictNeighbors.insert(u);
 }
 
 myGraph::~myGraph() {

@@ -57,6 +57,7 @@ class myGraph {
   std::vector<myNode*> m_nodes;
 
  private:
+  void addMissingReverseEdges();  // of the conflict edges, after the constructor listed them
   std::vector<bool> m_visited;
   std::vector<int> m_discovery;
   std::vector<int> m_low;

@@ -22,6 +22,7 @@ def report(wires, objective, cpu, wall, headers, flagged=0):
             "components": components}
 
 
+HAND_MARK = "<!-- Sections below are written by hand; bench/summarize.py keeps them. -->"
 FAST_HEADER = "# Objective value = 1 ; optimality proven = no ; best bound = unknown"
 RECORDS = {
     # A generated layout through both paths, and with two threads.
@@ -46,6 +47,8 @@ class FastSection(unittest.TestCase):
             with open(os.path.join(runs, STOPPED + ".out"), "w") as f:
                 f.write("STAT| # of input wires: 5000\n")
             out = os.path.join(runs, "BENCHMARKS.md")
+            with open(out, "w") as f:
+                f.write("# Old figures\n\n" + HAND_MARK + "\n\n## Written by hand\n\nkept\n")
             subprocess.run(["/usr/bin/python3", SUMMARIZE, runs, out, "gen_1000", GALLERY, STOPPED], check=True,
                            env=dict(os.environ, KERFEL_SOLVER_TIMELIMIT="300"))
             with open(out) as f:
@@ -78,6 +81,12 @@ class FastSection(unittest.TestCase):
         self.assertIn("- fast objective at most the stand-in's: 1 of 1 layouts", self.section)
         self.assertIn("- fast colour assignment within the budget: 2 of 3 layouts", self.section)
         self.assertIn("- two threads at least 1.6 times faster: 1 of 1 layouts", self.section)
+        self.assertIn("- two threads never worse than one: 0 of 1 layouts", self.section)
+
+    def test_hand_written_sections_are_kept_and_old_figures_replaced(self):
+        self.assertTrue(self.doc.startswith("# Benchmarks\n"))
+        self.assertNotIn("# Old figures", self.doc)
+        self.assertTrue(self.doc.endswith(HAND_MARK + "\n\n## Written by hand\n\nkept\n"))
 
     def test_fast_records_stay_out_of_the_script_tables(self):
         script_part = self.doc[:self.doc.index("## Fast solver against the stand-in")]

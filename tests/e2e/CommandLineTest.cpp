@@ -108,7 +108,8 @@ INSTANTIATE_TEST_SUITE_P(
                       RejectedLine{{"-timelimit", "inf"}, "inf"}, RejectedLine{{"-threads", "0"}, "0"},
                       RejectedLine{{"-seed", "-3"}, "-3"},
                       RejectedLine{{"-solvertimeout", "0"}, "0"}, RejectedLine{{"-complete", "yes"}, "yes"},
-                      RejectedLine{{"-complete", "1.5"}, "1.5"}, RejectedLine{{"-layer", "1", "-complete"}, "-complete"}));
+                      RejectedLine{{"-complete", "1.5"}, "1.5"}, RejectedLine{{"-layer", "1", "-complete"}, "-complete"},
+                      RejectedLine{{"-maxmemory", "0"}, "0"}));
 
 // Lines reach a file or a pipe as they are printed: while the run waits for its input (a named
 // pipe here), its parameter line is already in its output file.

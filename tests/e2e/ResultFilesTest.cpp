@@ -136,6 +136,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadOutputCase{"EmptyPath", "-report", ""},
                       BadOutputCase{"PathIsADevice", "-svg", "/dev/null"},
                       BadOutputCase{"PathBelowAPlainFile", "-svg", "plain_file/p.svg"},
+                      BadOutputCase{"MarkerDatabaseIsADirectory", "-rdb", "a_directory"},
                       // Not writable even for root, who passes every permission bit.
                       BadOutputCase{"ReadOnlyLocation", "-outlib", "/proc/kerfel_out.ascii"}));
 
@@ -195,6 +196,12 @@ INSTANTIATE_TEST_SUITE_P(
                   "ERROR| -outlib and -report name the same file out; give each result its own"},
         ClashCase{"LayoutAndPictureAlike", {"-outlib", "sub/out", "-svg", "./sub/out"},
                   "ERROR| -outlib and -svg name the same file ./sub/out; give each result its own"},
+        ClashCase{"MarkerDatabaseIsTheInput", {"-rdb", "in.ascii"},
+                  "ERROR| -rdb in.ascii is the input layout; give the result another name"},
+        ClashCase{"MarkerDatabaseIsTheReport", {"-report", "out", "-rdb", "sub/../out"},
+                  "ERROR| -rdb and -report name the same file out; give each result its own"},
+        ClashCase{"MarkerDatabaseIsTheSolution", {"-rdb", "problem.sol"},
+                  "ERROR| -rdb problem.sol is the run's working file problem.sol; give the result another name"},
         ClashCase{"ReportIsTheLock", {"-report", "kerfel.lock"},
                   "ERROR| -report kerfel.lock is the run's working file kerfel.lock; give the result another name"},
         ClashCase{"PictureIsTheModel", {"-svg", "./problem.lp"},

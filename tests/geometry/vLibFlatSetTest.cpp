@@ -2,6 +2,7 @@
 
 #include <random>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "geometry/vLibFlatSet.h"
@@ -36,4 +37,33 @@ TEST(vFlatSet, EmptyAndCleared) {
   EXPECT_TRUE(set.empty());
   EXPECT_EQ(set.count(1), 0u);
   EXPECT_EQ(set, vLib::vFlatSet<int>{});
+}
+
+// Ranges in any order, with repeats and members already present, give the set std::set gives.
+TEST(vFlatSet, RangeInsertMergesLikeStdSet) {
+  std::mt19937 rng(5);
+  std::uniform_int_distribution<int> pick(0, 300);
+  std::set<int> expected;
+  vLib::vFlatSet<int> set;
+  for (int round = 0; round < 20; ++round) {
+    std::vector<int> range(round * 7);
+    for (int& v : range) v = pick(rng);
+    set.insert(range.begin(), range.end());
+    expected.insert(range.begin(), range.end());
+    ASSERT_EQ(std::vector<int>(set.begin(), set.end()), std::vector<int>(expected.begin(), expected.end()));
+  }
+}
+
+struct Owner {
+  vLib::vFlatSet<int> members;
+};
+
+TEST(vFlatSet, InsertLinksFillsEachOwnersSetAndEmptiesTheList) {
+  Owner a, b;
+  b.members.insert(9);
+  std::vector<std::pair<Owner*, int>> links = {{&a, 3}, {&b, 1}, {&a, 1}, {&b, 9}, {&a, 3}, {&b, 4}};
+  vLib::insertLinks(links, &Owner::members);
+  EXPECT_EQ(a.members, (vLib::vFlatSet<int>{1, 3}));
+  EXPECT_EQ(b.members, (vLib::vFlatSet<int>{1, 4, 9}));
+  EXPECT_TRUE(links.empty());
 }

@@ -121,6 +121,7 @@ double storedValue(const Kerfel_Orvane13& run, const std::string& option) {
   if (option == "-simlg") return run.m_simLg;
   if (option == "-algo") return run.m_algo;
   if (option == "-simdg") return run.m_simDg;
+  if (option == "-maxmemory") return run.m_maxMemoryMegabytes;
   return run.m_solverSettings.timeLimit;
 }
 
@@ -165,6 +166,9 @@ INSTANTIATE_TEST_SUITE_P(
         ok("-threads", "1", 1), bad("-threads", "0"), ok("-solvertimeout", "2147483647", 2147483647),
         bad("-solvertimeout", "2147483648"), ok("-simlg", "-2147483648", -2147483648.0), bad("-simlg", "-2147483649"),
         ok("-algo", "2147483647", 2147483647), bad("-simdg", "99999999999999999999999"),
+        // Memory in MB: at least one.
+        ok("-maxmemory", "1", 1), ok("-maxmemory", "2147483647", 2147483647), bad("-maxmemory", "0"),
+        bad("-maxmemory", "-5"), bad("-maxmemory", "2147483648"), bad("-maxmemory", "1.5"), bad("-maxmemory", "4G"),
         // Integers have no fraction, exponent, hexadecimal form or blanks.
         bad("-layer", "1.0"), bad("-layer", "1e2"), bad("-mindp", "0x10"), bad("-mindp", " 5"), bad("-mindp", "5 "),
         bad("-mindp", ""), bad("-mindp", "+"), bad("-mindp", "-"), bad("-seed", "--1"),

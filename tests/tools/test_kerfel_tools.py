@@ -531,6 +531,160 @@ class DecomposeTest(unittest.TestCase):
         self.assertEqual(set(counts) - {(5, 0), (5, 1), (5, 2), (105, 0), (106, 0), (106, 1)}, set())
 
 
+class ReportDatabaseTest(unittest.TestCase):
+    """-rdb read back by KLayout's own reader: one item per finding the report counts, each
+    where the decomposed layout (-outlib) has it."""
+
+    CATEGORIES = {"unresolved_conflict": "unresolved_conflicts", "used_stitch": "used_stitches",
+                  "set_aside_wire": "set_aside_wires", "flagged_component": "flagged_components"}
+
+    def setUp(self):
+        self.directory = tempfile.TemporaryDirectory()
+
+    def tearDown(self):
+        self.directory.cleanup()
+
+    def path(self, name):
+        return os.path.join(self.directory.name, name)
+
+    def run_kerfel(self, layout_file, *options, solver_dir=None):
+        environment = dict(os.environ)
+        if solver_dir:
+            environment["PATH"] = solver_dir + ":" + environment.get("PATH", "")
+        result = subprocess.run([KERFEL_BINARY, "-inlib", layout_file, "-outlib", self.path("out.ascii"),
+                                 "-report", self.path("report.json"), "-rdb", self.path("findings.lyrdb")]
+                                + list(options), stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
+                                cwd=self.directory.name, env=environment, timeout=600)
+        self.assertEqual(result.returncode, 0, result.stdout)
+        import json
+        with open(self.path("report.json")) as report_file:
+            totals = json.load(report_file)["totals"]
+        rdb = pya.ReportDatabase("")
+        rdb.load(self.path("findings.lyrdb"))
+        elements, metres = parse_text_layout(self.path("out.ascii"))
+        return totals, rdb, elements, metres * 1e6
+
+    def items_by_category(self, rdb):
+        names = {category.rdb_id(): category.name() for category in rdb.each_category()}
+        self.assertEqual(sorted(names.values()), sorted(self.CATEGORIES))
+        items = {name: [] for name in self.CATEGORIES}
+        for item in rdb.each_item():
+            items[names[item.category_id()]].append(item)
+        return items
+
+    def geometry(self, item, dbu):
+        """The item's boxes and polygons as polygons in database units, and its texts."""
+        polygons, texts = [], []
+        for value in item.each_value():
+            if value.is_box():
+                polygons.append(pya.Polygon(value.box().to_itype(dbu)))
+            elif value.is_polygon():
+                polygons.append(value.polygon().to_itype(dbu))
+            else:
+                self.assertTrue(value.is_string(), value.to_s())
+                texts.append(value.string())
+        return polygons, texts
+
+    def assert_items_match(self, totals, rdb, elements, dbu, counted=tuple(CATEGORIES)):
+        """The counted categories have as many items as the report counts; the markers and
+        set-aside wires are the elements of -outlib."""
+        items = self.items_by_category(rdb)
+        for name in counted:
+            self.assertEqual(len(items[name]), totals[self.CATEGORIES[name]], name)
+        cell = rdb.cell_by_qname(rdb.top_cell_name)
+        self.assertIsNotNone(cell)
+        self.assertEqual([c.name() for c in rdb.each_cell()], [rdb.top_cell_name])
+        marker_layer = 1 + 101
+        expected = {"unresolved_conflict": (marker_layer, 0), "used_stitch": (marker_layer, 1),
+                    "set_aside_wire": (1, 2)}
+        for name, (layer, datatype) in expected.items():
+            written = []
+            for item in items[name]:
+                self.assertEqual(item.cell_id(), cell.rdb_id())
+                polygons, texts = self.geometry(item, dbu)
+                self.assertEqual((len(polygons), texts), (1, []), name)
+                written.append(str(polygons[0]))
+            in_layout = [str(pya.Polygon([pya.Point(x, y) for x, y in points]))
+                         for element_layer, element_datatype, points in elements
+                         if (element_layer, element_datatype) == (layer, datatype)]
+            self.assertEqual(sorted(written), sorted(in_layout), name)
+        return items
+
+    def test_sample_findings_are_where_the_markers_are(self):
+        if not KERFEL_BINARY:
+            self.skipTest("no kerfel binary given")
+        totals, rdb, elements, dbu = self.run_kerfel(os.path.join(SOURCE_DIR, "data", "sample.ascii"),
+                                                     "-solver", "exact")
+        self.assertEqual((totals["unresolved_conflicts"], totals["used_stitches"]), (7, 2))
+        self.assertGreater(totals["set_aside_wires"], 0)
+        self.assert_items_match(totals, rdb, elements, dbu)
+        self.assertEqual(rdb.top_cell_name, "top")
+
+    def test_complete_split_leaves_no_wire_set_aside(self):
+        """With -complete the set-aside wires have masks; the conflicts their masks leave are
+        findings like the solver's."""
+        if not KERFEL_BINARY:
+            self.skipTest("no kerfel binary given")
+        totals, rdb, elements, dbu = self.run_kerfel(os.path.join(SOURCE_DIR, "data", "sample.ascii"),
+                                                     "-solver", "exact", "-complete", "1")
+        self.assertGreater(totals["completion_conflicts"], 0)
+        items = self.assert_items_match(totals, rdb, elements, dbu, ("used_stitch", "flagged_component"))
+        self.assertEqual(len(items["set_aside_wire"]), 0)
+        self.assertEqual(len(items["unresolved_conflict"]),
+                         totals["unresolved_conflicts"] + totals["completion_conflicts"])
+
+    def test_database_units_of_ten_nanometres(self):
+        if not KERFEL_BINARY:
+            self.skipTest("no kerfel binary given")
+        layout_file = os.path.join(SOURCE_DIR, "tests", "data", "synth_neg_scale10_part.ascii")
+        totals, rdb, elements, dbu = self.run_kerfel(layout_file, "-solver", "fast")
+        self.assertAlmostEqual(dbu, 0.01)
+        self.assertGreater(totals["unresolved_conflicts"] + totals["used_stitches"], 0)
+        self.assert_items_match(totals, rdb, elements, dbu)
+
+    def test_names_of_the_input_and_its_top_structure(self):
+        """The top structure is the one no SREF places; names stay intact through XML."""
+        if not KERFEL_BINARY:
+            self.skipTest("no kerfel binary given")
+        with open(os.path.join(SOURCE_DIR, "data", "sample.ascii")) as sample:
+            text = sample.read()
+        text = text.replace("STRNAME top\n", "STRNAME LEAF\nENDSTR\nBGNSTR\nSTRNAME CHIP_\u00c4<&>\n"
+                            "SREF\nSNAME LEAF\nXY: 0: 0\nENDEL\n", 1)
+        layout_file = self.path("in & <out> \u00e9.ascii")
+        with open(layout_file, "w", encoding="utf-8") as copy:
+            copy.write(text)
+        totals, rdb, elements, dbu = self.run_kerfel(layout_file, "-solver", "exact")
+        self.assertEqual(rdb.top_cell_name, "CHIP_\u00c4<&>")
+        self.assertEqual(rdb.description, "kerfel findings on %s, layer 1" % layout_file)
+        self.assertEqual(rdb.original_file, layout_file)
+        self.assert_items_match(totals, rdb, elements, dbu)
+
+    def test_flagged_components_cover_their_super_shapes(self):
+        """A solver whose every value is 0 leaves components whose check fails. Their markers
+        show the conflicts their masks leave, not the solver's count of none."""
+        if not KERFEL_BINARY:
+            self.skipTest("no kerfel binary given")
+        solver_dir = self.path("solver")
+        os.mkdir(solver_dir)
+        os.symlink(os.path.join(SOURCE_DIR, "tests", "e2e", "capture-gurobi.sh"),
+                   os.path.join(solver_dir, "gurobi.sh"))
+        totals, rdb, elements, dbu = self.run_kerfel(os.path.join(SOURCE_DIR, "data", "sample.ascii"),
+                                                     solver_dir=solver_dir)
+        self.assertGreater(totals["flagged_components"], 0)
+        items = self.assert_items_match(totals, rdb, elements, dbu, ("set_aside_wire", "flagged_component"))
+        self.assertGreater(len(items["unresolved_conflict"]), totals["unresolved_conflicts"])
+        masks = region_of(e for e in elements if e[:2] in ((1, 0), (1, 1)))
+        for item in items["flagged_component"]:
+            polygons, texts = self.geometry(item, dbu)
+            self.assertEqual(len(texts), 1)
+            self.assertRegex(texts[0], r"^component \d+: objective ")
+            covered = pya.Region()
+            for polygon in polygons:
+                covered.insert(polygon)
+            self.assertFalse(covered.is_empty())
+            self.assertTrue((covered - masks).is_empty())
+
+
 def run_test_case(name):
     suite = unittest.defaultTestLoader.loadTestsFromTestCase(globals()[name])
     return unittest.TextTestRunner(stream=sys.stdout, verbosity=2).run(suite).wasSuccessful()

@@ -107,6 +107,19 @@ TEST(myGraph, BuildsNodesFromWiresInTheDecompositionGraph) {
   EXPECT_EQ(graph.m_nodes[2]->getDegree(), 1);
 }
 
+// A conflict listed on one of its wires only is still an edge at both ends, counted once.
+TEST(myGraph, ConflictListedOnOneWireOnlyIsAnEdgeOfBothNodes) {
+  WireSet set(5, {{0, 1}, {1, 2}});
+  set.wires[4]->m_conflictShapes.insert(set.wires[0]);
+  set.wires[1]->m_conflictShapes.insert(set.wires[3]);
+  myGraph graph(set.wires);
+  const std::vector<vLib::vFlatSet<int>> expected = {{1, 4}, {0, 2, 3}, {1}, {1}, {0}};
+  for (int n = 0; n < 5; ++n) {
+    EXPECT_EQ(graph.m_nodes[n]->m_conflictNeighbors, expected[n]) << n;
+    EXPECT_EQ(graph.m_nodes[n]->getDegreeConflict(), (int)expected[n].size()) << n;
+  }
+}
+
 TEST(myGraph, AddConflictEdgeRejectsNodesOutOfRange) {
   const std::vector<std::pair<int, int>> cases = {{-1, 0}, {0, 3}, {3, 0}, {1, -2}};
   for (auto [a, b] : cases) {

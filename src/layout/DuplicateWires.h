@@ -1,0 +1,18 @@
+#pragma once
+// Wires that repeat an earlier wire of the layer exactly: the same vertices in the same order.
+// They are kept (a wire's id is its position in the wire list); the run only reports them.
+#include <cstdio>
+#include <vector>
+
+class myShape;
+
+struct RepeatedWire {
+  int wire;      // id of the repeating wire
+  int original;  // id of the first wire with the same vertex list
+};
+
+// Every repeating wire, in wire order. Sorting by vertex list keeps it O(n log n) comparisons.
+std::vector<RepeatedWire> findRepeatedWires(const std::vector<myShape*>& wires);
+
+// One warning line with the count and the first few repeats; nothing when there is none.
+void reportRepeatedWires(std::FILE* out, const std::vector<myShape*>& wires);
