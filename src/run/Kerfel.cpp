@@ -72,7 +72,8 @@ bool isValueOption(const std::string& option) {
                                          "-simlg",   "-simdg",  "-prslct",    "-complete",  "-readsmall",
                                          "-svgwin",  "-cutlayer",    "-markerlayer",
                                          "-solver",  "-timelimit", "-seed",   "-threads",
-                                         "-solvertimeout", "-rulescale", "-maxmemory"};
+                                         "-solvertimeout", "-rulescale", "-maxmemory",
+                                         "-progress"};
   for (const char* known : kOptions) {
     if (option == known) return true;
   }
@@ -127,7 +128,8 @@ constexpr IntRange kIntRanges[] = {
     {"-layer", 0, MAX_GDS_LAYER - 101},  {"-cutlayer", 0, MAX_GDS_LAYER}, {"-markerlayer", 0, MAX_GDS_LAYER},
     {"-mindp", 1, MAX_MINDP},            {"-seed", 0, INT_MAX},           {"-threads", 1, INT_MAX},
     {"-solvertimeout", 1, INT_MAX},      {"-algo", INT_MIN, INT_MAX},     {"-simlg", INT_MIN, INT_MAX},
-    {"-simdg", INT_MIN, INT_MAX},        {"-maxmemory", 1, INT_MAX}};
+    {"-simdg", INT_MIN, INT_MAX},        {"-maxmemory", 1, INT_MAX},
+    {"-progress", 0, INT_MAX}};
 
 bool parseIntOption(const std::string& option, const char* text, int& value) {
   for (const IntRange& range : kIntRanges) {
@@ -199,6 +201,8 @@ bool Kerfel::parseParameters(int argc, char** argv) {
         m_solverSettings.seed = (unsigned long)number;
       } else if (option == "-threads") {
         m_solverSettings.threads = number;
+      } else if (option == "-progress") {
+        m_progressSeconds = number;
       } else if (option == "-maxmemory") {
         m_maxMemoryMegabytes = number;
       }

@@ -74,6 +74,7 @@ class Kerfel : public Design {
   bool m_bComplete = false;  // "-complete": the set-aside wires take masks after the solve
   bool m_bHelpAsked = false;  // "-help" was given: the usage is wanted, not an error
   int m_maxMemoryMegabytes = 0;  // "-maxmemory"; 0: the machine's physical memory
+  int m_progressSeconds = 10;    // "-progress": seconds between progress lines of a stage; 0: none
 
   // Result files by the option that asks for them ("-outlib", "-report", "-svg", "-rdb"): the path.
   std::map<std::string, std::string> m_resultFiles;

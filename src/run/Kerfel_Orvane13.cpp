@@ -6,6 +6,7 @@
 #include <string>
 
 #include "layout/DuplicateWires.h"
+#include "run/StageProgress.h"
 #include "run/messages.h"
 #include "run/vLibTimer.h"
 
@@ -36,6 +37,7 @@ constexpr OptionHelp kMoreOptions[] = {
     {"-seed", "followed by an integer, the seed of fast and exact (default: 1)"},
     {"-threads", "followed by an integer, the threads of fast and exact (default: 1)"},
     {"-solvertimeout", "followed by seconds, the longest one solver run may take (default: 3600)"},
+    {"-progress", "followed by seconds, a line on standard error every so many seconds of a long stage; 0: none (default: 10)"},
     {"-maxmemory", "followed by an integer, the MB of memory the run may use (default: the physical memory)"},
     {"-algo", "followed by an integer, accepted; no effect"},
     {"-simdg", "followed by an integer, accepted; no effect"},
@@ -84,7 +86,10 @@ bool Kerfel_Orvane13::acceptCommandLine(int argc, char** argv) {
 void Kerfel_Orvane13::run() {
   checkOutputPaths();
   try {
-    readAll();
+    {
+      const StageProgress progress(stderr, "reading the layout", m_progressSeconds);
+      readAll();
+    }
     reportRepeatedWires(m_out, m_Metals);
     solve();
   } catch (...) {
@@ -95,7 +100,10 @@ void Kerfel_Orvane13::run() {
 
 void Kerfel_Orvane13::solve() {
   const double graphStart = vLib::timer(), graphWallStart = vLib::wallTime();
-  genGraphs();
+  {
+    const StageProgress progress(stderr, "graph construction", m_progressSeconds);
+    genGraphs();
+  }
   m_graphSeconds = vLib::timer() - graphStart;
   m_graphWallSeconds = vLib::wallTime() - graphWallStart;
   std::fprintf(m_out, msg::kRuntimeGraph, m_graphSeconds);
@@ -103,13 +111,17 @@ void Kerfel_Orvane13::solve() {
   if (m_bPreSelect) preSelection();
 
   const double colorStart = vLib::timer(), colorWallStart = vLib::wallTime();
-  colorAssignment();
-  if (m_bComplete) completeSetAsideWires();
+  {
+    const StageProgress progress(stderr, "colour assignment", m_progressSeconds);
+    colorAssignment();
+    if (m_bComplete) completeSetAsideWires();
+  }
   m_colorSeconds = vLib::timer() - colorStart;
   m_colorWallSeconds = vLib::wallTime() - colorWallStart;
   std::fprintf(m_out, msg::kRuntimeColor, m_colorSeconds);
   if (m_solverName == "exact") printOptimality();
 
+  const StageProgress progress(stderr, "writing the results", m_progressSeconds);
   writeResults();
 }
 

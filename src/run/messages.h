@@ -1,12 +1,14 @@
 #pragma once
 // Every text the program shows a user, in one place. Lines on standard output start with
 // "STAT | " (statistics), "ERROR| " (a fatal error; the run ends with status 1) or
-// "Warning| " (the run goes on). The README lists them; a test keeps the two in step.
+// "Warning| " (the run goes on); "Progress| " lines go to standard error. The README lists
+// them; a test keeps the two in step.
 
 namespace msg {
 
 // Run control
 constexpr const char* kParameters = "STAT | Parameters: ";
+constexpr const char* kProgress = "Progress| %s: %lld s so far\n";
 constexpr const char* kCannotParse = "ERROR| can NOT parse: ";
 constexpr const char* kInputWires = "STAT | # of input wires = %d\n";
 constexpr const char* kInitialComponents = "STAT | # of ininitial components = %d\n";

@@ -109,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RejectedLine{{"-seed", "-3"}, "-3"},
                       RejectedLine{{"-solvertimeout", "0"}, "0"}, RejectedLine{{"-complete", "yes"}, "yes"},
                       RejectedLine{{"-complete", "1.5"}, "1.5"}, RejectedLine{{"-layer", "1", "-complete"}, "-complete"},
-                      RejectedLine{{"-maxmemory", "0"}, "0"}));
+                      RejectedLine{{"-maxmemory", "0"}, "0"}, RejectedLine{{"-progress", "-1"}, "-1"}));
 
 // Lines reach a file or a pipe as they are printed: while the run waits for its input (a named
 // pipe here), its parameter line is already in its output file.
@@ -128,6 +128,32 @@ TEST(CommandLine, OutputIsWrittenLineByLine) {
   int status = -1;
   ASSERT_EQ(waitpid(run, &status, 0), run);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << readFile(dir.file("stdout.txt"));
+}
+
+// A stage that takes longer than "-progress" seconds says so on standard error, here the
+// reading of a layout whose writer waits; standard output keeps only its own lines.
+TEST(CommandLine, LongStagesReportProgressOnStandardError) {
+  TempDir dir;
+  const std::string input = dir.file("layout.ascii");
+  ASSERT_EQ(mkfifo(input.c_str(), 0600), 0);
+  const pid_t run = startKerfel({"-inlib", input, "-solver", "fast", "-progress", "1"}, dir.path(), dir.file("stdout.txt"),
+                                "", dir.file("stderr.txt"));
+  ASSERT_GT(run, 0);
+  const int writer = open(input.c_str(), O_WRONLY);
+  ASSERT_GE(writer, 0);
+  bool reported = false;
+  for (int attempt = 0; attempt < 600 && !reported; ++attempt) {
+    reported = readFile(dir.file("stderr.txt")).find("Progress| reading the layout: 1 s so far\n") != std::string::npos;
+    if (!reported) usleep(50000);
+  }
+  EXPECT_TRUE(reported) << readFile(dir.file("stderr.txt"));
+  const std::string layout = readFile(std::string(KERFEL_SOURCE_DIR) + "/tests/data/gen_w1k.ascii");
+  EXPECT_EQ(write(writer, layout.data(), layout.size()), (ssize_t)layout.size());
+  close(writer);
+  int status = -1;
+  ASSERT_EQ(waitpid(run, &status, 0), run);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(readFile(dir.file("stdout.txt")).find("Progress|"), std::string::npos);
 }
 
 TEST(CommandLine, NoArgumentsReadsTheDefaultLayout) {

@@ -61,7 +61,7 @@ std::string stableOutput(const std::string& output) {
 }
 
 pid_t startKerfel(const std::vector<std::string>& args, const std::string& dir, const std::string& outputFile,
-                  const std::string& pathPrefix) {
+                  const std::string& pathPrefix, const std::string& errorFile) {
   std::vector<std::string> words = {KERFEL_BINARY};
   words.insert(words.end(), args.begin(), args.end());
   std::vector<char*> argv;
@@ -79,6 +79,10 @@ pid_t startKerfel(const std::vector<std::string>& args, const std::string& dir, 
   const int in = open("/dev/null", O_RDONLY);
   const int out = open(outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (in < 0 || out < 0 || dup2(in, STDIN_FILENO) < 0 || dup2(out, STDOUT_FILENO) < 0 || chdir(dir.c_str()) != 0) _exit(127);
+  if (!errorFile.empty()) {
+    const int error = open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (error < 0 || dup2(error, STDERR_FILENO) < 0) _exit(127);
+  }
   if (!path.empty()) setenv("PATH", path.c_str(), 1);
   execv(argv[0], argv.data());
   _exit(127);

@@ -27,10 +27,11 @@ class TempDir {
 
 // Runs kerfel with args in dir. pathPrefix, when not empty, is put first on PATH.
 RunResult runKerfel(const std::vector<std::string>& args, const std::string& dir, const std::string& pathPrefix = "");
-// Starts kerfel as runKerfel does, its standard output going to outputFile, and returns its
-// process id without waiting for it; -1 when it cannot be started.
+// Starts kerfel as runKerfel does, its standard output going to outputFile (and its standard
+// error to errorFile, if one is named), and returns its process id without waiting for it; -1
+// when it cannot be started.
 pid_t startKerfel(const std::vector<std::string>& args, const std::string& dir, const std::string& outputFile,
-                  const std::string& pathPrefix = "");
+                  const std::string& pathPrefix = "", const std::string& errorFile = "");
 // Whether the process whose id stands in pidFile has ended (or is a zombie waiting for init),
 // waiting a few seconds for it.
 bool processEnded(const std::string& pidFile);
