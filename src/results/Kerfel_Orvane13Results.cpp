@@ -137,18 +137,23 @@ ResultFigures Kerfel_Orvane13::resultFiguresOf(int c) const {
   return figures;
 }
 
-void Kerfel_Orvane13::printResultFigures() const {
-  int unresolved = 0, stitches = 0, placed = 0;
+ResultFigures Kerfel_Orvane13::totalResultFigures() const {
+  ResultFigures total;
   for (int c = 0; c < (int)m_DGs.size(); ++c) {
     const ResultFigures figures = resultFiguresOf(c);
-    unresolved += figures.unresolved;
-    stitches += figures.stitches;
-    placed += figures.placed;
+    total.unresolved += figures.unresolved;
+    total.stitches += figures.stitches;
+    total.placed += figures.placed;
   }
-  unresolved += (int)m_completionConflicts.size();
-  std::fprintf(m_out, msg::kConflicts, unresolved);
-  std::fprintf(m_out, msg::kStitches, stitches);
-  std::fprintf(m_out, msg::kEndCuts, placed);
+  total.unresolved += (int)m_completionConflicts.size();
+  return total;
+}
+
+void Kerfel_Orvane13::printResultFigures() const {
+  const ResultFigures total = totalResultFigures();
+  std::fprintf(m_out, msg::kConflicts, total.unresolved);
+  std::fprintf(m_out, msg::kStitches, total.stitches);
+  std::fprintf(m_out, msg::kEndCuts, total.placed);
 }
 
 void Kerfel_Orvane13::writeResultLayout(FILE* out) const {

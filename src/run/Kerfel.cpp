@@ -73,7 +73,7 @@ bool isValueOption(const std::string& option) {
                                          "-svgwin",  "-cutlayer",    "-markerlayer",
                                          "-solver",  "-timelimit", "-seed",   "-threads",
                                          "-solvertimeout", "-rulescale", "-maxmemory",
-                                         "-progress"};
+                                         "-progress", "-maxconflicts"};
   for (const char* known : kOptions) {
     if (option == known) return true;
   }
@@ -129,7 +129,7 @@ constexpr IntRange kIntRanges[] = {
     {"-mindp", 1, MAX_MINDP},            {"-seed", 0, INT_MAX},           {"-threads", 1, INT_MAX},
     {"-solvertimeout", 1, INT_MAX},      {"-algo", INT_MIN, INT_MAX},     {"-simlg", INT_MIN, INT_MAX},
     {"-simdg", INT_MIN, INT_MAX},        {"-maxmemory", 1, INT_MAX},
-    {"-progress", 0, INT_MAX}};
+    {"-progress", 0, INT_MAX},           {"-maxconflicts", 0, INT_MAX}};
 
 bool parseIntOption(const std::string& option, const char* text, int& value) {
   for (const IntRange& range : kIntRanges) {
@@ -201,6 +201,8 @@ bool Kerfel::parseParameters(int argc, char** argv) {
         m_solverSettings.seed = (unsigned long)number;
       } else if (option == "-threads") {
         m_solverSettings.threads = number;
+      } else if (option == "-maxconflicts") {
+        m_maxConflicts = number;
       } else if (option == "-progress") {
         m_progressSeconds = number;
       } else if (option == "-maxmemory") {

@@ -74,7 +74,8 @@ class Kerfel : public Design {
   bool m_bComplete = false;  // "-complete": the set-aside wires take masks after the solve
   bool m_bHelpAsked = false;  // "-help" was given: the usage is wanted, not an error
   int m_maxMemoryMegabytes = 0;  // "-maxmemory"; 0: the machine's physical memory
-  int m_progressSeconds = 10;    // "-progress": seconds between progress lines of a stage; 0: none
+  int m_maxConflicts = -1;       // "-maxconflicts": unresolved conflicts a run may leave; -1: any number
+  int m_progressSeconds = -1;    // "-progress": seconds between progress lines; 0: none; -1: not given
 
   // Result files by the option that asks for them ("-outlib", "-report", "-svg", "-rdb"): the path.
   std::map<std::string, std::string> m_resultFiles;

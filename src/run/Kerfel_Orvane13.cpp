@@ -5,7 +5,10 @@
 #include <cstdio>
 #include <string>
 
+#include <unistd.h>
+
 #include "layout/DuplicateWires.h"
+#include "run/RunError.h"
 #include "run/StageProgress.h"
 #include "run/messages.h"
 #include "run/vLibTimer.h"
@@ -37,7 +40,8 @@ constexpr OptionHelp kMoreOptions[] = {
     {"-seed", "followed by an integer, the seed of fast and exact (default: 1)"},
     {"-threads", "followed by an integer, the threads of fast and exact (default: 1)"},
     {"-solvertimeout", "followed by seconds, the longest one solver run may take (default: 3600)"},
-    {"-progress", "followed by seconds, a line on standard error every so many seconds of a long stage; 0: none (default: 10)"},
+    {"-maxconflicts", "followed by an integer, end with exit status 3 when more conflicts remain unresolved (default: none)"},
+    {"-progress", "followed by seconds, a line on standard error every so many seconds of a long stage; 0: none (default: 10 on a terminal, else 0)"},
     {"-maxmemory", "followed by an integer, the MB of memory the run may use (default: the physical memory)"},
     {"-algo", "followed by an integer, accepted; no effect"},
     {"-simdg", "followed by an integer, accepted; no effect"},
@@ -87,7 +91,7 @@ void Kerfel_Orvane13::run() {
   checkOutputPaths();
   try {
     {
-      const StageProgress progress(stderr, "reading the layout", m_progressSeconds);
+      const StageProgress progress(stderr, "reading the layout", progressSeconds());
       readAll();
     }
     reportRepeatedWires(m_out, m_Metals);
@@ -96,12 +100,25 @@ void Kerfel_Orvane13::run() {
     removeResultFiles();
     throw;
   }
+  checkConflictLimit();
+}
+
+int Kerfel_Orvane13::progressSeconds() const {
+  if (m_progressSeconds >= 0) return m_progressSeconds;
+  return isatty(STDERR_FILENO) ? kDefaultProgressSeconds : 0;
+}
+
+void Kerfel_Orvane13::checkConflictLimit() {
+  if (m_maxConflicts < 0) return;
+  if (m_checks.size() != m_DGs.size()) checkComponents();  // not yet done without result files
+  const int unresolved = totalResultFigures().unresolved;
+  if (unresolved > m_maxConflicts) throw runError(kTooManyConflictsStatus, msg::kTooManyConflicts, unresolved, m_maxConflicts);
 }
 
 void Kerfel_Orvane13::solve() {
   const double graphStart = vLib::timer(), graphWallStart = vLib::wallTime();
   {
-    const StageProgress progress(stderr, "graph construction", m_progressSeconds);
+    const StageProgress progress(stderr, "graph construction", progressSeconds());
     genGraphs();
   }
   m_graphSeconds = vLib::timer() - graphStart;
@@ -112,7 +129,7 @@ void Kerfel_Orvane13::solve() {
 
   const double colorStart = vLib::timer(), colorWallStart = vLib::wallTime();
   {
-    const StageProgress progress(stderr, "colour assignment", m_progressSeconds);
+    const StageProgress progress(stderr, "colour assignment", progressSeconds());
     colorAssignment();
     if (m_bComplete) completeSetAsideWires();
   }
@@ -121,7 +138,7 @@ void Kerfel_Orvane13::solve() {
   std::fprintf(m_out, msg::kRuntimeColor, m_colorSeconds);
   if (m_solverName == "exact") printOptimality();
 
-  const StageProgress progress(stderr, "writing the results", m_progressSeconds);
+  const StageProgress progress(stderr, "writing the results", progressSeconds());
   writeResults();
 }
 

@@ -89,6 +89,13 @@ class Kerfel_Orvane13 : public Kerfel {
   void writeResultLayout(FILE* out) const;
   void writeReport(FILE* out) const;
   void printResultFigures() const;
+  // Ends the run with kTooManyConflictsStatus when more conflicts are left than "-maxconflicts".
+  void checkConflictLimit();
+  // Seconds between progress lines: "-progress", or by default 10 when standard error is a
+  // terminal and none otherwise.
+  int progressSeconds() const;
+  static constexpr int kDefaultProgressSeconds = 10;
+  ResultFigures totalResultFigures() const;  // of all components, the completion's conflicts included
   bool pictureFits() const;
   void writePicture(FILE* out) const;
   void writeReportDatabase(FILE* out) const;

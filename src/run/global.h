@@ -10,6 +10,7 @@ constexpr double ALPHA = 0.1;    // initial stitch weight of the ILP objective
 
 constexpr int MAX_COORDINATE = 1073741822;  // largest magnitude of a coordinate read or asked for
 constexpr int MAX_MINDP = 100000000;         // largest "-mindp"
+constexpr int kTooManyConflictsStatus = 3;   // exit status of a run that leaves more than "-maxconflicts"
 constexpr int MAX_GDS_LAYER = 32767;         // largest layer number of a GDSII stream (16 bits, signed)
 // Boxes are grown and searched by up to twice the spacing and pitch around any coordinate; with
 // this much headroom no such sum can leave the int range.

@@ -80,6 +80,8 @@ constexpr const char* kOutputIsWorkingFile = "ERROR| %s %s is the run's working 
 constexpr const char* kOutputLayersCoincide =
     "ERROR| -outlib needs three different layers, but %s and %s are both %d (-cutlayer defaults to -layer + 100, -markerlayer to -layer + 101)\n";
 constexpr const char* kConflicts = "STAT | # of conflicts = %d\n";
+constexpr const char* kTooManyConflicts =
+    "ERROR| %d conflicts remain unresolved, more than -maxconflicts %d; the result files are written (exit status 3)\n";
 constexpr const char* kStitches = "STAT | # of stitches = %d\n";
 constexpr const char* kEndCuts = "STAT | # of end-cuts = %d\n";
 constexpr const char* kCheckFailed = "Warning| component %d: %s\n";

@@ -254,3 +254,30 @@ TEST(ResultReport, InputNameIsEscaped) {
 }
 
 }  // namespace
+
+namespace {
+
+// "-maxconflicts": a run leaving more conflicts than allowed still writes its result files but
+// ends with its own exit status; with or without result files asked for.
+TEST(ConflictLimit, EndsWithItsOwnStatusAfterWritingTheResults) {
+  const std::string sample = KERFEL_SOURCE_DIR "/data/sample.ascii";
+  const struct {
+    const char* limit;
+    bool report;
+    int status;
+  } cases[] = {{"7", true, 0}, {"6", true, 3}, {"0", false, 3}, {"100", false, 0}};
+  for (const auto& c : cases) {
+    TempDir dir;
+    std::vector<std::string> args = {"-inlib", sample, "-solver", "exact", "-maxconflicts", c.limit};
+    if (c.report) args.insert(args.end(), {"-report", "r.json"});
+    const RunResult run = runKerfel(args, dir.path());
+    EXPECT_EQ(run.status, c.status) << c.limit << "\n" << run.output;
+    const bool errorLine = run.output.find("ERROR| 7 conflicts remain unresolved, more than -maxconflicts " +
+                                           std::string(c.limit) + "; the result files are written (exit status 3)\n") !=
+                           std::string::npos;
+    EXPECT_EQ(errorLine, c.status == 3) << c.limit << "\n" << run.output;
+    EXPECT_EQ(fileExists(dir.file("r.json")), c.report) << c.limit;
+  }
+}
+
+}  // namespace
