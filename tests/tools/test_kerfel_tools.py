@@ -478,9 +478,8 @@ class ErrorTest(unittest.TestCase):
                 self.assertFalse(os.path.exists(out) or os.path.exists(gds_out))
 
 
-class DecomposeTest(unittest.TestCase):
-    """GDSII in, decomposed GDSII out: the shapes per layer and datatype that KLayout reads
-    back agree with kerfel's report."""
+class TempDirTestCase(unittest.TestCase):
+    """A fresh temporary directory per test, with path() naming files in it."""
 
     def setUp(self):
         self.directory = tempfile.TemporaryDirectory()
@@ -490,6 +489,12 @@ class DecomposeTest(unittest.TestCase):
 
     def path(self, name):
         return os.path.join(self.directory.name, name)
+
+
+class DecomposeTest(TempDirTestCase):
+    """GDSII in, decomposed GDSII out: the shapes per layer and datatype that KLayout reads
+    back agree with kerfel's report."""
+
 
     def decompose(self, layout_file, layer, *options):
         environment = dict(os.environ, KERFEL_SOLVER_TIMELIMIT="60")
@@ -531,21 +536,13 @@ class DecomposeTest(unittest.TestCase):
         self.assertEqual(set(counts) - {(5, 0), (5, 1), (5, 2), (105, 0), (106, 0), (106, 1)}, set())
 
 
-class ReportDatabaseTest(unittest.TestCase):
+class ReportDatabaseTest(TempDirTestCase):
     """-rdb read back by KLayout's own reader: one item per finding the report counts, each
     where the decomposed layout (-outlib) has it."""
 
     CATEGORIES = {"unresolved_conflict": "unresolved_conflicts", "used_stitch": "used_stitches",
                   "set_aside_wire": "set_aside_wires", "flagged_component": "flagged_components"}
 
-    def setUp(self):
-        self.directory = tempfile.TemporaryDirectory()
-
-    def tearDown(self):
-        self.directory.cleanup()
-
-    def path(self, name):
-        return os.path.join(self.directory.name, name)
 
     def run_kerfel(self, layout_file, *options, solver_dir=None):
         environment = dict(os.environ)
