@@ -220,22 +220,37 @@ class ImportTest(unittest.TestCase):
                 self.assert_kerfel_reads(output, len(elements))
 
     def test_export_with_the_import_scale_lands_on_the_source(self):
+        """import -scale 3, then (directly, or through kerfel -outlib with -rulescale 3) export
+        -scale 3: the wires of every datatype of the layer cover exactly the source's shapes."""
         imported = os.path.join(self.directory.name, "scaled3.ascii")
-        exported = os.path.join(self.directory.name, "scaled3_back.gds")
         status, log = run_tool("kerfel-import", self.gds, imported, "-cell", "TOP", "-layer", 1,
                                "-scale", 3)
         self.assertEqual(status, 0, log)
-        status, log = run_tool("kerfel-export", imported, exported, "-scale", 3)
-        self.assertEqual(status, 0, log)
-        layout = pya.Layout()
-        layout.read(exported)
-        back = pya.Region(layout.top_cell().begin_shapes_rec(layout.find_layer(1, 0)))
+        texts = [imported]
+        if KERFEL_BINARY:
+            decomposed = os.path.join(self.directory.name, "scaled3_decomposed.ascii")
+            subprocess.run([KERFEL_BINARY, "-inlib", imported, "-outlib", decomposed, "-solver", "fast",
+                            "-rulescale", "3"], cwd=self.directory.name, stdout=subprocess.DEVNULL, check=True)
+            texts.append(decomposed)
         source = pya.Layout()
         source.read(self.gds)
         original = pya.Region(source.cell("TOP").begin_shapes_rec(source.find_layer(1, 0)))
         # Compared in micrometres: the two layouts have different database units.
         to_um = lambda region, dbu: region.transformed(pya.ICplxTrans(dbu * 1000, 0, False, 0, 0))
-        self.assertTrue((to_um(back, layout.dbu) ^ to_um(original.merged(), source.dbu)).is_empty())
+        for text in texts:
+            with self.subTest(text=os.path.basename(text)):
+                exported = text.replace(".ascii", "_back.gds")
+                status, log = run_tool("kerfel-export", text, exported, "-scale", 3)
+                self.assertEqual(status, 0, log)
+                layout = pya.Layout()
+                layout.read(exported)
+                back = pya.Region()
+                for datatype in (0, 1, 2):
+                    index = layout.find_layer(1, datatype)
+                    if index is not None:
+                        back.insert(pya.Region(layout.top_cell().begin_shapes_rec(index)))
+                self.assertFalse(back.is_empty())
+                self.assertTrue((to_um(back, layout.dbu) ^ to_um(original.merged(), source.dbu)).is_empty())
 
     def test_coarse_database_unit_is_written_in_nanometres(self):
         layout = pya.Layout()
