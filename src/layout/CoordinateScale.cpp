@@ -86,14 +86,18 @@ std::optional<CoordinateScale> CoordinateScale::fromMetresPerUnit(std::string_vi
 
 long long CoordinateScale::apply(long long value, bool& moved) const {
   const __int128 product = (__int128)value * m_multiplier;
+  // Saturate so that a value beyond the coordinate range stays beyond it.
+  const __int128 limit = (__int128)1 << 62;
+  if (m_divisorExponent == 0) {  // whole nanometres per unit: the usual case, no rounding
+    moved = false;
+    return (long long)std::clamp(product, -limit, limit);
+  }
   const __int128 divisor = powerOfTen(m_divisorExponent);
   __int128 quotient = product / divisor;
   const __int128 remainder = product % divisor;
   moved = remainder != 0;
   const __int128 twiceRemainder = remainder < 0 ? -2 * remainder : 2 * remainder;
   if (twiceRemainder >= divisor) quotient += product < 0 ? -1 : 1;
-  // Saturate so that a value beyond the coordinate range stays beyond it.
-  const __int128 limit = (__int128)1 << 62;
   return (long long)std::clamp(quotient, -limit, limit);
 }
 

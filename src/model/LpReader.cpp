@@ -12,6 +12,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "run/InputExcerpt.h"
+
 namespace {
 
 using Kind = IlpModel::Kind;
@@ -22,28 +24,11 @@ constexpr std::size_t kExcerptLength = 30;
 // the right-hand side it must fit the int arithmetic of the solvers.
 constexpr long long kLargestRowMagnitude = INT_MAX / 2;
 
-// The text from offset to the end of its line, cut after kExcerptLength characters, with quotes,
-// backslashes and unprintable bytes escaped.
+// The text from offset to the end of its line, quoted short and escaped.
 std::string excerpt(std::string_view text, std::size_t offset) {
   std::size_t end = text.find('\n', offset);
   if (end == std::string_view::npos) end = text.size();
-  const std::size_t stop = std::min(end, offset + kExcerptLength);
-  std::string shown;
-  for (std::size_t p = offset; p < stop; ++p) {
-    const unsigned char c = (unsigned char)text[p];
-    if (c == '"' || c == '\\') {
-      shown += '\\';
-      shown += (char)c;
-    } else if (std::isprint(c)) {
-      shown += (char)c;
-    } else {
-      char hex[5];
-      std::snprintf(hex, sizeof hex, "\\x%02x", c);
-      shown += hex;
-    }
-  }
-  if (stop < end) shown += "...";
-  return shown;
+  return inputExcerpt(text.substr(offset, end - offset), kExcerptLength);
 }
 
 struct Token {
