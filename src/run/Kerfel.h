@@ -29,7 +29,10 @@ class Kerfel : public Design {
   static constexpr int MINEDGEWIDTH = RunRules().minEdgeWidth;
 
   bool parseParameters(int argc, char** argv);
+  // The graph construction, in kGraphSteps steps counted in m_work: wire relations,
+  // simplification, pieces, super-shapes, pair sets, end-cuts.
   void genGraphs();
+  static constexpr int kGraphSteps = 6;
 
   using Design::generateDGs;
   void generateDGs();
