@@ -41,7 +41,7 @@ constexpr OptionHelp kMoreOptions[] = {
     {"-threads", "followed by an integer, the threads of fast and exact (default: 1)"},
     {"-solvertimeout", "followed by seconds, the longest one solver run may take (default: 3600)"},
     {"-maxconflicts", "followed by an integer, end with exit status 3 when more conflicts remain unresolved (default: none)"},
-    {"-progress", "followed by seconds, a line on standard error every so many seconds of a long stage; 0: none (default: 10 on a terminal, else 0)"},
+    {"-progress", "followed by seconds, a line on standard error every so many seconds of a long stage, with its share done; 0: none (default: 10 on a terminal, else 0)"},
     {"-maxmemory", "followed by an integer, the MB of memory the run may use (default: the physical memory)"},
     {"-algo", "followed by an integer, accepted; no effect"},
     {"-simdg", "followed by an integer, accepted; no effect"},
