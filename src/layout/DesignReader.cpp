@@ -71,14 +71,21 @@ bool readRawLine(std::istream& in, std::string& line, int lineNo, bool& terminat
   return true;
 }
 
+// Reads the next line of the layout as readRawLine does, and takes note of it: its number, its
+// record, and its bytes as work done.
+bool readNextLine(std::istream& in, std::string& line, Design& design, bool& terminated) {
+  if (!readRawLine(in, line, design.m_readLineNo + 1, terminated)) return false;
+  ++design.m_readLineNo;
+  design.m_work.add((long long)line.size() + (terminated ? 1 : 0));
+  noteRecord(design, line);
+  return true;
+}
+
 // Reads the next line into line. False at end of file: a last line without a terminating
 // newline is never examined (though its record is noted).
 bool readLine(std::istream& in, std::string& line, Design& design) {
   bool terminated = false;
-  if (!readRawLine(in, line, design.m_readLineNo + 1, terminated)) return false;
-  ++design.m_readLineNo;
-  noteRecord(design, line);
-  return terminated;
+  return readNextLine(in, line, design, terminated) && terminated;
 }
 
 // Reads lines until one contains key, or alternative if that is not empty (case-sensitive
@@ -203,6 +210,7 @@ void Design::readASCII() {
     throw runError(msg::kCannotOpen, m_libFileName.c_str(), std::strerror(openError));
   }
   if (S_ISDIR(status.st_mode)) throw runError(msg::kCannotOpen, m_libFileName.c_str(), std::strerror(EISDIR));
+  m_work.setTotal(S_ISREG(status.st_mode) ? (long long)status.st_size : WorkCounter::kUnknownTotal);
   m_readLineNo = 0;
   const CoordinateScale scale = readAsciiHeader(in);
   while (readBlock(in, scale)) {
@@ -277,9 +285,7 @@ bool Design::readBlock(std::istream& in, const CoordinateScale& scale) {
 
   std::string line;
   bool terminated = false;
-  if (!readRawLine(in, line, m_readLineNo + 1, terminated)) return false;
-  ++m_readLineNo;
-  noteRecord(*this, line);
+  if (!readNextLine(in, line, *this, terminated)) return false;
   if (line.empty()) {
     std::fprintf(m_out, msg::kStoppedAtEmptyLine, m_readLineNo, (int)m_Metals.size());
     return false;

@@ -1,5 +1,6 @@
 #include "solvers/Solver.h"
 
+#include "run/WorkCounter.h"
 #include "solvers/IlpSearch.h"
 
 namespace {
@@ -30,6 +31,10 @@ std::vector<Solution> Solver::solveAll(const std::vector<const IlpModel*>& model
   solutions.reserve(models.size());
   for (std::size_t c = 0; c < models.size(); ++c) solutions.push_back(solve(*models[c], (int)c));
   return solutions;
+}
+
+void countSolved(const SolverSettings& settings) {
+  if (settings.solved != nullptr) settings.solved->add();
 }
 
 std::chrono::steady_clock::time_point limitDeadline(const SolverSettings& settings) {
