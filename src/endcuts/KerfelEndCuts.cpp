@@ -86,11 +86,11 @@ bool withinCutLimits(int xl, int xh, int yl, int yh, const RunRules& rules) {
 std::vector<Candidate> collectCandidates(Kerfel& kerfel, mySuperShape* a, mySuperShape* b) {
   std::vector<Candidate> candidates;
   for (auto ea = a->getEdgeListIterBegin(); ea != a->getEdgeListIterEnd(); ++ea) {
-    if ((*ea)->getLength() < kerfel.m_rules.minEdgeWidth) continue;
+    if (ea->getLength() < kerfel.m_rules.minEdgeWidth) continue;
     for (auto eb = b->getEdgeListIterBegin(); eb != b->getEdgeListIterEnd(); ++eb) {
-      if ((*eb)->getLength() < kerfel.m_rules.minEdgeWidth) continue;
+      if (eb->getLength() < kerfel.m_rules.minEdgeWidth) continue;
       int xl = 0, xh = 0, yl = 0, yh = 0;
-      const bool facing = kerfel.findEndCut(*ea, *eb, xl, xh, yl, yh);
+      const bool facing = kerfel.findEndCut(&*ea, &*eb, xl, xh, yl, yh);
       // The size test is the cheaper one; both must pass.
       if (!withinCutLimits(xl, xh, yl, yh, kerfel.m_rules) || !kerfel.isEndCutOK(xl, yl, xh, yh)) continue;
       candidates.push_back({vLib::vBox(xl, yl, xh, yh), facing});

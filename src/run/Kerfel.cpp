@@ -9,6 +9,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "run/global.h"
 #include "results/ResultWriter.h"
@@ -237,6 +238,13 @@ void Kerfel::genGraphs() {
   generateConflictSets();
   generateStitchSets();
   generateEndCuts_new();
+  // The trees answered the neighbourhood searches of the stages above, and the outline edges
+  // gave the end-cut candidates; no later stage needs them.
+  m_metalTree.clear();
+  m_endCutTree.clear();
+  for (DGraph& dg : m_DGs) {
+    for (mySuperShape* superShape : dg) std::vector<shapeEdge>().swap(superShape->m_edges);
+  }
 }
 
 void Kerfel::generateDGs() {
