@@ -122,6 +122,7 @@ class Structure {
     m_tables.assign(size(), Table{});
     for (int g : cycles) tabulate(g, scratch, direct);
     for (int a : auxiliaries) tabulate(a, scratch, direct);
+    dropTabulatedOwnRows();
   }
 
   int size() const { return (int)m.variables.size(); }
@@ -354,6 +355,37 @@ class Structure {
   std::vector<int> m_ownRowStart;  // per variable, into m_ownRows; one more at the end
   std::vector<OwnRow> m_ownRows;
   std::vector<IlpModel::Term> m_rowInputs;
+
+  // A tabulated variable's value is a lookup: only the others keep their own rows, which are
+  // most of the structure's memory otherwise.
+  void dropTabulatedOwnRows() {
+    std::size_t rowCount = 0, inputCount = 0;
+    for (int v = 0; v < size(); ++v) {
+      if (tableOf(v) != nullptr) continue;
+      for (int k = m_ownRowStart[v]; k < m_ownRowStart[v + 1]; ++k) {
+        ++rowCount;
+        inputCount += (std::size_t)m_ownRows[k].inputCount;
+      }
+    }
+    std::vector<int> start(size() + 1, 0);
+    std::vector<OwnRow> rows;
+    std::vector<IlpModel::Term> inputs;
+    rows.reserve(rowCount);
+    inputs.reserve(inputCount);
+    for (int v = 0; v < size(); ++v) {
+      for (int k = m_ownRowStart[v]; k < m_ownRowStart[v + 1] && tableOf(v) == nullptr; ++k) {
+        OwnRow row = m_ownRows[k];
+        row.firstInput = (int)inputs.size();
+        const auto first = m_rowInputs.begin() + m_ownRows[k].firstInput;
+        inputs.insert(inputs.end(), first, first + row.inputCount);
+        rows.push_back(row);
+      }
+      start[v + 1] = (int)rows.size();
+    }
+    m_ownRowStart = std::move(start);
+    m_ownRows = std::move(rows);
+    m_rowInputs = std::move(inputs);
+  }
 
   // Per conflict and stitch variable, the decisions its rows hold, directly or through cycles.
   template <class Emit>
