@@ -170,15 +170,12 @@ std::vector<int> chooseCut(const std::vector<Candidate>& candidates) {
   return cut;
 }
 
-// The rectangles of the cut between a and b; the caller owns them.
-std::vector<myBox*> cutOfPair(Kerfel& kerfel, mySuperShape* a, mySuperShape* b) {
+// The rectangles of the cut between a and b.
+std::vector<vLib::vBox> cutOfPair(Kerfel& kerfel, mySuperShape* a, mySuperShape* b) {
   const std::vector<Candidate> candidates = collectCandidates(kerfel, a, b);
-  std::vector<myBox*> boxes;
+  std::vector<vLib::vBox> boxes;
   if (candidates.empty()) return boxes;
-  for (int i : chooseCut(candidates)) {
-    const vLib::vBox& r = candidates[i].box;
-    boxes.push_back(new myBox(r.x1(), r.y1(), r.x2(), r.y2()));
-  }
+  for (int i : chooseCut(candidates)) boxes.push_back(candidates[i].box);
   return boxes;
 }
 
@@ -211,11 +208,11 @@ void Kerfel::generateEndCuts_new() {
   for (std::size_t c = 0; c < components; ++c) {
     for (const std::pair<int, int>& pair : m_conflictSets[c]) {
       if (pair.first == pair.second) continue;
-      std::vector<myBox*> boxes = cutOfPair(*this, m_DGs[c][pair.first], m_DGs[c][pair.second]);
+      const std::vector<vLib::vBox> boxes = cutOfPair(*this, m_DGs[c][pair.first], m_DGs[c][pair.second]);
       if (boxes.empty()) continue;
 
       Endcut* cut = new Endcut;
-      for (myBox* box : boxes) cut->addBox(box);
+      for (const vLib::vBox& box : boxes) cut->addBox(box);
       cut->setUnqId(nextUniqueId++);
       cut->setCompId((int)c);
       cut->setWireId1(pair.first);

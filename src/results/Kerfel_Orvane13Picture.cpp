@@ -111,7 +111,7 @@ void Kerfel_Orvane13::writePicture(FILE* out) const {
   for (const std::vector<Endcut*>& cuts : m_endCuts) {
     for (Endcut* cut : cuts) {
       if (!cut->getUse()) continue;
-      for (auto it = cut->getBoxIterBegin(); it != cut->getBoxIterEnd(); ++it) canvas.rect(**it, kEndCut);
+      for (auto it = cut->getBoxIterBegin(); it != cut->getBoxIterEnd(); ++it) canvas.rect(*it, kEndCut);
     }
   }
   for (int c = 0; c < (int)m_checks.size(); ++c) {

@@ -173,7 +173,7 @@ void Kerfel_Orvane13::writeResultLayout(FILE* out) const {
   for (const std::vector<Endcut*>& cuts : m_endCuts) {
     for (Endcut* cut : cuts) {
       if (!cut->getUse()) continue;
-      for (auto it = cut->getBoxIterBegin(); it != cut->getBoxIterEnd(); ++it) writer.rectangle(cutLayer, 0, **it);
+      for (auto it = cut->getBoxIterBegin(); it != cut->getBoxIterEnd(); ++it) writer.rectangle(cutLayer, 0, *it);
     }
   }
   for (int c = 0; c < (int)m_checks.size(); ++c) {

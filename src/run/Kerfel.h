@@ -46,9 +46,9 @@ class Kerfel : public Design {
 
   void genEndCutsRelationships();
   bool isCmpt(Endcut* a, Endcut* b);
-  bool isCmpt(myBox* a, myBox* b);
-  bool isCmpt_E2E(myBox* a, myBox* b);
-  long long genEndCut_E2E(myBox* a, myBox* b, int& xl, int& yl, int& xh, int& yh);
+  bool isCmpt(const vLib::vBox& a, const vLib::vBox& b);
+  bool isCmpt_E2E(const vLib::vBox& a, const vLib::vBox& b);
+  long long genEndCut_E2E(const vLib::vBox& a, const vLib::vBox& b, int& xl, int& yl, int& xh, int& yh);
 
   // While end-cuts are generated and related, the pieces no longer change: an index of them
   // answers isEndCutOK without a wire-tree search. The outermost scope builds it and drops it.
