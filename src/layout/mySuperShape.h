@@ -55,7 +55,7 @@ class mySuperShape {
   std::vector<myBox*> m_boxes;
   vLib::vFlatSet<mySuperShape*> m_conflictSushapes;
   vLib::vFlatSet<mySuperShape*> m_touchSushapes;
-  std::vector<vLib::vPoint> m_vpoints;  // closed outline: first vertex repeated at the end
+  std::vector<vLib::vPoint> m_vpoints;  // closed outline: first vertex repeated at the end; while end-cut candidates are generated
   vLib::vFlatSet<myShape*> m_myShapes;
   int m_dgId = -1;
   int m_uniqueId = -1;

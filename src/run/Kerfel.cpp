@@ -238,12 +238,15 @@ void Kerfel::genGraphs() {
   generateConflictSets();
   generateStitchSets();
   generateEndCuts_new();
-  // The trees answered the neighbourhood searches of the stages above, and the outline edges
-  // gave the end-cut candidates; no later stage needs them.
+  // The trees answered the neighbourhood searches of the stages above, and the super-shape
+  // outlines gave the end-cut candidates; no later stage needs them.
   m_metalTree.clear();
   m_endCutTree.clear();
   for (DGraph& dg : m_DGs) {
-    for (mySuperShape* superShape : dg) std::vector<shapeEdge>().swap(superShape->m_edges);
+    for (mySuperShape* superShape : dg) {
+      std::vector<shapeEdge>().swap(superShape->m_edges);
+      std::vector<vLib::vPoint>().swap(superShape->m_vpoints);
+    }
   }
 }
 
