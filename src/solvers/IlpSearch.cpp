@@ -114,15 +114,15 @@ class Structure {
     });
     cycleDependents = Lists<int>(size(), [&](auto emit) { emitCycleDependents(ownRows, emit); });
     nearbyCuts = Lists<int>(size(), [this](auto emit) { emitNearbyCuts(emit); });
-    m_ownRows.reserve(ownRows.total());
-    m_rowInputs.reserve(m.terms.size());
-    for (int v = 0; v < size(); ++v) compileOwnRows(v, ownRows);
+    // A tabulated variable's value is a lookup: its own rows, most of the structure's memory
+    // otherwise, go as soon as its table is made.
     Values scratch(size(), 0);
     std::vector<int> direct;
     m_tables.assign(size(), Table{});
-    for (int g : cycles) tabulate(g, scratch, direct);
-    for (int a : auxiliaries) tabulate(a, scratch, direct);
-    dropTabulatedOwnRows();
+    for (int v = 0; v < size(); ++v) {
+      compileOwnRows(v, ownRows);
+      if (tabulate(v, scratch, direct)) dropOwnRows(v);
+    }
   }
 
   int size() const { return (int)m.variables.size(); }
@@ -300,7 +300,7 @@ class Structure {
   };
   // A cycle, conflict or stitch variable whose rows hold a few other variables only: its smallest
   // value and whether it has one, for every combination of their values, so that its cost is a
-  // lookup. Cycles are tabulated first; their values are kept current during a search.
+  // lookup. The values of cycles are kept current during a search.
   // A table of fewer inputs repeats its first input in the free places, and the combinations
   // that this makes reachable get the bits of their own inputs' part, so that every lookup
   // reads the same number of values.
@@ -317,8 +317,9 @@ class Structure {
   };
   std::vector<Table> m_tables;  // by variable
 
+  // Tabulates a when its own rows hold few enough variables; true when it has a table now.
   // scratch: all zero, and left so; direct: a buffer.
-  void tabulate(int a, Values& scratch, std::vector<int>& direct) {
+  bool tabulate(int a, Values& scratch, std::vector<int>& direct) {
     direct.clear();
     for (int k = m_ownRowStart[a]; k < m_ownRowStart[a + 1]; ++k) {
       const OwnRow& row = m_ownRows[k];
@@ -326,7 +327,7 @@ class Structure {
     }
     std::sort(direct.begin(), direct.end());
     direct.erase(std::unique(direct.begin(), direct.end()), direct.end());
-    if (direct.empty() || (int)direct.size() > kTableInputs) return;
+    if (direct.empty() || (int)direct.size() > kTableInputs) return false;
     Table& table = m_tables[a];
     const unsigned own = (1u << direct.size()) - 1;  // the bits of the table's own inputs
     for (int k = 0; k < kTableInputs; ++k) table.inputs[k] = direct[k < (int)direct.size() ? k : 0];
@@ -341,6 +342,7 @@ class Structure {
       table.feasible |= (std::uint16_t)((table.feasible >> (index & own) & 1) << index);
     }
     for (int v : direct) scratch[v] = 0;
+    return true;
   }
 
   const Table* tableOf(int v) const {
@@ -356,35 +358,12 @@ class Structure {
   std::vector<OwnRow> m_ownRows;
   std::vector<IlpModel::Term> m_rowInputs;
 
-  // A tabulated variable's value is a lookup: only the others keep their own rows, which are
-  // most of the structure's memory otherwise.
-  void dropTabulatedOwnRows() {
-    std::size_t rowCount = 0, inputCount = 0;
-    for (int v = 0; v < size(); ++v) {
-      if (tableOf(v) != nullptr) continue;
-      for (int k = m_ownRowStart[v]; k < m_ownRowStart[v + 1]; ++k) {
-        ++rowCount;
-        inputCount += (std::size_t)m_ownRows[k].inputCount;
-      }
-    }
-    std::vector<int> start(size() + 1, 0);
-    std::vector<OwnRow> rows;
-    std::vector<IlpModel::Term> inputs;
-    rows.reserve(rowCount);
-    inputs.reserve(inputCount);
-    for (int v = 0; v < size(); ++v) {
-      for (int k = m_ownRowStart[v]; k < m_ownRowStart[v + 1] && tableOf(v) == nullptr; ++k) {
-        OwnRow row = m_ownRows[k];
-        row.firstInput = (int)inputs.size();
-        const auto first = m_rowInputs.begin() + m_ownRows[k].firstInput;
-        inputs.insert(inputs.end(), first, first + row.inputCount);
-        rows.push_back(row);
-      }
-      start[v + 1] = (int)rows.size();
-    }
-    m_ownRowStart = std::move(start);
-    m_ownRows = std::move(rows);
-    m_rowInputs = std::move(inputs);
+  // Drops the own rows of v, the last variable compiled.
+  void dropOwnRows(int v) {
+    if (m_ownRowStart[v] == m_ownRowStart[v + 1]) return;
+    m_rowInputs.resize(m_ownRows[m_ownRowStart[v]].firstInput);
+    m_ownRows.resize(m_ownRowStart[v]);
+    m_ownRowStart[v + 1] = m_ownRowStart[v];
   }
 
   // Per conflict and stitch variable, the decisions its rows hold, directly or through cycles.
