@@ -186,3 +186,12 @@ run_largest_with_two_threads
 mkdir -p "$(dirname "$OUT")"
 /usr/bin/python3 "$root/bench/summarize.py" "$BENCH_DIR/runs" "$OUT" "${names[@]}"
 echo "bench: wrote $OUT (records in $BENCH_DIR)" >&2
+
+# ---- lean runs (bench/lean.sh): with LEAN_BEFORE=/path/to/old/kerfel, whole "-solver fast" runs
+# of this build beside that one on generated sizes LEAN_SIZES (default: SIZES) and the real
+# layouts; the table goes to $BENCH_DIR/lean.md. ----
+if [ -n "${LEAN_BEFORE:-}" ]; then
+  BEFORE="$LEAN_BEFORE" AFTER="$root/build/kerfel" SIZES="${LEAN_SIZES-$SIZES}" REAL_DIR="$REAL_DIR" \
+    BENCH_DIR="$BENCH_DIR/lean" OUT="$BENCH_DIR/lean.md" "$root/bench/lean.sh"
+fi
+# ---- end of the lean runs ----

@@ -3,15 +3,10 @@
 #include <algorithm>
 #include <climits>
 
-#include "layout/myShape.h"
 #include "geometry/vLibShape.h"
 
 namespace {
 constexpr int kNoDistanceCap = 12345678;
-}
-
-Endcut::~Endcut() {
-  for (myBox* box : m_boxes) delete box;
 }
 
 void Endcut::updateBound() {
@@ -19,19 +14,19 @@ void Endcut::updateBound() {
   m_y1 = INT_MAX;
   m_x2 = INT_MIN;
   m_y2 = INT_MIN;
-  for (const myBox* box : m_boxes) {
-    m_x1 = std::min(m_x1, box->x1());
-    m_y1 = std::min(m_y1, box->y1());
-    m_x2 = std::max(m_x2, box->x2());
-    m_y2 = std::max(m_y2, box->y2());
+  for (const vLib::vBox& box : m_boxes) {
+    m_x1 = std::min(m_x1, box.x1());
+    m_y1 = std::min(m_y1, box.y1());
+    m_x2 = std::max(m_x2, box.x2());
+    m_y2 = std::max(m_y2, box.y2());
   }
 }
 
 int Endcut::getDist(Endcut* other) const {
   int best = INT_MAX;
-  for (const myBox* mine : m_boxes) {
-    for (const myBox* theirs : other->m_boxes) {
-      best = std::min(best, vLib::box2BoxDist(*mine, *theirs, kNoDistanceCap));
+  for (const vLib::vBox& mine : m_boxes) {
+    for (const vLib::vBox& theirs : other->m_boxes) {
+      best = std::min(best, vLib::box2BoxDist(mine, theirs, kNoDistanceCap));
     }
   }
   return best;

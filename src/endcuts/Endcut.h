@@ -3,12 +3,11 @@
 // the two super-shapes, and the candidates it may not be placed together with.
 #include <vector>
 
-class myBox;
+#include "geometry/vLibShape.h"
 
 class Endcut {
  public:
   Endcut() = default;
-  ~Endcut();  // frees its rectangles
   Endcut(const Endcut&) = delete;
   Endcut& operator=(const Endcut&) = delete;
 
@@ -29,9 +28,9 @@ class Endcut {
   int getWireId2() const { return m_wireId2; }
   void setWireId2(int id) { m_wireId2 = id; }
 
-  void addBox(myBox* box) { m_boxes.push_back(box); }
-  std::vector<myBox*>::iterator getBoxIterBegin() { return m_boxes.begin(); }
-  std::vector<myBox*>::iterator getBoxIterEnd() { return m_boxes.end(); }
+  void addBox(const vLib::vBox& box) { m_boxes.push_back(box); }
+  std::vector<vLib::vBox>::iterator getBoxIterBegin() { return m_boxes.begin(); }
+  std::vector<vLib::vBox>::iterator getBoxIterEnd() { return m_boxes.end(); }
   void addCfltCut(Endcut* cut) { m_cfltCuts.push_back(cut); }
   std::vector<Endcut*>::iterator getCfltIterBegin() { return m_cfltCuts.begin(); }
   std::vector<Endcut*>::iterator getCfltIterEnd() { return m_cfltCuts.end(); }
@@ -46,6 +45,6 @@ class Endcut {
   int m_localId = -1;
   int m_wireId1 = -1;  // DG ids of the conflict pair, the smaller first
   int m_wireId2 = -1;
-  std::vector<myBox*> m_boxes;  // owning
+  std::vector<vLib::vBox> m_boxes;
   std::vector<Endcut*> m_cfltCuts;
 };

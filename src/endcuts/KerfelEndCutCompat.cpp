@@ -43,62 +43,62 @@ bool Kerfel::mayStandTogether(Endcut* a, Endcut* b) {
 }
 
 bool Kerfel::isCmpt(Endcut* a, Endcut* b) {
-  myBox* nearestA = nullptr;
-  myBox* nearestB = nullptr;
+  const vLib::vBox* nearestA = nullptr;
+  const vLib::vBox* nearestB = nullptr;
   long long nearest = judgedDistance(m_rules);
   for (auto ia = a->getBoxIterBegin(); ia != a->getBoxIterEnd(); ++ia) {
     for (auto ib = b->getBoxIterBegin(); ib != b->getBoxIterEnd(); ++ib) {
-      const int dist = vLib::box2BoxDist(**ia, **ib, kNoDistanceCap);
+      const int dist = vLib::box2BoxDist(*ia, *ib, kNoDistanceCap);
       if (dist < nearest) {
         nearest = dist;
-        nearestA = *ia;
-        nearestB = *ib;
+        nearestA = &*ia;
+        nearestB = &*ib;
       }
     }
   }
-  return nearestA == nullptr || isCmpt(nearestA, nearestB);
+  return nearestA == nullptr || isCmpt(*nearestA, *nearestB);
 }
 
-bool Kerfel::isCmpt(myBox* a, myBox* b) {
-  const int direction = vLib::box2BoxDirection(*a, *b);
+bool Kerfel::isCmpt(const vLib::vBox& a, const vLib::vBox& b) {
+  const int direction = vLib::box2BoxDirection(a, b);
   if (direction == 8) return true;
   if (direction <= 3) return isCmpt_E2E(a, b);
   // Diagonal: compatible when one of the two corner regions that join them is free.
   if (direction == 4 || direction == 6) {
-    const myBox* lowerLeft = direction == 4 ? a : b;
-    const myBox* upperRight = direction == 4 ? b : a;
-    return isEndCutOK(lowerLeft->x2(), lowerLeft->y1(), upperRight->x2(), upperRight->y1()) ||
-           isEndCutOK(lowerLeft->x1(), lowerLeft->y2(), upperRight->x1(), upperRight->y2());
+    const vLib::vBox& lowerLeft = direction == 4 ? a : b;
+    const vLib::vBox& upperRight = direction == 4 ? b : a;
+    return isEndCutOK(lowerLeft.x2(), lowerLeft.y1(), upperRight.x2(), upperRight.y1()) ||
+           isEndCutOK(lowerLeft.x1(), lowerLeft.y2(), upperRight.x1(), upperRight.y2());
   }
-  const myBox* lowerRight = direction == 5 ? a : b;
-  const myBox* upperLeft = direction == 5 ? b : a;
-  return isEndCutOK(upperLeft->x1(), lowerRight->y1(), lowerRight->x1(), upperLeft->y1()) ||
-         isEndCutOK(upperLeft->x2(), lowerRight->y2(), lowerRight->x2(), upperLeft->y2());
+  const vLib::vBox& lowerRight = direction == 5 ? a : b;
+  const vLib::vBox& upperLeft = direction == 5 ? b : a;
+  return isEndCutOK(upperLeft.x1(), lowerRight.y1(), lowerRight.x1(), upperLeft.y1()) ||
+         isEndCutOK(upperLeft.x2(), lowerRight.y2(), lowerRight.x2(), upperLeft.y2());
 }
 
 // A positive area means the gap rectangle exists and has already passed the free-space test.
-bool Kerfel::isCmpt_E2E(myBox* a, myBox* b) {
+bool Kerfel::isCmpt_E2E(const vLib::vBox& a, const vLib::vBox& b) {
   int xl, yl, xh, yh;
   return genEndCut_E2E(a, b, xl, yl, xh, yh) >= 0;
 }
 
-long long Kerfel::genEndCut_E2E(myBox* a, myBox* b, int& xl, int& yl, int& xh, int& yh) {
+long long Kerfel::genEndCut_E2E(const vLib::vBox& a, const vLib::vBox& b, int& xl, int& yl, int& xh, int& yh) {
   xl = yl = xh = yh = -1;
-  const int direction = vLib::box2BoxDirection(*a, *b);
+  const int direction = vLib::box2BoxDirection(a, b);
   if (direction == 8) return 0;
   if (direction > 3) return -1;
 
   if (direction == 0 || direction == 3) {
-    yl = direction == 0 ? a->y2() : b->y2();
-    yh = direction == 0 ? b->y1() : a->y1();
-    xl = std::max(a->x1(), b->x1());
-    xh = std::min(a->x2(), b->x2());
+    yl = direction == 0 ? a.y2() : b.y2();
+    yh = direction == 0 ? b.y1() : a.y1();
+    xl = std::max(a.x1(), b.x1());
+    xh = std::min(a.x2(), b.x2());
     if (xh - xl < m_rules.minEcWidth) return -1;
   } else {
-    xl = direction == 1 ? a->x2() : b->x2();
-    xh = direction == 1 ? b->x1() : a->x1();
-    yl = std::max(a->y1(), b->y1());
-    yh = std::min(a->y2(), b->y2());
+    xl = direction == 1 ? a.x2() : b.x2();
+    xh = direction == 1 ? b.x1() : a.x1();
+    yl = std::max(a.y1(), b.y1());
+    yh = std::min(a.y2(), b.y2());
     if (yh - yl < m_rules.minEcWidth) return -1;
   }
   if (!isEndCutOK(xl, yl, xh, yh)) return -1;

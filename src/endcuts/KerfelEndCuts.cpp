@@ -87,11 +87,11 @@ std::vector<Candidate> collectCandidates(Kerfel& kerfel, mySuperShape* a, mySupe
                                          Kerfel::FreeSpaceTest isFree) {
   std::vector<Candidate> candidates;
   for (auto ea = a->getEdgeListIterBegin(); ea != a->getEdgeListIterEnd(); ++ea) {
-    if ((*ea)->getLength() < kerfel.m_rules.minEdgeWidth) continue;
+    if (ea->getLength() < kerfel.m_rules.minEdgeWidth) continue;
     for (auto eb = b->getEdgeListIterBegin(); eb != b->getEdgeListIterEnd(); ++eb) {
-      if ((*eb)->getLength() < kerfel.m_rules.minEdgeWidth) continue;
+      if (eb->getLength() < kerfel.m_rules.minEdgeWidth) continue;
       int xl = 0, xh = 0, yl = 0, yh = 0;
-      const bool facing = kerfel.findEndCut(*ea, *eb, xl, xh, yl, yh);
+      const bool facing = kerfel.findEndCut(&*ea, &*eb, xl, xh, yl, yh);
       // The size test is the cheaper one; both must pass.
       if (!withinCutLimits(xl, xh, yl, yh, kerfel.m_rules) || !(kerfel.*isFree)(xl, yl, xh, yh)) continue;
       candidates.push_back({vLib::vBox(xl, yl, xh, yh), facing});
@@ -192,14 +192,11 @@ Kerfel::PieceIndexScope::~PieceIndexScope() {
   if (m_built) m_kerfel.m_pieceIndex.reset();
 }
 
-std::vector<myBox*> Kerfel::endCutBetween(mySuperShape* a, mySuperShape* b, FreeSpaceTest isFree) {
+std::vector<vLib::vBox> Kerfel::endCutBetween(mySuperShape* a, mySuperShape* b, FreeSpaceTest isFree) {
   const std::vector<Candidate> candidates = collectCandidates(*this, a, b, isFree);
-  std::vector<myBox*> boxes;
+  std::vector<vLib::vBox> boxes;
   if (candidates.empty()) return boxes;
-  for (int i : chooseCut(candidates)) {
-    const vLib::vBox& r = candidates[i].box;
-    boxes.push_back(new myBox(r.x1(), r.y1(), r.x2(), r.y2()));
-  }
+  for (int i : chooseCut(candidates)) boxes.push_back(candidates[i].box);
   return boxes;
 }
 
@@ -215,11 +212,11 @@ void Kerfel::generateEndCuts_new() {
   for (std::size_t c = 0; c < components; ++c) {
     for (const std::pair<int, int>& pair : m_conflictSets[c]) {
       if (pair.first == pair.second) continue;
-      std::vector<myBox*> boxes = endCutBetween(m_DGs[c][pair.first], m_DGs[c][pair.second], &Kerfel::isEndCutOK);
+      const std::vector<vLib::vBox> boxes = endCutBetween(m_DGs[c][pair.first], m_DGs[c][pair.second], &Kerfel::isEndCutOK);
       if (boxes.empty()) continue;
 
       Endcut* cut = new Endcut;
-      for (myBox* box : boxes) cut->addBox(box);
+      for (const vLib::vBox& box : boxes) cut->addBox(box);
       cut->setUnqId(nextUniqueId++);
       cut->setCompId((int)c);
       cut->setWireId1(pair.first);

@@ -25,6 +25,10 @@ class vFlatSet {
 
   vFlatSet() = default;
   vFlatSet(std::initializer_list<T> values) { insert(values.begin(), values.end()); }
+  template <class InputIt>
+  vFlatSet(InputIt first, InputIt last) {
+    insert(first, last);
+  }
 
   iterator begin() const { return m_members.begin(); }
   iterator end() const { return m_members.end(); }

@@ -269,6 +269,18 @@ int PTR::getVerRangeNext(const CornerSet& corners, int ylo, int yhi, int x0) {
 
 void PTR::F(CornerSet& corners, int x, int y) { corners.toggle(x, y); }
 
+bool PTR::isRectangle(const std::vector<vPoint>& points) {
+  if (points.size() != 4) return false;
+  const bool firstHorizontal = points[0].y() == points[1].y();
+  for (size_t k = 0; k < 4; ++k) {
+    const vPoint& p = points[k];
+    const vPoint& q = points[(k + 1) % 4];
+    const bool horizontal = (k % 2 == 0) == firstHorizontal;
+    if (horizontal ? (p.y() != q.y() || p.x() == q.x()) : (p.x() != q.x() || p.y() == q.y())) return false;
+  }
+  return true;
+}
+
 bool PTR::cutSlabs(std::vector<vPoint>& points, SlabSink& sink, size_t maxPasses) {
   CornerSet corners(points);
   for (size_t pass = 0; !corners.empty(); ++pass) {

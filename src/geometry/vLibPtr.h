@@ -2,6 +2,7 @@
 // Polygon-to-rectangle conversion: cuts a rectilinear polygon into rectangles, one slab at a
 // time at its bottom row or left column, toggling the slab corners in the corner multiset.
 // Each cut costs O(log n) (CornerSet), the check of the edges O(n log n) (a sweep).
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -75,6 +76,8 @@ class PTR {
   static bool cutSlitRegion(std::vector<vPoint>& points, std::vector<T>& out);
   // Twice the signed area the boundary encloses (shoelace), counted with its winding.
   static __int128 twiceSignedArea(const std::vector<vPoint>& points);
+  // Four vertices whose edges alternate between horizontal and vertical, none of length 0.
+  static bool isRectangle(const std::vector<vPoint>& points);
 };
 
 // Appends each slab to a vector of boxes of type T.
@@ -94,6 +97,13 @@ class PTR::SlabsInto final : public PTR::SlabSink {
 
 template <class T>
 bool PTR::polygon2Rect(std::vector<vPoint>& points, std::vector<T>& out) {
+  // Most wires are rectangles: the cut below gives such a one as its only slab.
+  if (isRectangle(points)) {
+    SlabsInto<T>(out).add(vBox(std::min(points[0].x(), points[2].x()), std::min(points[0].y(), points[2].y()),
+                               std::max(points[0].x(), points[2].x()), std::max(points[0].y(), points[2].y())));
+    points.clear();
+    return true;
+  }
   if (findLine(points)) return false;
   vPoint contact;
   if (findEdgeContact(points, contact)) return cutSlitRegion(points, out);

@@ -1,8 +1,9 @@
 #include "layout/DuplicateWires.h"
 
 #include <algorithm>
-#include <numeric>
+#include <cstdint>
 #include <string>
+#include <utility>
 
 #include "layout/myShape.h"
 #include "run/messages.h"
@@ -12,13 +13,13 @@ namespace {
 // Repeats named in the warning; the count covers the rest.
 constexpr std::size_t kListedRepeats = 3;
 
-bool pointLess(const vLib::vPoint& a, const vLib::vPoint& b) {
-  return a.x() != b.x() ? a.x() < b.x() : a.y() < b.y();
-}
-
-bool verticesLess(const myShape* a, const myShape* b) {
-  return std::lexicographical_compare(a->m_vpoints.begin(), a->m_vpoints.end(), b->m_vpoints.begin(),
-                                      b->m_vpoints.end(), pointLess);
+// A hash of the vertex list: wires with equal lists have equal hashes.
+std::uint64_t verticesHash(const myShape& wire) {
+  std::uint64_t hash = 0xcbf29ce484222325ull;
+  for (const vLib::vPoint& p : wire.m_vpoints) {
+    for (const int c : {p.x(), p.y()}) hash = (hash ^ (std::uint32_t)c) * 0x100000001b3ull;
+  }
+  return hash;
 }
 
 std::string describeRepeat(const RepeatedWire& repeat, const myShape& wire) {
@@ -29,18 +30,22 @@ std::string describeRepeat(const RepeatedWire& repeat, const myShape& wire) {
 }  // namespace
 
 std::vector<RepeatedWire> findRepeatedWires(const std::vector<myShape*>& wires) {
-  std::vector<int> byVertices(wires.size());
-  std::iota(byVertices.begin(), byVertices.end(), 0);
-  // Stable, so that the first of equal wires in a run of the sorted order is the earliest.
-  std::stable_sort(byVertices.begin(), byVertices.end(),
-                   [&wires](int a, int b) { return verticesLess(wires[a], wires[b]); });
+  // Wires by vertex hash, each hash's in input order; a wire repeats the earliest one of its
+  // hash with the same vertex list.
+  std::vector<std::pair<std::uint64_t, int>> byHash(wires.size());
+  for (int w = 0; w < (int)wires.size(); ++w) byHash[w] = {verticesHash(*wires[w]), w};
+  std::sort(byHash.begin(), byHash.end());
   std::vector<RepeatedWire> repeats;
-  for (std::size_t k = 1, first = 0; k < byVertices.size(); ++k) {
-    const myShape* earlier = wires[byVertices[first]];
-    if (earlier->m_vpoints == wires[byVertices[k]]->m_vpoints) {
-      repeats.push_back({byVertices[k], byVertices[first]});
+  std::vector<int> originals;  // of the current hash, the first wire of each vertex list
+  for (std::size_t k = 0; k < byHash.size(); ++k) {
+    if (k == 0 || byHash[k].first != byHash[k - 1].first) originals.clear();
+    const int wire = byHash[k].second;
+    const auto original = std::find_if(originals.begin(), originals.end(),
+                                       [&](int o) { return wires[o]->m_vpoints == wires[wire]->m_vpoints; });
+    if (original == originals.end()) {
+      originals.push_back(wire);
     } else {
-      first = k;
+      repeats.push_back({wire, *original});
     }
   }
   std::sort(repeats.begin(), repeats.end(),

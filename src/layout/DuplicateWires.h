@@ -11,7 +11,8 @@ struct RepeatedWire {
   int original;  // id of the first wire with the same vertex list
 };
 
-// Every repeating wire, in wire order. Sorting by vertex list keeps it O(n log n) comparisons.
+// Every repeating wire, in wire order. Wires are grouped by a hash of their vertex lists, so that
+// only wires of one group are compared.
 std::vector<RepeatedWire> findRepeatedWires(const std::vector<myShape*>& wires);
 
 // One warning line with the count and the first few repeats; nothing when there is none.

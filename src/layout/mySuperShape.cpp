@@ -8,10 +8,6 @@
 #include "run/messages.h"
 #include "layout/myShape.h"
 
-mySuperShape::~mySuperShape() {
-  for (shapeEdge* edge : m_edges) delete edge;
-}
-
 void mySuperShape::setMultiColorFinal(int color) {
   if (color < 0 || color > NUM_COLORS) std::printf(msg::kColorOutOfRange, color);
   m_multiColorFinal = color;

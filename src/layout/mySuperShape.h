@@ -25,7 +25,6 @@ class shapeEdge {
 class mySuperShape {
  public:
   mySuperShape() = default;
-  ~mySuperShape();  // frees its outline edges
   mySuperShape(const mySuperShape&) = delete;
   mySuperShape& operator=(const mySuperShape&) = delete;
 
@@ -50,17 +49,17 @@ class mySuperShape {
   void setEdges();
   int getPointX(int id) const;
   int getPointY(int id) const;
-  std::vector<shapeEdge*>::iterator getEdgeListIterBegin() { return m_edges.begin(); }
-  std::vector<shapeEdge*>::iterator getEdgeListIterEnd() { return m_edges.end(); }
+  std::vector<shapeEdge>::iterator getEdgeListIterBegin() { return m_edges.begin(); }
+  std::vector<shapeEdge>::iterator getEdgeListIterEnd() { return m_edges.end(); }
 
   std::vector<myBox*> m_boxes;
   vLib::vFlatSet<mySuperShape*> m_conflictSushapes;
   vLib::vFlatSet<mySuperShape*> m_touchSushapes;
-  std::vector<vLib::vPoint> m_vpoints;  // closed outline: first vertex repeated at the end
+  std::vector<vLib::vPoint> m_vpoints;  // closed outline: first vertex repeated at the end; while end-cut candidates are generated
   vLib::vFlatSet<myShape*> m_myShapes;
   int m_dgId = -1;
   int m_uniqueId = -1;
   int m_multiColorFinal = -1;  // INIT_COLOR
   int m_x1 = -1, m_x2 = -1, m_y1 = -1, m_y2 = -1;
-  std::vector<shapeEdge*> m_edges;  // owning
+  std::vector<shapeEdge> m_edges;  // of the outline, while end-cut candidates are generated
 };

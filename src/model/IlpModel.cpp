@@ -28,7 +28,7 @@ std::string formatWeight(double weight) {
 }  // namespace
 
 int IlpModel::addVariable(Kind kind, int first, int second, double cost, bool placedInAdvance) {
-  variables.push_back({kind, first, second, placedInAdvance});
+  variables.push_back({first, second, kind, placedInAdvance});
   objective.push_back(cost);
   return (int)variables.size() - 1;
 }

@@ -14,9 +14,9 @@ struct IlpModel {
   enum class Sense : char { AtMost, AtLeast };
 
   struct Variable {
-    Kind kind;
     int first;   // i of a pair, k, l or m
     int second;  // j of a pair; -1 otherwise
+    Kind kind;
     bool placedInAdvance;  // an end-cut marked placed before solving; it stays placed
   };
   struct Term {

@@ -57,6 +57,7 @@ class ModelBuilder {
   }
 
   IlpModel build() {
+    reserveVariables();
     addVariables();
     reserveRows();
     addConflictRows();
@@ -67,6 +68,14 @@ class ModelBuilder {
   }
 
  private:
+  // Room for every variable at once, as for the rows below.
+  void reserveVariables() {
+    std::size_t count = stitches().size() + entryOf(m_driver.m_DGs, m_component).size() + cuts().size();
+    for (const ConflictPair& pair : m_conflicts) count += (pair.open() ? 1 : 0) + pair.cuts1.size();
+    m_model.variables.reserve(count);
+    m_model.objective.reserve(count);
+  }
+
   void addVariables() {
     for (ConflictPair& pair : m_conflicts) {
       if (pair.open()) pair.variable = m_model.addVariable(Kind::Conflict, pair.i, pair.j, 1.0);

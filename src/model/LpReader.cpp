@@ -145,7 +145,7 @@ bool parseIndex(std::string_view text, int& index) {
 bool parseVariableName(std::string_view name, IlpModel::Variable& variable) {
   if (name.size() < 3 || name[1] != '_') return false;
   const std::string_view numbers = name.substr(2);
-  variable = {Kind::Node, 0, -1, false};
+  variable = {0, -1, Kind::Node, false};
   switch (name[0]) {
     case 'c':
     case 's': {

@@ -109,7 +109,7 @@ void Kerfel_Orvane13::writePicture(FILE* out) const {
     }
   }
   for (Endcut* cut : placedEndCuts()) {
-    for (auto it = cut->getBoxIterBegin(); it != cut->getBoxIterEnd(); ++it) canvas.rect(**it, kEndCut);
+    for (auto it = cut->getBoxIterBegin(); it != cut->getBoxIterEnd(); ++it) canvas.rect(*it, kEndCut);
   }
   for (int c = 0; c < (int)m_checks.size(); ++c) {
     for (const vLib::vBox& marker : conflictMarkers(c, markerSize)) canvas.rect(marker, kConflict);

@@ -183,7 +183,7 @@ void Kerfel_Orvane13::writeResultLayout(FILE* out) const {
     writer.boundary(m_layer, mask == INIT_COLOR ? 2 : mask, wire->m_vpoints);
   }
   for (Endcut* cut : placedEndCuts()) {
-    for (auto it = cut->getBoxIterBegin(); it != cut->getBoxIterEnd(); ++it) writer.rectangle(cutLayer, 0, **it);
+    for (auto it = cut->getBoxIterBegin(); it != cut->getBoxIterEnd(); ++it) writer.rectangle(cutLayer, 0, *it);
   }
   for (int c = 0; c < (int)m_checks.size(); ++c) {
     for (const vLib::vBox& marker : conflictMarkers(c, kMarkerSize)) writer.rectangle(markerLayer, 0, marker);

@@ -22,9 +22,11 @@
 #include "run/WorkCounter.h"
 #include "run/global.h"
 #include "layout/mySuperShape.h"
+#include "geometry/vLibFlatSet.h"
 #include "geometry/vLibRTree.h"
 
-using PairSet = std::set<std::pair<int, int>>;
+// Node pairs (smaller, larger) in ascending order; a large layout has millions of them.
+using PairSet = vLib::vFlatSet<std::pair<int, int>>;
 using WireList = std::vector<myShape*>;
 using DGraph = std::vector<mySuperShape*>;
 

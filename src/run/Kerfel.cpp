@@ -9,6 +9,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "run/global.h"
 #include "results/ResultWriter.h"
@@ -225,6 +226,20 @@ void Kerfel::releaseEndCuts() {
   m_endCutTree.clear();
 }
 
+// The trees answered the neighbourhood searches of the graph stages, and the super-shape
+// outlines gave the end-cut candidates; once the candidates are made only a completion of the
+// set-aside wires reads them again.
+void Kerfel::releaseNeighbourhoodSearch() {
+  m_metalTree.clear();
+  m_endCutTree.clear();
+  for (DGraph& dg : m_DGs) {
+    for (mySuperShape* superShape : dg) {
+      std::vector<shapeEdge>().swap(superShape->m_edges);
+      std::vector<vLib::vPoint>().swap(superShape->m_vpoints);
+    }
+  }
+}
+
 void Kerfel::genGraphs() {
   generateLGs();
   m_work.add();
@@ -243,6 +258,8 @@ void Kerfel::genGraphs() {
   m_work.add();
   generateEndCuts_new();
   m_work.add();
+  // Completion of the set-aside wires searches the same neighbourhoods after the solve.
+  if (!m_bComplete) releaseNeighbourhoodSearch();
 }
 
 void Kerfel::generateDGs() {

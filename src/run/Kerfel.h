@@ -43,6 +43,7 @@ class Kerfel : public Design {
 
   void generateEndCuts_new();
   void releaseEndCuts();
+  void releaseNeighbourhoodSearch();
   bool findEndCut(shapeEdge* a, shapeEdge* b, int& xl, int& xh, int& yl, int& yh);
   // Whether the rectangle from (xl, yl) to (xh, yh) may be cut: no piece of a wire reaches into
   // it. Wires without pieces (those set aside by the simplification) are not looked at.
@@ -51,18 +52,17 @@ class Kerfel : public Design {
   bool isFreeOfEveryWire(int xl, int yl, int xh, int yh);
   using FreeSpaceTest = bool (Kerfel::*)(int xl, int yl, int xh, int yh);
   // The rectangles of the end-cut between the outlines of a and b, chosen from the candidates
-  // between their edges whose space passes isFree; none when the pair gets no cut. The caller
-  // owns them.
-  std::vector<myBox*> endCutBetween(mySuperShape* a, mySuperShape* b, FreeSpaceTest isFree);
+  // between their edges whose space passes isFree; none when the pair gets no cut.
+  std::vector<vLib::vBox> endCutBetween(mySuperShape* a, mySuperShape* b, FreeSpaceTest isFree);
   Endcut* getEndcut(int component, int id1, int id2);
 
   void genEndCutsRelationships();
   // Whether two end-cuts may be placed together: far apart, or compatible (isCmpt).
   bool mayStandTogether(Endcut* a, Endcut* b);
   bool isCmpt(Endcut* a, Endcut* b);
-  bool isCmpt(myBox* a, myBox* b);
-  bool isCmpt_E2E(myBox* a, myBox* b);
-  long long genEndCut_E2E(myBox* a, myBox* b, int& xl, int& yl, int& xh, int& yh);
+  bool isCmpt(const vLib::vBox& a, const vLib::vBox& b);
+  bool isCmpt_E2E(const vLib::vBox& a, const vLib::vBox& b);
+  long long genEndCut_E2E(const vLib::vBox& a, const vLib::vBox& b, int& xl, int& yl, int& xh, int& yh);
 
   // While end-cuts are generated and related, the pieces no longer change: an index of them
   // answers isEndCutOK without a wire-tree search. The outermost scope builds it and drops it.

@@ -114,13 +114,15 @@ class Structure {
     });
     cycleDependents = Lists<int>(size(), [&](auto emit) { emitCycleDependents(ownRows, emit); });
     nearbyCuts = Lists<int>(size(), [this](auto emit) { emitNearbyCuts(emit); });
-    m_ownRows.reserve(ownRows.total());
-    m_rowInputs.reserve(m.terms.size());
-    for (int v = 0; v < size(); ++v) compileOwnRows(v, ownRows);
+    // A tabulated variable's value is a lookup: its own rows, most of the structure's memory
+    // otherwise, go as soon as its table is made.
     Values scratch(size(), 0);
     std::vector<int> direct;
-    for (int g : cycles) tabulate(g, scratch, direct);
-    for (int a : auxiliaries) tabulate(a, scratch, direct);
+    m_tables.assign(size(), Table{});
+    for (int v = 0; v < size(); ++v) {
+      compileOwnRows(v, ownRows);
+      if (tabulate(v, scratch, direct)) dropOwnRows(v);
+    }
   }
 
   int size() const { return (int)m.variables.size(); }
@@ -160,7 +162,7 @@ class Structure {
     if (const Table* table = tableOf(auxiliary)) {
       const unsigned index = table->indexOf(values);
       if (!(table->feasible >> index & 1)) return kInfeasible;
-      return (table->value >> index & 1) ? table->weight : 0.0;
+      return (table->value >> index & 1) ? m.objective[auxiliary] : 0.0;
     }
     const std::pair<int, bool> value = smallestValue(auxiliary, values);
     return value.second ? m.objective[auxiliary] * value.first : kInfeasible;
@@ -298,24 +300,26 @@ class Structure {
   };
   // A cycle, conflict or stitch variable whose rows hold a few other variables only: its smallest
   // value and whether it has one, for every combination of their values, so that its cost is a
-  // lookup. Cycles are tabulated first; their values are kept current during a search.
+  // lookup. The values of cycles are kept current during a search.
+  // A table of fewer inputs repeats its first input in the free places, and the combinations
+  // that this makes reachable get the bits of their own inputs' part, so that every lookup
+  // reads the same number of values.
   static constexpr int kTableInputs = 4;
   struct Table {
-    int inputs[kTableInputs];
-    double weight;           // the objective coefficient
-    std::uint16_t value;     // bit k: the smallest value for input combination k
-    std::uint16_t feasible;  // bit k: combination k allows a 0-1 value
-    std::uint8_t inputCount = 0;  // 0: no table
+    int inputs[kTableInputs] = {-1, -1, -1, -1};  // -1 first: no table
+    std::uint16_t value = 0;     // bit k: the smallest value for input combination k
+    std::uint16_t feasible = 0;  // bit k: combination k allows a 0-1 value
     unsigned indexOf(const Values& values) const {
       unsigned index = 0;
-      for (int k = 0; k < inputCount; ++k) index |= (unsigned)values[inputs[k]] << k;
+      for (int k = 0; k < kTableInputs; ++k) index |= (unsigned)values[inputs[k]] << k;
       return index;
     }
   };
-  std::vector<Table> m_tables;  // by variable, up to the last tabulated one
+  std::vector<Table> m_tables;  // by variable
 
+  // Tabulates a when its own rows hold few enough variables; true when it has a table now.
   // scratch: all zero, and left so; direct: a buffer.
-  void tabulate(int a, Values& scratch, std::vector<int>& direct) {
+  bool tabulate(int a, Values& scratch, std::vector<int>& direct) {
     direct.clear();
     for (int k = m_ownRowStart[a]; k < m_ownRowStart[a + 1]; ++k) {
       const OwnRow& row = m_ownRows[k];
@@ -323,26 +327,26 @@ class Structure {
     }
     std::sort(direct.begin(), direct.end());
     direct.erase(std::unique(direct.begin(), direct.end()), direct.end());
-    if (direct.empty() || (int)direct.size() > kTableInputs) return;
-    Table table{};
-    table.weight = m.objective[a];
-    table.inputCount = (std::uint8_t)direct.size();
-    for (unsigned index = 0; index < (1u << direct.size()); ++index) {
-      for (std::size_t k = 0; k < direct.size(); ++k) {
-        table.inputs[k] = direct[k];
-        scratch[direct[k]] = (signed char)(index >> k & 1);
-      }
+    if (direct.empty() || (int)direct.size() > kTableInputs) return false;
+    Table& table = m_tables[a];
+    const unsigned own = (1u << direct.size()) - 1;  // the bits of the table's own inputs
+    for (int k = 0; k < kTableInputs; ++k) table.inputs[k] = direct[k < (int)direct.size() ? k : 0];
+    for (unsigned index = 0; index <= own; ++index) {
+      for (std::size_t k = 0; k < direct.size(); ++k) scratch[direct[k]] = (signed char)(index >> k & 1);
       const std::pair<int, bool> smallest = smallestValue(a, scratch);
       table.value |= (std::uint16_t)(smallest.first << index);
       table.feasible |= (std::uint16_t)((smallest.second ? 1 : 0) << index);
     }
+    for (unsigned index = own + 1; index < (1u << kTableInputs); ++index) {
+      table.value |= (std::uint16_t)((table.value >> (index & own) & 1) << index);
+      table.feasible |= (std::uint16_t)((table.feasible >> (index & own) & 1) << index);
+    }
     for (int v : direct) scratch[v] = 0;
-    if ((int)m_tables.size() <= a) m_tables.resize(a + 1);
-    m_tables[a] = table;
+    return true;
   }
 
   const Table* tableOf(int v) const {
-    return v < (int)m_tables.size() && m_tables[v].inputCount > 0 ? &m_tables[v] : nullptr;
+    return m_tables[v].inputs[0] >= 0 ? &m_tables[v] : nullptr;
   }
 
   int cycleValue(int g, const Values& values) const {
@@ -353,6 +357,14 @@ class Structure {
   std::vector<int> m_ownRowStart;  // per variable, into m_ownRows; one more at the end
   std::vector<OwnRow> m_ownRows;
   std::vector<IlpModel::Term> m_rowInputs;
+
+  // Drops the own rows of v, the last variable compiled.
+  void dropOwnRows(int v) {
+    if (m_ownRowStart[v] == m_ownRowStart[v + 1]) return;
+    m_rowInputs.resize(m_ownRows[m_ownRowStart[v]].firstInput);
+    m_ownRows.resize(m_ownRowStart[v]);
+    m_ownRowStart[v + 1] = m_ownRowStart[v];
+  }
 
   // Per conflict and stitch variable, the decisions its rows hold, directly or through cycles.
   template <class Emit>

@@ -62,7 +62,7 @@ std::unique_ptr<mySuperShape> outlineOf(const myShape& wire) {
 bool overlapWithArea(Endcut& a, Endcut& b) {
   for (auto p = a.getBoxIterBegin(); p != a.getBoxIterEnd(); ++p) {
     for (auto q = b.getBoxIterBegin(); q != b.getBoxIterEnd(); ++q) {
-      if ((*p)->overlaps(**q, false)) return true;
+      if (p->overlaps(*q, false)) return true;
     }
   }
   return false;
@@ -154,10 +154,10 @@ class Completion {
   // end-cut placed so far and with those of `chosen`; null otherwise.
   std::unique_ptr<Endcut> placeableCut(mySuperShape* wire, mySuperShape* neighbour,
                                        const std::vector<std::unique_ptr<Endcut>>& chosen) {
-    const std::vector<myBox*> boxes = m_run.endCutBetween(wire, neighbour, &Kerfel::isFreeOfEveryWire);
+    const std::vector<vLib::vBox> boxes = m_run.endCutBetween(wire, neighbour, &Kerfel::isFreeOfEveryWire);
     if (boxes.empty()) return nullptr;
     auto cut = std::make_unique<Endcut>();
-    for (myBox* box : boxes) cut->addBox(box);
+    for (const vLib::vBox& box : boxes) cut->addBox(box);
     cut->updateBound();
     for (Endcut* other : placedCutsNear(*cut)) {
       if (!standTogether(*cut, *other)) return nullptr;

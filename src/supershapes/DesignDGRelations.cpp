@@ -54,8 +54,7 @@ void linkBothWays(Neighbours relation, mySuperShape* s, mySuperShape* t) {
   (t->*relation).insert(s);
 }
 
-// The pairs are gathered and sorted first, so that the set is filled in order, each insertion at
-// its end, instead of searching the tree for every pair found.
+// The pairs are gathered first and go into the set in one sort, instead of one search per pair.
 void insertPairs(const DGraph& dg, Neighbours neighbours, PairSet& pairs, bool byUniqueId) {
   auto number = [byUniqueId](const mySuperShape* s) { return byUniqueId ? s->getUniqueId() : s->getDgId(); };
   std::vector<std::pair<int, int>> found;
@@ -68,9 +67,8 @@ void insertPairs(const DGraph& dg, Neighbours neighbours, PairSet& pairs, bool b
       found.emplace_back(std::min(i, j), std::max(i, j));
     }
   }
-  std::sort(found.begin(), found.end());
   pairs.clear();
-  for (const std::pair<int, int>& p : found) pairs.emplace_hint(pairs.end(), p);
+  pairs.insert(found.begin(), found.end());
 }
 
 }  // namespace

@@ -57,7 +57,7 @@ TEST_P(OutlineTest, ClosedRectilinearOutlineOfTheUnion) {
   int horizontal = 0;
   int perimeter = 0;
   for (std::size_t i = 0; i < k; ++i) {
-    const shapeEdge* edge = shape.m_edges[i];
+    const shapeEdge* edge = &shape.m_edges[i];
     const vLib::vPoint& p = shape.m_vpoints[i];
     const vLib::vPoint& q = shape.m_vpoints[i + 1];
     EXPECT_EQ(edge->getLength(), std::abs(p.x() - q.x()) + std::abs(p.y() - q.y())) << "edge " << i;

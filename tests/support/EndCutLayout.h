@@ -69,7 +69,7 @@ class EndCutLayout {
   Endcut* addEndcut(int component, const std::vector<Rect>& boxes) {
     if ((int)k.m_endCuts.size() <= component) k.m_endCuts.resize(component + 1);
     Endcut* cut = new Endcut;
-    for (const Rect& r : boxes) cut->addBox(new myBox(r.x1, r.y1, r.x2, r.y2));
+    for (const Rect& r : boxes) cut->addBox(vLib::vBox(r.x1, r.y1, r.x2, r.y2));
     cut->setUnqId(m_nextUnqId++);
     cut->setCompId(component);
     cut->setLocalId((int)k.m_endCuts[component].size());
@@ -82,7 +82,7 @@ class EndCutLayout {
   static std::vector<Rect> boxesOf(Endcut* cut) {
     std::vector<Rect> boxes;
     for (auto box = cut->getBoxIterBegin(); box != cut->getBoxIterEnd(); ++box) {
-      boxes.push_back({(*box)->x1(), (*box)->y1(), (*box)->x2(), (*box)->y2()});
+      boxes.push_back({box->x1(), box->y1(), box->x2(), box->y2()});
     }
     return boxes;
   }
