@@ -253,6 +253,17 @@ def fast_table(pairs):
     return lines
 
 
+def fast_budget_table(pairs):
+    lines = ['| layout | wires | fast objective | fast colour assignment (s) | fast s per 1,000 wires | budget (s) '
+             '| fast flagged components | within budget |',
+             '|---|--:|--:|--:|--:|--:|--:|--:|']
+    for name, _, fast, c in pairs:
+        lines.append(f"| {name}{'' if fast['ok'] else ' (no fast report)'} | {fmt(c['wires'])} "
+                     f"| {fmt_objective(fast['objective'])} | {fmt(fast['color'])} | {fmt(c['per_1000'])} "
+                     f"| {fmt(c['budget'])} | {fmt(fast['flagged'])} | {yes_no(c['in_time'])} |")
+    return lines
+
+
 def threads_table(runs, names):
     """The table of the two-thread runs and, per run, whether it met the speed-up target and
     whether its objective is at most the one-thread one (None: no figures); no lines when there
@@ -293,31 +304,44 @@ def fast_section(runs, names, limit):
         pairs.append((name, script, fast, fast_comparison(name, script, fast)))
     if not pairs:
         return []
-    doc = ['## Fast solver against the stand-in', '',
-           'Each layout through the solver script with the stand-in `solver/gurobi.sh` (at most',
-           f'{limit} s per component, `KERFEL_SOLVER_TIMELIMIT`) and with `-solver fast` (one thread, seed 1{repeats}).',
-           'Objectives are the report\'s totals (the sum of the components\' checked objectives); the',
-           'proven bound is the sum of the best bounds of the stand-in\'s solution headers ("n/a" unless',
-           'every component gives one). Colour assignment times are CPU seconds of the "runtime of color',
-           'assignment" line. The budget is 1 s per 1,000 input wires, a quarter of that on the cell',
-           'galleries `nangate45_gallery_metal1` and `sg13g2_stdcell_gallery_metal1`. The targets: the fast',
-           'objective at most the stand-in\'s (to within 1e-9) and the fast colour assignment within the',
-           'budget; the fast run must flag no component.', '']
-    doc += fast_table(pairs)
+    standin = any(script is not None for _, script, _, _ in pairs)
+    budget_text = ['Colour assignment times are CPU seconds of the "runtime of color assignment" line. The budget',
+                   'is 1 s per 1,000 input wires, a quarter of that on the cell galleries `nangate45_gallery_metal1`',
+                   'and `sg13g2_stdcell_gallery_metal1`.']
+    if standin:
+        doc = ['## Fast solver against the stand-in', '',
+               'Each layout through the solver script with the stand-in `solver/gurobi.sh` (at most',
+               f'{limit} s per component, `KERFEL_SOLVER_TIMELIMIT`) and with `-solver fast` (one thread, seed 1{repeats}).',
+               'Objectives are the report\'s totals (the sum of the components\' checked objectives); the',
+               'proven bound is the sum of the best bounds of the stand-in\'s solution headers ("n/a" unless',
+               'every component gives one).'] + budget_text + [
+               'The targets: the fast objective at most the stand-in\'s (to within 1e-9) and the fast colour',
+               'assignment within the budget; the fast run must flag no component.', '']
+        doc += fast_table(pairs)
+    else:
+        doc = ['## Fast solver', '',
+               f'Each layout with `-solver fast` (one thread, seed 1{repeats}); no run through the solver script',
+               '(`SCRIPT=0`), whose stand-in is the exact solver of the section above.'] + budget_text + [
+               'The targets: the fast colour assignment within the budget; the fast run must flag no component.', '']
+        doc += fast_budget_table(pairs)
     threads, speed_ups_met, never_worse = threads_table(runs, names)
     if threads:
         doc += ['', '### Two threads', '',
-                'The generated and the real layout of most input wires with `-solver fast -threads 2` as well.',
+                'The generated, the real and the synthetic layout of most input wires with `-solver fast -threads 2`',
+                'as well.',
                 'Wall-clock seconds of the colour assignment (the report\'s `wall_seconds`; CPU seconds add up',
                 'over the threads); speed-up = one thread / two threads. '
                 f'The targets: at least {SPEED_UP_TARGET}, and an objective at most the one-thread one.', ''] + threads
     comparisons = [c for _, _, _, c in pairs]
     flagged = sum(int(f['flagged'] or 0) for _, _, f, _ in pairs)
-    doc += ['', count_line('fast objective at most the stand-in\'s', [c['better'] for c in comparisons]),
-            count_line('fast colour assignment within the budget', [c['in_time'] for c in comparisons]),
-            count_line('both targets', [None if c['both'].startswith('n/a') else c['both'] == 'yes'
-                                        for c in comparisons]),
-            f'- flagged components in the fast runs: {flagged}']
+    doc.append('')
+    if standin:
+        doc.append(count_line('fast objective at most the stand-in\'s', [c['better'] for c in comparisons]))
+    doc.append(count_line('fast colour assignment within the budget', [c['in_time'] for c in comparisons]))
+    if standin:
+        doc.append(count_line('both targets', [None if c['both'].startswith('n/a') else c['both'] == 'yes'
+                                               for c in comparisons]))
+    doc.append(f'- flagged components in the fast runs: {flagged}')
     if threads:
         doc.append(count_line(f'two threads at least {SPEED_UP_TARGET} times faster', speed_ups_met))
         doc.append(count_line('two threads never worse than one', never_worse))
