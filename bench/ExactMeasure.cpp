@@ -57,14 +57,14 @@ struct Totals {
   double fast = 0.0, exact = 0.0, bound = 0.0, seconds = 0.0, slowest = 0.0;
 };
 
-// The driver's own output goes to /dev/null; the measurement is written to the standard
-// output as it was at the start.
 double processCpuSeconds() {
   timespec now{};
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
   return (double)now.tv_sec + (double)now.tv_nsec * 1e-9;
 }
 
+// The driver's own output goes to /dev/null; the measurement is written to the standard
+// output as it was at the start.
 FILE* keepStandardOutput() {
   std::fflush(stdout);
   FILE* out = fdopen(dup(1), "w");

@@ -373,7 +373,8 @@ def read_exact(path):
             'exact': number(fields[4]), 'bound': number(fields[5]), 'proven': fields[7] == 'yes',
             'skipped': fields[7] == 'skipped', 'seconds': number(fields[8]), 'cpu': number(fields[11])})
     finished = any(line.startswith('# ') and ' components, ' in line for line in text.splitlines())
-    return {'components': components, 'finished': finished}
+    broken = [line[2:] for line in text.splitlines() if line.startswith('# ') and 'breaks a row' in line]
+    return {'components': components, 'finished': finished, 'broken': broken}
 
 
 def certified_bound(c):
@@ -438,7 +439,7 @@ def choose_long_runs(runs, names):
 def exact_rows(runs, names):
     """Every measured component of every layout, with the fast solver's figures, the longer run
     where one was made, and the optimum where it is proven."""
-    rows, layouts = [], []
+    rows, layouts, broken = [], [], []
     for name in names:
         record = read_exact(os.path.join(runs, name + '.exact.tsv'))
         if record is None:
@@ -458,7 +459,8 @@ def exact_rows(runs, names):
             mine.append(row)
         rows += mine
         layouts.append((name, record['finished'], mine))
-    return rows, layouts
+        broken += [f'{name}: {line}' for line in record['broken']]
+    return rows, layouts, broken
 
 
 def fmt_gap(c):
@@ -631,7 +633,7 @@ def index_check(rows):
 
 
 def exact_section(runs, names):
-    rows, layouts = exact_rows(runs, names)
+    rows, layouts, broken = exact_rows(runs, names)
     if not rows:
         return []
     limit = os.environ.get('EXACT_LIMIT', '60')
@@ -657,6 +659,8 @@ def exact_section(runs, names):
                 'that have one get no exact objective or bound.']
     doc += ['', '### Targets', ''] + proof_target(rows, limit) + gap_target(rows, limit) + fast_targets(rows)
     doc += sample_target(runs) + index_check(rows)
+    if broken:
+        doc += ['', 'Warning: exact solutions that break a row of their model:'] + [f'- {line}' for line in broken]
     doc += ['', '### Per layout', ''] + exact_layout_table(runs, layouts, limit)
     table, small = exact_component_table(layouts, limit)
     doc += ['', '### Per component', '',
