@@ -238,7 +238,7 @@ long_runs() {
   /usr/bin/python3 "$root/bench/summarize.py" --long-runs "$BENCH_DIR/runs" "${names[@]}"
 }
 
-# The machine's load when the run starts, for the document.
+# The machine's load when the run starts (and ends, below), for the document.
 cp /proc/loadavg "$BENCH_DIR/runs/loadavg.start"
 date +%s >"$BENCH_DIR/runs/started"
 
@@ -268,6 +268,7 @@ if [ "$SAMPLE" = 1 ]; then
   (unset KERFEL_SOLVER_TIMELIMIT && run sample "$root/data/sample.ascii" "$PATH:$root/solver")
 fi
 
+cp /proc/loadavg "$BENCH_DIR/runs/loadavg.end"
 mkdir -p "$(dirname "$OUT")"
 /usr/bin/python3 "$root/bench/summarize.py" "$BENCH_DIR/runs" "$OUT" "${names[@]}"
 echo "bench: wrote $OUT (records in $BENCH_DIR)" >&2

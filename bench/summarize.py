@@ -19,7 +19,6 @@ import os
 import re
 import subprocess
 import sys
-import time
 
 NUMBER = r'([-+]?(?:\d+\.?\d*|\.\d+)(?:[eE][-+]?\d+)?)'
 MAX_COMPONENT_ROWS = 12
@@ -172,6 +171,7 @@ def fmt_objective(v):
     """Objectives are sums of 1 and multiples of the stitch weight: one decimal unless that rounds."""
     if v is None:
         return 'n/a'
+    v += 0.0  # -0 is written as 0
     digits = 1 if abs(v * 10 - round(v * 10)) < 1e-6 else 2
     return f'{v:,.{digits}f}'
 
@@ -463,6 +463,10 @@ def exact_rows(runs, names):
     return rows, layouts, broken
 
 
+def fmt_seconds(v):
+    return 'n/a' if v is None else f'{v:,.2f}'
+
+
 def fmt_gap(c):
     g = relative_gap(c)
     return 'n/a' if g is None else f'{100 * g:.1f} %'
@@ -492,7 +496,8 @@ def exact_layout_table(runs, layouts, limit):
                      f"| {fmt_objective((fast or {}).get('objective'))} | {fmt_objective((limited or {}).get('objective'))} "
                      f"| {fmt_objective(exact)} | {fmt_objective(bound)} | {fmt_objective(gap)}{share} "
                      f"| {sum(c['proven'] for c in solved)} of {len(solved)} "
-                     f"| {fmt(sum(c['seconds'] or 0 for c in solved))} | {fmt(sum(c['cpu'] or 0 for c in solved))} |")
+                     f"| {fmt_seconds(sum(c['seconds'] or 0 for c in solved))} "
+                     f"| {fmt_seconds(sum(c['cpu'] or 0 for c in solved))} |")
     return lines
 
 
@@ -501,7 +506,7 @@ def component_line(name, c, limit):
     return (f"| {name} | {c['component']} | {c['binaries']:,} | {fmt_objective(c['fast'])} | {fmt_objective(c.get('fast10'))} "
             f"| {limit} | {fmt_objective(c['exact'])} | {fmt_objective(certified_bound(c))} "
             f"| {'n/a' if g is None else f'{100 * g:.1f} %'} | {'skipped' if c['skipped'] else yes_no(c['proven'])} "
-            f"| {fmt(c['seconds'])} | {fmt(c['cpu'])} |")
+            f"| {fmt_seconds(c['seconds'])} | {fmt_seconds(c['cpu'])} |")
 
 
 def exact_component_table(layouts, limit):
@@ -540,8 +545,8 @@ def proof_target(rows, limit):
     lines = [f'- (a) every component of at most {PROOF_BINARIES:,} binaries proven optimal within {limit} s, one thread: '
              + verdict(not missed and small, f'{len(small) - len(missed)} of {len(small)} proven')]
     return lines + miss_lines(missed, lambda r: f'objective {fmt_objective(r["exact"])}, bound '
-                              f'{fmt_objective(certified_bound(r))}, gap {fmt_gap(r)} after {fmt(r["seconds"])} s '
-                              f'({fmt(r["cpu"])} CPU s)')
+                              f'{fmt_objective(certified_bound(r))}, gap {fmt_gap(r)} after {fmt_seconds(r["seconds"])} s '
+                              f'({fmt_seconds(r["cpu"])} CPU s)')
 
 
 def gap_target(rows, limit):
@@ -571,7 +576,7 @@ def gap_target(rows, limit):
              f'gap ((objective - bound) / objective) in {long_limit} s, one thread: {head}']
     lines += miss_lines(missed, lambda r: f'after {r["long"]["limit"]} s objective {fmt_objective(r["long"]["exact"])}, '
                         f'bound {fmt_objective(certified_bound(r["long"]))}, gap {fmt_gap(r["long"])} '
-                        f'({fmt(r["long"]["cpu"])} CPU s)')
+                        f'({fmt_seconds(r["long"]["cpu"])} CPU s)')
     lines += miss_lines(open_ones, lambda r: f'after {limit} s gap {fmt_gap(r)}, not run longer')
     return lines
 
@@ -684,13 +689,16 @@ def load_layout(runs, name):
 
 
 def load_line(runs):
-    """The machine's load average when the run started and now."""
+    """The machine's load average when the run started and when it ended, and how long it took."""
     start = read(os.path.join(runs, 'loadavg.start')).split()[:3]
-    now = read('/proc/loadavg').split()[:3]
+    end_path = os.path.join(runs, 'loadavg.end')
+    end = read(end_path).split()[:3]
     started = read(os.path.join(runs, 'started')).strip()
-    took = f', the whole run {(time.time() - int(started)) / 60:.0f} min elapsed' if started.isdigit() else ''
+    took = ''
+    if started.isdigit() and os.path.exists(end_path):
+        took = f', the whole run {(os.path.getmtime(end_path) - int(started)) / 60:.0f} min elapsed'
     return (f'- load average (1, 5, 15 min) at the start: {" ".join(start) or "n/a"}, at the end: '
-            f'{" ".join(now) or "n/a"}{took}')
+            f'{" ".join(end) or "n/a"}{took}')
 
 
 def main():
