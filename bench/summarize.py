@@ -640,7 +640,8 @@ def index_check(rows):
 def exact_section(runs, names):
     rows, layouts, broken = exact_rows(runs, names)
     if not rows:
-        return []
+        sample = os.path.exists(os.path.join(runs, 'sample.json'))
+        return ['## Exact solver and the proven optimum', ''] + sample_target(runs) + [''] if sample else []
     limit = os.environ.get('EXACT_LIMIT', '60')
     fast_limit = os.environ.get('FAST_TIMELIMIT', '10')
     capped = os.environ.get('EXACT_MAX_BINARIES', '')
