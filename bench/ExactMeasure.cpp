@@ -1,17 +1,29 @@
 // Measures the exact solver on the components of layouts: builds every component's model in
-// process, solves it with the fast path ("-solver fast", one thread), then gives the fast
-// solution to the exact solver as its incumbent. Prints one line per component of at least
-// the given number of binaries, and a summary per layout.
+// process, solves it with the fast path ("-solver fast", one thread), then solves it with the
+// exact solver. Prints one line per component of at least the given number of binaries, and a
+// summary per layout.
 //
-// Usage: kerfel-exact-measure [-limit SECONDS] [-min BINARIES] LAYOUT.ascii [kerfel options] ...
-//   -limit  seconds of the exact solver per component (default 60)
-//   -min    smallest model, in binaries, that gets a line of its own (default 50)
+// Usage: kerfel-exact-measure [-limit SECONDS] [-min BINARIES] [-incumbent fast|anneal]
+//                             [-component N] LAYOUT.ascii [kerfel options] ...
+//   -limit      seconds of the exact solver per component (default 60)
+//   -min        smallest model, in binaries, that gets a line of its own (default 50)
+//   -incumbent  fast (default): the fast solution is the exact solver's incumbent, and the
+//               limit counts from the branch and cut; anneal: the component is solved as
+//               "-solver exact" solves it (one annealing run for the incumbent, then the branch
+//               and cut, the limit counting from the annealing), without the branch and cut's
+//               statistics (n/a)
+//   -component  only this component of each layout is solved exactly (default: all)
+//   -max        largest model, in binaries, given to the exact solver (default: no limit); a
+//               larger one gets a line with "skipped" and n/a for the exact solver's figures
 // Each layout may be followed by kerfel options (up to the next .ascii name).
+// Seconds are elapsed ones; the last column gives the process's CPU seconds of the same solve.
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,13 +36,32 @@ namespace {
 struct Settings {
   double limit = 60.0;
   std::size_t minimum = 50;
+  bool annealedIncumbent = false;
+  int onlyComponent = -1;  // -1: every component
+  std::size_t maximum = 0;  // 0: no limit
+};
+
+// The exact solve of one component as measured: its result, elapsed and CPU seconds, and the
+// branch and cut's statistics when they were taken.
+struct Measurement {
+  ilpsearch::Result result;
+  double seconds = 0.0, cpuSeconds = 0.0;
+  bool hasStatistics = false;
+  exact::Statistics statistics;
 };
 
 struct Totals {
   int components = 0;
   int proven = 0;
+  int skipped = 0;
   double fast = 0.0, exact = 0.0, bound = 0.0, seconds = 0.0, slowest = 0.0;
 };
+
+double processCpuSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return (double)now.tv_sec + (double)now.tv_nsec * 1e-9;
+}
 
 // The driver's own output goes to /dev/null; the measurement is written to the standard
 // output as it was at the start.
@@ -56,6 +87,42 @@ std::unique_ptr<Kerfel_Orvane13> decomposeFast(const std::string& layout, const 
   return driver;
 }
 
+// The fast solution of a component with its auxiliary variables completed.
+std::vector<int> completedSolution(Kerfel_Orvane13& driver, int component) {
+  std::vector<int> values = driver.solutionValues(component);
+  driver.modelOf(component).completeAuxiliaries(values);
+  return values;
+}
+
+// The exact solve of one component within the limit, from the fast solution or as "-solver
+// exact" makes it.
+Measurement solveExactly(const IlpModel& model, const ilpsearch::Result& fast, unsigned long seed,
+                         const Settings& settings) {
+  Measurement measured;
+  const double cpuStart = processCpuSeconds();
+  const auto start = exact::Clock::now();
+  const auto deadline = ilpsearch::deadlineAfter(settings.limit, start);
+  if (settings.annealedIncumbent) {
+    measured.result = exact::solveFromAnnealing(model, seed, deadline);
+  } else {
+    exact::Options options;
+    options.statistics = &measured.statistics;
+    measured.result = exact::solveExact(model, fast, deadline, options);
+    measured.hasStatistics = true;
+  }
+  measured.seconds = std::chrono::duration<double>(exact::Clock::now() - start).count();
+  measured.cpuSeconds = processCpuSeconds() - cpuStart;
+  return measured;
+}
+
+template <typename Number>
+std::string statisticOrNone(const Measurement& measured, const char* format, Number value) {
+  if (!measured.hasStatistics) return "n/a";
+  char text[40];
+  std::snprintf(text, sizeof text, format, value);
+  return text;
+}
+
 void measure(FILE* out, const std::string& layout, const std::vector<std::string>& options, const Settings& settings) {
   const std::unique_ptr<Kerfel_Orvane13> driver = decomposeFast(layout, options);
   if (driver == nullptr) {
@@ -64,35 +131,40 @@ void measure(FILE* out, const std::string& layout, const std::vector<std::string
   }
   Totals totals;
   for (int c = 0; c < (int)driver->m_DGs.size(); ++c) {
+    if (settings.onlyComponent >= 0 && c != settings.onlyComponent) continue;
     const IlpModel& model = driver->modelOf(c);
+    if (settings.maximum > 0 && model.variables.size() > settings.maximum) {
+      std::fprintf(out, "%s\t%d\t%zu\t%.1f\tn/a\tn/a\tn/a\tskipped\tn/a\tn/a\tn/a\tn/a\n", layout.c_str(), c,
+                   model.variables.size(), model.objectiveValue(completedSolution(*driver, c)));
+      ++totals.skipped;
+      continue;
+    }
     ilpsearch::Result fast;
-    fast.values = driver->solutionValues(c);
-    model.completeAuxiliaries(fast.values);
+    fast.values = completedSolution(*driver, c);
     fast.objective = model.objectiveValue(fast.values);
-    exact::Statistics statistics;
-    exact::Options exactOptions;
-    exactOptions.statistics = &statistics;
-    const auto start = exact::Clock::now();
-    const auto deadline = start + std::chrono::duration_cast<exact::Clock::duration>(std::chrono::duration<double>(settings.limit));
-    const ilpsearch::Result result = exact::solveExact(model, fast, deadline, exactOptions);
-    const double seconds = std::chrono::duration<double>(exact::Clock::now() - start).count();
+    const Measurement measured = solveExactly(model, fast, driver->m_solverSettings.seed, settings);
+    const ilpsearch::Result& result = measured.result;
     if (model.firstViolatedRow(result.values) >= 0) std::fprintf(out, "# component %d: the exact solution breaks a row\n", c);
     ++totals.components;
     totals.proven += result.proven ? 1 : 0;
     totals.fast += fast.objective;
     totals.exact += result.objective;
     totals.bound += result.bound;
-    totals.seconds += seconds;
-    totals.slowest = std::max(totals.slowest, seconds);
+    totals.seconds += measured.seconds;
+    totals.slowest = std::max(totals.slowest, measured.seconds);
     if (model.variables.size() < settings.minimum) continue;
-    std::fprintf(out, "%s\t%d\t%zu\t%.1f\t%.1f\t%.1f\t%.1f\t%s\t%.2f\t%ld\t%d\n", layout.c_str(), c, model.variables.size(),
-                 fast.objective, result.objective, result.bound, statistics.rootBound, result.proven ? "yes" : "no",
-                 seconds, statistics.nodes, statistics.cuts);
+    std::fprintf(out, "%s\t%d\t%zu\t%.1f\t%.1f\t%.1f\t%s\t%s\t%.2f\t%s\t%s\t%.2f\n", layout.c_str(), c,
+                 model.variables.size(), fast.objective, result.objective, result.bound,
+                 statisticOrNone(measured, "%.1f", measured.statistics.rootBound).c_str(), result.proven ? "yes" : "no",
+                 measured.seconds, statisticOrNone(measured, "%ld", measured.statistics.nodes).c_str(),
+                 statisticOrNone(measured, "%d", measured.statistics.cuts).c_str(), measured.cpuSeconds);
     std::fflush(out);
   }
-  std::fprintf(out, "# %s: %d components, %d proven; fast %.1f, exact %.1f, bound %.1f; %.1f s in all, slowest %.1f s\n",
-               layout.c_str(), totals.components, totals.proven, totals.fast, totals.exact, totals.bound, totals.seconds,
-               totals.slowest);
+  std::fprintf(out,
+               "# %s: %d components, %d proven, %d skipped; fast %.1f, exact %.1f, bound %.1f; %.1f s in all, slowest "
+               "%.1f s\n",
+               layout.c_str(), totals.components, totals.proven, totals.skipped, totals.fast, totals.exact, totals.bound,
+               totals.seconds, totals.slowest);
   std::fflush(out);
 }
 
@@ -107,9 +179,12 @@ int main(int argc, char** argv) {
     const std::string option = argv[k];
     if (option == "-limit") settings.limit = std::atof(argv[k + 1]);
     if (option == "-min") settings.minimum = (std::size_t)std::atol(argv[k + 1]);
+    if (option == "-incumbent") settings.annealedIncumbent = std::string(argv[k + 1]) == "anneal";
+    if (option == "-component") settings.onlyComponent = std::atoi(argv[k + 1]);
+    if (option == "-max") settings.maximum = (std::size_t)std::atol(argv[k + 1]);
   }
   FILE* out = keepStandardOutput();
-  std::fprintf(out, "layout\tcomponent\tbinaries\tfast\texact\tbound\troot bound\tproven\tseconds\tnodes\tcuts\n");
+  std::fprintf(out, "layout\tcomponent\tbinaries\tfast\texact\tbound\troot bound\tproven\tseconds\tnodes\tcuts\tcpu seconds\n");
   while (k < argc) {
     const std::string layout = argv[k++];
     std::vector<std::string> options;

@@ -1,51 +1,83 @@
 #!/usr/bin/env bash
-# Benchmark: builds kerfel in Release mode, generates layouts of the given sizes with kerfel-gen,
-# decomposes each of them (and the real layouts, when present) with "-report" in a scratch
-# directory, through the solver script (runs/NAME.*) and with the in-process solver "-solver fast"
-# (one thread: runs/NAME.fast.*; two threads on the generated and on the real layout of most input
-# wires: runs/NAME.fast2.*),
+# Benchmark: builds kerfel in Release mode, generates layouts of the given sizes and seeds with
+# kerfel-gen, decomposes each of them (and the real and synthetic layouts of the shared folder,
+# when present) with "-report" in a scratch directory, through the solver script (runs/NAME.*),
+# with the in-process solver "-solver fast" (one thread: runs/NAME.fast.*; with "-timelimit":
+# runs/NAME.fast10.*; two threads on the generated and on the real layout of most input wires:
+# runs/NAME.fast2.*) and with "-solver exact" per component (kerfel-exact-measure, one thread:
+# runs/NAME.exact.tsv, and the longer runs of some components: runs/NAME.exact300.cN.tsv),
+# decomposes the bundled sample through the solver script as ./run.sh does (runs/sample.*),
 # and writes docs/BENCHMARKS.md with the figures of every run.
 #
 # Parameters (environment):
-#   SIZES                     wire counts to generate (default "1000 10000 100000 1000000"; empty: none)
+#   SIZES                     wire counts to generate (default "300 1000 10000"; empty: none)
+#   SEEDS                     generator seeds, each with every size (default "1 2 3"); the
+#                             layouts are named gen_WIRES_sSEED
 #   KERFEL_SOLVER_TIMELIMIT   seconds per solver run (default 10); passed on to the solver
 #   BENCH_DIR                 where layouts and run records are kept (default: a new temporary directory);
 #                             generated layouts already there are reused
 #   REAL_DIR                  directory of real layouts (default ../shared/layouts/real next to the repository);
 #                             skipped when absent
 #   REAL                      names of the real layouts to run, without .ascii (default: all in REAL_DIR)
-#   SEED                      generator seed (default 1)
+#   SYNTH_DIR                 directory of synthetic layouts (default ../shared/layouts/synthetic next
+#                             to the repository); skipped when absent
+#   SYNTH                     names of the synthetic layouts to run, without .ascii (default: all in SYNTH_DIR)
 #   OUT                       the document to write (default docs/BENCHMARKS.md)
 #   SOLVE_MAX_WIRES           layouts of more wires (generated) or elements (real) are not solved
 #                             (default: all are solved): a stand-in answers every model with all
 #                             variables 0 at once, so their colour assignment time is writing and
 #                             reading back the models only
 #   FAST                      1 (default) runs "-solver fast" as well; 0 skips those runs
-#   SCRIPT                    1 (default) runs the solver script; 0 skips those runs
+#   FAST_TIMELIMIT            seconds of the "-solver fast -timelimit" runs (default 10; empty: none)
+#   SCRIPT                    1 runs the solver script on every layout; 0 (default) skips those runs
+#                             (the stand-in behind it is the exact solver, which the exact runs
+#                             measure per component)
 #   STANDIN                   the solver behind the script: kerfel-milp (default, solver/gurobi.sh) or
 #                             highs (the HiGHS stand-in solver/gurobi-highs.sh, for comparison)
+#   SAMPLE                    1 (default) decomposes data/sample.ascii through the solver script as
+#                             ./run.sh does (solver/gurobi.sh after PATH, its default time limit)
 #   FAST_REPEAT               runs of each "-solver fast" record (default 1); the one of median colour
 #                             assignment time is kept, so that a busy moment of the machine does not
 #                             decide the figures
+#   EXACT                     1 (default) measures "-solver exact" per component; 0 skips it
+#   EXACT_LIMIT               seconds per component (default 60, the limit of "-solver exact")
+#   EXACT_MAX_BINARIES        components of more binaries are not given to the exact solver
+#                             (default 200000: the root relaxation of such a model takes many
+#                             minutes past any limit); empty: every component is
+#   LONG_LIMIT                seconds per component of the longer exact runs (default 300)
+#   LONG_FROM, LONG_TO        binaries of the components that get a longer run (default 1101 .. 5000),
+#                             of those not proven nor within a gap of LONG_GAP (default 0.10) in the
+#                             EXACT_LIMIT run
+#   LONG_COUNT                at most this many longer runs (default 4), spread over the sizes
 #   RUN_TIMEOUT               seconds after which a run is stopped (default: none); a stopped run
-#                             leaves no report and shows as such in the document
-#   REUSE                     1 keeps every run whose report runs/NAME*.json is already in BENCH_DIR
-#                             instead of running it again (default 0); the document is written from
-#                             whatever records BENCH_DIR holds for the layouts, reused or not
+#                             leaves no report and shows as such in the document; an exact
+#                             measurement stopped so keeps the lines of the components it finished
+#   REUSE                     1 keeps every run whose report runs/NAME*.json (runs/NAME*.tsv with its
+#                             summary line) is already in BENCH_DIR instead of running it again
+#                             (default 0); the document is written from whatever records BENCH_DIR
+#                             holds for the layouts, reused or not
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 
-SIZES="${SIZES-1000 10000 100000 1000000}"
+SIZES="${SIZES-300 1000 10000}"
+export SEEDS="${SEEDS:-1 2 3}"
 export KERFEL_SOLVER_TIMELIMIT="${KERFEL_SOLVER_TIMELIMIT:-10}"
 BENCH_DIR="${BENCH_DIR:-$(mktemp -d /tmp/kerfel-bench.XXXXXX)}"
 REAL_DIR="${REAL_DIR:-$root/../shared/layouts/real}"
-SEED="${SEED:-1}"
+SYNTH_DIR="${SYNTH_DIR:-$root/../shared/layouts/synthetic}"
 OUT="${OUT:-$root/docs/BENCHMARKS.md}"
 mkdir -p "$BENCH_DIR/layouts" "$BENCH_DIR/runs" "$BENCH_DIR/nosolve" "$BENCH_DIR/highs"
 export SOLVE_MAX_WIRES="${SOLVE_MAX_WIRES:-}"
 FAST="${FAST:-1}"
-SCRIPT="${SCRIPT:-1}"
+export FAST_TIMELIMIT="${FAST_TIMELIMIT-10}"
+SCRIPT="${SCRIPT:-0}"
+SAMPLE="${SAMPLE:-1}"
+EXACT="${EXACT:-1}"
+export EXACT_LIMIT="${EXACT_LIMIT:-60}"
+export EXACT_MAX_BINARIES="${EXACT_MAX_BINARIES-200000}"
+export LONG_LIMIT="${LONG_LIMIT:-300}" LONG_FROM="${LONG_FROM:-1101}" LONG_TO="${LONG_TO:-5000}"
+export LONG_GAP="${LONG_GAP:-0.10}" LONG_COUNT="${LONG_COUNT:-4}"
 STANDIN="${STANDIN:-kerfel-milp}"
 case "$STANDIN" in
   kerfel-milp | highs) ;;
@@ -69,7 +101,8 @@ if [ ! -x /usr/bin/time ]; then
 fi
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build -j2 --target kerfel kerfel-gen kerfel-milp >/dev/null
+cmake --build build -j2 --target kerfel kerfel-gen kerfel-milp kerfel-exact-measure >/dev/null
+measure="$root/build/bench/kerfel-exact-measure"
 
 # The solver search path for a layout of the given size: the stand-in above when it is too large.
 solver_path() {
@@ -144,13 +177,35 @@ input_wires() {
   echo "$estimate"
 }
 
-# Both solver paths on one layout: name, layout and its size (wires or elements). The layout of
+# "-solver exact" on every component of a layout, one thread, EXACT_LIMIT seconds each: record
+# name, layout and further options of kerfel-exact-measure. Its lines are written as the
+# components are done, so a run stopped by RUN_TIMEOUT keeps those it finished.
+measure_exact() {
+  local name="$1" layout="$2" tsv="$BENCH_DIR/runs/$1.tsv"
+  shift 2
+  if [ "$REUSE" = 1 ] && grep -q '^# ' "$tsv" 2>/dev/null; then
+    echo "bench: $name (reused)" >&2
+    return
+  fi
+  echo "bench: $name" >&2
+  local limit=()
+  if [ -n "$RUN_TIMEOUT" ]; then limit=(timeout --kill-after=10 "$RUN_TIMEOUT"); fi
+  local cap=()
+  if [ -n "$EXACT_MAX_BINARIES" ]; then cap=(-max "$EXACT_MAX_BINARIES"); fi
+  "${limit[@]}" "$measure" -incumbent anneal -min 1 "${cap[@]}" "$@" "$layout" >"$tsv" 2>"$BENCH_DIR/runs/$name.err" ||
+    echo "bench: $name ended with an error or was stopped, see $tsv" >&2
+}
+
+# Every solver path on one layout: name, layout and its size (wires or elements). The layout of
 # most input wires so far is kept in largest, largest_layout and largest_wires.
 run_layout() {
   local name="$1" layout="$2" size="$3" wires
   if [ "$SCRIPT" = 1 ]; then run "$name" "$layout" "$(solver_path "$size")"; fi
   if [ "$FAST" = 1 ]; then run_fast "$name.fast" "$layout"; fi
+  if [ "$FAST" = 1 ] && [ -n "$FAST_TIMELIMIT" ]; then run "$name.fast10" "$layout" "$PATH" -solver fast -timelimit "$FAST_TIMELIMIT"; fi
+  if [ "$EXACT" = 1 ]; then measure_exact "$name.exact" "$layout" -limit "$EXACT_LIMIT"; fi
   names+=("$name")
+  layout_of["$name"]="$layout"
   wires="$(input_wires "$name" "$size")"
   if [ -z "$largest" ] || [ "$wires" -gt "$largest_wires" ]; then
     largest="$name" largest_layout="$layout" largest_wires="$wires"
@@ -165,24 +220,55 @@ run_largest_with_two_threads() {
   largest="" largest_layout="" largest_wires=0
 }
 
-names=()
-largest="" largest_layout="" largest_wires=0
-for n in $SIZES; do
-  layout="$BENCH_DIR/layouts/gen_$n.ascii"
-  [ -s "$layout" ] || build/tools/kerfel-gen --wires "$n" --seed "$SEED" -o "$layout"
-  run_layout "gen_$n" "$layout" "$n"
-done
-run_largest_with_two_threads
-
-if [ -d "$REAL_DIR" ]; then
-  for layout in "$REAL_DIR"/*.ascii; do
+# Every layout of a shared folder (skipped when absent), or those named in the filter.
+run_shared_layouts() {
+  local dir="$1" filter="$2" layout base
+  [ -d "$dir" ] || return 0
+  for layout in "$dir"/*.ascii; do
     base="$(basename "$layout" .ascii)"
-    if [ -n "${REAL:-}" ] && ! [[ " $REAL " == *" $base "* ]]; then continue; fi
+    if [ -n "$filter" ] && ! [[ " $filter " == *" $base "* ]]; then continue; fi
     run_layout "$base" "$layout" "$(grep -cE '^(BOUNDARY|BOX)' "$layout" || true)"
   done
-fi
-run_largest_with_two_threads
+  run_largest_with_two_threads
+}
 
+# The longer exact runs: "NAME COMPONENT" per line, chosen by bench/summarize.py from the
+# EXACT_LIMIT runs.
+long_runs() {
+  /usr/bin/python3 "$root/bench/summarize.py" --long-runs "$BENCH_DIR/runs" "${names[@]}"
+}
+
+# The machine's load when the run starts (and ends, below), for the document.
+cp /proc/loadavg "$BENCH_DIR/runs/loadavg.start"
+date +%s >"$BENCH_DIR/runs/started"
+
+names=()
+declare -A layout_of
+largest="" largest_layout="" largest_wires=0
+for seed in $SEEDS; do
+  for n in $SIZES; do
+    name="gen_${n}_s$seed"
+    layout="$BENCH_DIR/layouts/$name.ascii"
+    [ -s "$layout" ] || build/tools/kerfel-gen --wires "$n" --seed "$seed" -o "$layout"
+    run_layout "$name" "$layout" "$n"
+  done
+done
+run_largest_with_two_threads
+run_shared_layouts "$REAL_DIR" "${REAL:-}"
+run_shared_layouts "$SYNTH_DIR" "${SYNTH:-}"
+
+if [ "$EXACT" = 1 ]; then
+  while read -r name component; do
+    measure_exact "$name.exact$LONG_LIMIT.c$component" "${layout_of[$name]}" -limit "$LONG_LIMIT" -component "$component"
+  done < <(long_runs)
+fi
+
+# The bundled sample as ./run.sh decomposes it: the stand-in after PATH, its own time limit.
+if [ "$SAMPLE" = 1 ]; then
+  (unset KERFEL_SOLVER_TIMELIMIT && run sample "$root/data/sample.ascii" "$PATH:$root/solver")
+fi
+
+cp /proc/loadavg "$BENCH_DIR/runs/loadavg.end"
 mkdir -p "$(dirname "$OUT")"
 /usr/bin/python3 "$root/bench/summarize.py" "$BENCH_DIR/runs" "$OUT" "${names[@]}"
 echo "bench: wrote $OUT (records in $BENCH_DIR)" >&2
