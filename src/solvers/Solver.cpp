@@ -32,6 +32,14 @@ std::vector<Solution> Solver::solveAll(const std::vector<const IlpModel*>& model
   return solutions;
 }
 
+std::vector<Solution> Solver::solveShare(const std::vector<const IlpModel*>& models, const std::vector<bool>& share) {
+  std::vector<Solution> solutions(models.size());
+  for (std::size_t c = 0; c < models.size(); ++c) {
+    if (share[c]) solutions[c] = solve(*models[c], (int)c);
+  }
+  return solutions;
+}
+
 std::chrono::steady_clock::time_point limitDeadline(const SolverSettings& settings) {
   if (settings.timeLimit <= 0) return ilpsearch::Clock::time_point::max();
   return ilpsearch::deadlineAfter(settings.timeLimit, settings.limitStart.value_or(ilpsearch::Clock::now()));
