@@ -14,23 +14,28 @@ class ByteWriter {
   template <class T>
   void put(const T& value) {
     static_assert(std::is_trivially_copyable_v<T>, "packed values are plain data");
-    const char* bytes = reinterpret_cast<const char*>(&value);
-    m_bytes.insert(m_bytes.end(), bytes, bytes + sizeof(T));
+    append(&value, sizeof(T));
   }
   void put(const std::string& text) {
     put<std::uint64_t>(text.size());
-    m_bytes.insert(m_bytes.end(), text.begin(), text.end());
+    append(text.data(), text.size());
   }
   template <class T>
   void put(const std::vector<T>& values) {
     static_assert(std::is_trivially_copyable_v<T>, "packed values are plain data");
     put<std::uint64_t>(values.size());
-    const char* bytes = reinterpret_cast<const char*>(values.data());
-    m_bytes.insert(m_bytes.end(), bytes, bytes + values.size() * sizeof(T));
+    append(values.data(), values.size() * sizeof(T));
   }
   const std::vector<char>& bytes() const { return m_bytes; }
 
  private:
+  void append(const void* data, std::size_t size) {
+    if (size == 0) return;
+    const std::size_t at = m_bytes.size();
+    m_bytes.resize(at + size);
+    std::memcpy(m_bytes.data() + at, data, size);
+  }
+
   std::vector<char> m_bytes;
 };
 

@@ -236,7 +236,7 @@ PartFigures readLayoutInParts(Design& design, Ranks& ranks, int memoryLimitMegab
     design.m_readOffset = 0;
     scale = design.readAsciiHeader(in);
     afterHeader = ReadPosition{design.m_readOffset, design.m_readLineNo};
-    fileBytes = std::max(fileBytes, fileSize(design.m_libFileName));
+    fileBytes = fileSize(design.m_libFileName);
   }));
 
   // Each rank's starting line, and the lines before it.

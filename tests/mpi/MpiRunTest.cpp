@@ -100,6 +100,13 @@ std::string layoutPath(const LayoutCase& c, const TempDir& dir) {
   return dir.file("layout.ascii");
 }
 
+// The awkward layout in database units of 0.1 nm, every x coordinate ending in 5: points that
+// fall between nanometres, which the reader counts.
+std::string finerUnits(const std::string& layout) {
+  const std::string fine = std::regex_replace(layout, std::regex("UNITS: 0.001, 1e-09"), "UNITS: 0.0001, 1e-10");
+  return std::regex_replace(fine, std::regex("0: "), "5: ");
+}
+
 const std::vector<LayoutCase> kLayouts = {
     {"sample", "data/sample.ascii", {}},
     {"sample_prslct_complete", "data/sample.ascii", {"-prslct", "1", "-complete", "1"}},
@@ -109,6 +116,7 @@ const std::vector<LayoutCase> kLayouts = {
     {"awkward_stopped_by_an_empty_coordinate_line",
      awkwardLayout(400, kUncut + "BOUNDARY\nLAYER: 1\nDATATYPE: 0\n\nENDEL\n"), {}},
     {"awkward_without_endlib", awkwardLayout(300, kUncut, ""), {}},
+    {"awkward_finer_units", finerUnits(awkwardLayout(300, kUncut)), {"-rulescale", "0.1"}},
 };
 
 class MpiRun : public testing::TestWithParam<LayoutCase> {};
