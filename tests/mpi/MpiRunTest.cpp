@@ -20,12 +20,15 @@ const std::vector<int> kProcessCounts = {1, 2, 3, 4};
 std::string shellQuote(const std::string& s) { return "'" + std::regex_replace(s, std::regex("'"), "'\\''") + "'"; }
 
 // Runs kerfel-mpi on `processes` processes in dir, as runKerfel runs kerfel (standard error of
-// mpirun dropped: it reports a failed run there in its own words).
+// mpirun dropped: it reports a failed run there in its own words). In the sanitizer build the
+// leak check is off for these runs only: Open MPI keeps what its start allocated, in components
+// it has unloaded by the end, where no suppression can name them.
 RunResult runKerfelMpi(int processes, const std::vector<std::string>& args, const std::string& dir,
                        const std::string& pathPrefix = "") {
   std::string command = "cd " + shellQuote(dir) + " && ";
   if (!pathPrefix.empty()) command += "PATH=" + shellQuote(pathPrefix) + ":\"$PATH\" ";
-  command += "OMPI_ALLOW_RUN_AS_ROOT=1 OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1 " + shellQuote(MPIEXEC) +
+  command += "OMPI_ALLOW_RUN_AS_ROOT=1 OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1 ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" " +
+             shellQuote(MPIEXEC) +
              " --oversubscribe -np " + std::to_string(processes) + " " + shellQuote(KERFEL_MPI_BINARY);
   for (const std::string& arg : args) command += " " + shellQuote(arg);
   command += " </dev/null 2>/dev/null";
