@@ -9,7 +9,8 @@
 # runs with "-solver fast" (SOLVER=exact for the exact solver) and each process count in NP
 # (default "1 2 3 4"). Prints one line per layout and count, "same" or "DIFFERENT: ...";
 # exit status 1 when anything differs. mpirun gets --oversubscribe, so that more processes than
-# cores may run.
+# cores may run. With SOLVER=exact, the "total gap" of components whose search the time limit
+# ended differs from run to run, between two runs of kerfel as well.
 set -euo pipefail
 [ $# -ge 1 ] || { echo "usage: [NP='1 2 3 4'] [SOLVER=fast] $0 BUILD_DIR [LAYOUT...]" >&2; exit 2; }
 root=$(cd "$(dirname "$0")/.." && pwd)

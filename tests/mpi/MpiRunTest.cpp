@@ -114,6 +114,7 @@ const std::vector<LayoutCase> kLayouts = {
     {"sample", "data/sample.ascii", {}},
     {"sample_prslct_complete", "data/sample.ascii", {"-prslct", "1", "-complete", "1"}},
     {"gen_w1k", "tests/data/gen_w1k.ascii", {}},
+    {"sample_threads2_seed7", "data/sample.ascii", {"-threads", "2", "-seed", "7"}},
     {"synth_neg_scale10_part", "tests/data/synth_neg_scale10_part.ascii", {}},
     {"awkward", awkwardLayout(400, kUncut + kNoCoordinates), {}},
     {"awkward_stopped_by_an_empty_coordinate_line",
@@ -209,6 +210,24 @@ TEST(MpiRunFailure, AnErrorOnAnyRankEndsTheRunWithKerfelsErrorAndNoResults) {
       EXPECT_FALSE(fileExists(runDir.file("out.ascii")));
       EXPECT_FALSE(fileExists(runDir.file("report.json")));
     }
+  }
+}
+
+// A run that leaves more conflicts than -maxconflicts writes its results and ends with status 3,
+// on many processes as on one.
+TEST(MpiRunFailure, TooManyConflictsKeepTheResultsAndStatus3) {
+  const std::vector<std::string> args = {"-inlib", source("data/sample.ascii"), "-solver", "fast", "-outlib", "out.ascii",
+                                         "-maxconflicts", "0"};
+  const TempDir dir;
+  const RunResult single = runKerfel(args, dir.path());
+  ASSERT_EQ(single.status, 3) << single.output;
+  for (const int processes : {2, 3}) {
+    SCOPED_TRACE("processes: " + std::to_string(processes));
+    const TempDir runDir;
+    const RunResult many = runKerfelMpi(processes, args, runDir.path());
+    EXPECT_EQ(many.status, 3);
+    EXPECT_EQ(comparable(many.output), comparable(single.output));
+    EXPECT_EQ(readFile(runDir.file("out.ascii")), readFile(dir.file("out.ascii")));
   }
 }
 
