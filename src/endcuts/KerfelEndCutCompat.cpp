@@ -29,13 +29,17 @@ void Kerfel::genEndCutsRelationships() {
       for (Endcut* other : nearby) {
         // Each unordered pair of one component is judged once, from its lower unique id.
         if (other->getCompId() != cut->getCompId() || other->getUnqId() <= cut->getUnqId()) continue;
-        if (cut->getDist(other) < judgedDistance(m_rules) && !isCmpt(cut, other)) {
+        if (!mayStandTogether(cut, other)) {
           cut->addCfltCut(other);
           other->addCfltCut(cut);
         }
       }
     }
   }
+}
+
+bool Kerfel::mayStandTogether(Endcut* a, Endcut* b) {
+  return a->getDist(b) >= judgedDistance(m_rules) || isCmpt(a, b);
 }
 
 bool Kerfel::isCmpt(Endcut* a, Endcut* b) {

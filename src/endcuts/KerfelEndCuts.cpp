@@ -83,7 +83,8 @@ bool withinCutLimits(int xl, int xh, int yl, int yh, const RunRules& rules) {
 }
 
 // Every free rectangle of acceptable size between a searched edge of a and one of b.
-std::vector<Candidate> collectCandidates(Kerfel& kerfel, mySuperShape* a, mySuperShape* b) {
+std::vector<Candidate> collectCandidates(Kerfel& kerfel, mySuperShape* a, mySuperShape* b,
+                                         Kerfel::FreeSpaceTest isFree) {
   std::vector<Candidate> candidates;
   for (auto ea = a->getEdgeListIterBegin(); ea != a->getEdgeListIterEnd(); ++ea) {
     if ((*ea)->getLength() < kerfel.m_rules.minEdgeWidth) continue;
@@ -92,12 +93,16 @@ std::vector<Candidate> collectCandidates(Kerfel& kerfel, mySuperShape* a, mySupe
       int xl = 0, xh = 0, yl = 0, yh = 0;
       const bool facing = kerfel.findEndCut(*ea, *eb, xl, xh, yl, yh);
       // The size test is the cheaper one; both must pass.
-      if (!withinCutLimits(xl, xh, yl, yh, kerfel.m_rules) || !kerfel.isEndCutOK(xl, yl, xh, yh)) continue;
+      if (!withinCutLimits(xl, xh, yl, yh, kerfel.m_rules) || !(kerfel.*isFree)(xl, yl, xh, yh)) continue;
       candidates.push_back({vLib::vBox(xl, yl, xh, yh), facing});
     }
   }
   return candidates;
 }
+
+// The space an end-cut rectangle needs free: shrunk by one on every side, so boxes that only
+// touch its border do not block the cut.
+vLib::vBox cutWindow(int xl, int yl, int xh, int yh) { return vLib::vBox(xl + 1, yl + 1, xh - 1, yh - 1); }
 
 bool meet(const Candidate& p, const Candidate& q) { return p.box.overlaps(q.box, true); }
 bool overlapWithArea(const Candidate& p, const Candidate& q) { return p.box.overlaps(q.box, false); }
@@ -170,18 +175,6 @@ std::vector<int> chooseCut(const std::vector<Candidate>& candidates) {
   return cut;
 }
 
-// The rectangles of the cut between a and b; the caller owns them.
-std::vector<myBox*> cutOfPair(Kerfel& kerfel, mySuperShape* a, mySuperShape* b) {
-  const std::vector<Candidate> candidates = collectCandidates(kerfel, a, b);
-  std::vector<myBox*> boxes;
-  if (candidates.empty()) return boxes;
-  for (int i : chooseCut(candidates)) {
-    const vLib::vBox& r = candidates[i].box;
-    boxes.push_back(new myBox(r.x1(), r.y1(), r.x2(), r.y2()));
-  }
-  return boxes;
-}
-
 }  // namespace
 
 // Every piece lies inside its wire's bounding box, so a piece meets a window exactly when it is
@@ -199,6 +192,17 @@ Kerfel::PieceIndexScope::~PieceIndexScope() {
   if (m_built) m_kerfel.m_pieceIndex.reset();
 }
 
+std::vector<myBox*> Kerfel::endCutBetween(mySuperShape* a, mySuperShape* b, FreeSpaceTest isFree) {
+  const std::vector<Candidate> candidates = collectCandidates(*this, a, b, isFree);
+  std::vector<myBox*> boxes;
+  if (candidates.empty()) return boxes;
+  for (int i : chooseCut(candidates)) {
+    const vLib::vBox& r = candidates[i].box;
+    boxes.push_back(new myBox(r.x1(), r.y1(), r.x2(), r.y2()));
+  }
+  return boxes;
+}
+
 void Kerfel::generateEndCuts_new() {
   if (m_conflictSets.empty()) return;
   const PieceIndexScope pieceIndex(*this);
@@ -211,7 +215,7 @@ void Kerfel::generateEndCuts_new() {
   for (std::size_t c = 0; c < components; ++c) {
     for (const std::pair<int, int>& pair : m_conflictSets[c]) {
       if (pair.first == pair.second) continue;
-      std::vector<myBox*> boxes = cutOfPair(*this, m_DGs[c][pair.first], m_DGs[c][pair.second]);
+      std::vector<myBox*> boxes = endCutBetween(m_DGs[c][pair.first], m_DGs[c][pair.second], &Kerfel::isEndCutOK);
       if (boxes.empty()) continue;
 
       Endcut* cut = new Endcut;
@@ -257,12 +261,23 @@ bool Kerfel::findEndCut(shapeEdge* a, shapeEdge* b, int& xl, int& xh, int& yl, i
 }
 
 bool Kerfel::isEndCutOK(int xl, int yl, int xh, int yh) {
-  // Shrunk by one on every side, so pieces that only touch the border do not block the cut.
-  const vLib::vBox window(xl + 1, yl + 1, xh - 1, yh - 1);
+  const vLib::vBox window = cutWindow(xl, yl, xh, yh);
   if (m_pieceIndex) return !m_pieceIndex->anyTouching(window);
   for (const myShape* wire : m_metalTree.search(&window)) {
     for (const myBox* piece : wire->m_myBoxes) {
       if (piece->overlaps(window, true)) return false;
+    }
+  }
+  return true;
+}
+
+bool Kerfel::isFreeOfEveryWire(int xl, int yl, int xh, int yh) {
+  if (!isEndCutOK(xl, yl, xh, yh)) return false;
+  const vLib::vBox window = cutWindow(xl, yl, xh, yh);
+  for (const myShape* wire : m_metalTree.search(&window)) {
+    if (!wire->m_myBoxes.empty()) continue;  // its pieces, which cover its boxes, were looked at
+    for (const myBox* box : wire->m_realBoxes) {
+      if (box->overlaps(window, true)) return false;
     }
   }
   return true;

@@ -71,21 +71,30 @@ bool readRawLine(std::istream& in, std::string& line, int lineNo, bool& terminat
   return true;
 }
 
-// Counts a line just read: its number and where it and the next line start in the file.
+// Counts a line just read: its number, where it and the next line start in the file, and its
+// bytes as work done.
 void countLine(Design& design, const std::string& line, bool terminated) {
+  const long long bytes = (long long)line.size() + (terminated ? 1 : 0);
   ++design.m_readLineNo;
   design.m_readLineStart = design.m_readOffset;
-  design.m_readOffset += (long long)line.size() + (terminated ? 1 : 0);
+  design.m_readOffset += bytes;
+  design.m_work.add(bytes);
+}
+
+// Reads the next line of the layout as readRawLine does, and takes note of it: its number, its
+// record, and its bytes as work done.
+bool readNextLine(std::istream& in, std::string& line, Design& design, bool& terminated) {
+  if (!readRawLine(in, line, design.m_readLineNo + 1, terminated)) return false;
+  countLine(design, line, terminated);
+  noteRecord(design, line);
+  return true;
 }
 
 // Reads the next line into line. False at end of file: a last line without a terminating
 // newline is never examined (though its record is noted).
 bool readLine(std::istream& in, std::string& line, Design& design) {
   bool terminated = false;
-  if (!readRawLine(in, line, design.m_readLineNo + 1, terminated)) return false;
-  countLine(design, line, terminated);
-  noteRecord(design, line);
-  return terminated;
+  return readNextLine(in, line, design, terminated) && terminated;
 }
 
 // Reads lines until one starts an element ("BOX" or "BOUNDARY" in it). False at end of file,
@@ -233,6 +242,7 @@ void Design::openLayout(std::ifstream& in) const {
     throw runError(msg::kCannotOpen, m_libFileName.c_str(), std::strerror(openError));
   }
   if (S_ISDIR(status.st_mode)) throw runError(msg::kCannotOpen, m_libFileName.c_str(), std::strerror(EISDIR));
+  m_work.setTotal(S_ISREG(status.st_mode) ? (long long)status.st_size : WorkCounter::kUnknownTotal);
 }
 
 void Design::readASCII() {
@@ -317,9 +327,7 @@ bool Design::readBlock(std::istream& in, const CoordinateScale& scale) {
 
   std::string line;
   bool terminated = false;
-  if (!readRawLine(in, line, m_readLineNo + 1, terminated)) return false;
-  countLine(*this, line, terminated);
-  noteRecord(*this, line);
+  if (!readNextLine(in, line, *this, terminated)) return false;
   if (line.empty()) {
     std::fprintf(m_out, msg::kStoppedAtEmptyLine, m_readLineNo, m_readFirstWireId + (int)m_Metals.size());
     return false;

@@ -108,11 +108,8 @@ void Kerfel_Orvane13::writePicture(FILE* out) const {
       for (myBox* box : node->m_boxes) canvas.rect(*box, node->getMultiColorFinal() == 1 ? kMask1 : kMask0);
     }
   }
-  for (const std::vector<Endcut*>& cuts : m_endCuts) {
-    for (Endcut* cut : cuts) {
-      if (!cut->getUse()) continue;
-      for (auto it = cut->getBoxIterBegin(); it != cut->getBoxIterEnd(); ++it) canvas.rect(**it, kEndCut);
-    }
+  for (Endcut* cut : placedEndCuts()) {
+    for (auto it = cut->getBoxIterBegin(); it != cut->getBoxIterEnd(); ++it) canvas.rect(**it, kEndCut);
   }
   for (int c = 0; c < (int)m_checks.size(); ++c) {
     for (const vLib::vBox& marker : conflictMarkers(c, markerSize)) canvas.rect(marker, kConflict);

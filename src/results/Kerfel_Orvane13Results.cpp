@@ -124,6 +124,17 @@ int Kerfel_Orvane13::setAsideMaskOf(const myShape& wire) const {
   return wire.getWireId() < (int)m_setAsideMasks.size() ? m_setAsideMasks[wire.getWireId()] : INIT_COLOR;
 }
 
+std::vector<Endcut*> Kerfel_Orvane13::placedEndCuts() const {
+  std::vector<Endcut*> placed;
+  for (const std::vector<Endcut*>& cuts : m_endCuts) {
+    for (Endcut* cut : cuts) {
+      if (cut->getUse()) placed.push_back(cut);
+    }
+  }
+  for (const std::unique_ptr<Endcut>& cut : m_completionCuts) placed.push_back(cut.get());
+  return placed;
+}
+
 ResultFigures Kerfel_Orvane13::resultFiguresOf(int c) const {
   const ComponentCheck& check = m_checks[c];
   const SolverFigures& solver = figuresOf(c);
@@ -146,6 +157,7 @@ ResultFigures Kerfel_Orvane13::totalResultFigures() const {
     total.placed += figures.placed;
   }
   total.unresolved += (int)m_completionConflicts.size();
+  total.placed += (int)m_completionCuts.size();
   return total;
 }
 
@@ -170,11 +182,8 @@ void Kerfel_Orvane13::writeResultLayout(FILE* out) const {
     const int mask = setAsideMaskOf(*wire);
     writer.boundary(m_layer, mask == INIT_COLOR ? 2 : mask, wire->m_vpoints);
   }
-  for (const std::vector<Endcut*>& cuts : m_endCuts) {
-    for (Endcut* cut : cuts) {
-      if (!cut->getUse()) continue;
-      for (auto it = cut->getBoxIterBegin(); it != cut->getBoxIterEnd(); ++it) writer.rectangle(cutLayer, 0, **it);
-    }
+  for (Endcut* cut : placedEndCuts()) {
+    for (auto it = cut->getBoxIterBegin(); it != cut->getBoxIterEnd(); ++it) writer.rectangle(cutLayer, 0, **it);
   }
   for (int c = 0; c < (int)m_checks.size(); ++c) {
     for (const vLib::vBox& marker : conflictMarkers(c, kMarkerSize)) writer.rectangle(markerLayer, 0, marker);
@@ -246,7 +255,10 @@ void Kerfel_Orvane13::writeReport(FILE* out) const {
                "\"unresolved_conflicts\": %d, ",
                (int)m_Metals.size(), setAside, (int)m_DGs.size(), totalNodes, totalConflicts, totalStitchPairs,
                totalCandidates, totalPlaced, totalUnresolved);
-  if (m_bComplete) std::fprintf(out, "\"completion_conflicts\": %d, ", (int)m_completionConflicts.size());
+  if (m_bComplete) {
+    std::fprintf(out, "\"completion_conflicts\": %d, \"completion_end_cuts\": %d, ", (int)m_completionConflicts.size(),
+                 (int)m_completionCuts.size());
+  }
   std::fprintf(out, "\"used_stitches\": %d, \"objective\": %.10g, \"flagged_components\": %d},\n", totalStitches,
                totalObjective, flagged);
   std::fprintf(out, "  \"components\": [\n%s\n  ]\n}\n", components.c_str());

@@ -147,7 +147,9 @@ void Kerfel_Orvane13::writeResults() {
   checkComponents();
   for (const ResultWriter& writer : resultWriters()) {
     const auto path = m_resultFiles.find(writer.option);
-    if (path != m_resultFiles.end()) writeResultFile(*this, writer, path->second);
+    if (path == m_resultFiles.end()) continue;
+    writeResultFile(*this, writer, path->second);
+    m_work.add();
   }
 }
 

@@ -21,6 +21,7 @@
 
 #include "layout/CoordinateScale.h"
 #include "layout/myShape.h"
+#include "run/WorkCounter.h"
 #include "run/global.h"
 #include "layout/mySuperShape.h"
 #include "geometry/vLibRTree.h"
@@ -125,6 +126,8 @@ class Design {
   double m_alpha = ALPHA;
   RunRules m_rules;  // spacing, pitch, colours and end-cut limits of this run
   FILE* m_out = stdout;  // where the run's statistics, warnings and usage go
+  // The work of the stage going on, for its progress lines; counting changes nothing of the run.
+  mutable WorkCounter m_work;
   int m_minX = INT_MAX, m_maxX = INT_MIN, m_minY = INT_MAX, m_maxY = INT_MIN;
   vLib::vLibRTree<myShape> m_metalTree;
   std::vector<myShape*> m_Metals;

@@ -227,16 +227,22 @@ void Kerfel::releaseEndCuts() {
 
 void Kerfel::genGraphs() {
   generateLGs();
+  m_work.add();
   std::fprintf(m_out, msg::kInputWires, (int)m_Metals.size());
   std::fprintf(m_out, msg::kInitialComponents, (int)m_LGs.size());
   lgSimplification();
+  m_work.add();
   projection();
+  m_work.add();
   generateDGs();
+  m_work.add();
   // The super-shape stage has related the nodes already; they only need their numbers.
   for (DGraph& dg : m_DGs) initDgIds(dg);
   generateConflictSets();
   generateStitchSets();
+  m_work.add();
   generateEndCuts_new();
+  m_work.add();
 }
 
 void Kerfel::generateDGs() {

@@ -29,7 +29,10 @@ class Kerfel : public Design {
   static constexpr int MINEDGEWIDTH = RunRules().minEdgeWidth;
 
   bool parseParameters(int argc, char** argv);
+  // The graph construction, in kGraphSteps steps counted in m_work: wire relations,
+  // simplification, pieces, super-shapes, pair sets, end-cuts.
   void genGraphs();
+  static constexpr int kGraphSteps = 6;
 
   using Design::generateDGs;
   void generateDGs();
@@ -41,10 +44,21 @@ class Kerfel : public Design {
   void generateEndCuts_new();
   void releaseEndCuts();
   bool findEndCut(shapeEdge* a, shapeEdge* b, int& xl, int& xh, int& yl, int& yh);
+  // Whether the rectangle from (xl, yl) to (xh, yh) may be cut: no piece of a wire reaches into
+  // it. Wires without pieces (those set aside by the simplification) are not looked at.
   bool isEndCutOK(int xl, int yl, int xh, int yh);
+  // The same, and no box of a wire without pieces reaches into it either.
+  bool isFreeOfEveryWire(int xl, int yl, int xh, int yh);
+  using FreeSpaceTest = bool (Kerfel::*)(int xl, int yl, int xh, int yh);
+  // The rectangles of the end-cut between the outlines of a and b, chosen from the candidates
+  // between their edges whose space passes isFree; none when the pair gets no cut. The caller
+  // owns them.
+  std::vector<myBox*> endCutBetween(mySuperShape* a, mySuperShape* b, FreeSpaceTest isFree);
   Endcut* getEndcut(int component, int id1, int id2);
 
   void genEndCutsRelationships();
+  // Whether two end-cuts may be placed together: far apart, or compatible (isCmpt).
+  bool mayStandTogether(Endcut* a, Endcut* b);
   bool isCmpt(Endcut* a, Endcut* b);
   bool isCmpt(myBox* a, myBox* b);
   bool isCmpt_E2E(myBox* a, myBox* b);

@@ -41,7 +41,7 @@ constexpr OptionHelp kMoreOptions[] = {
     {"-threads", "followed by an integer, the threads of fast and exact (default: 1)"},
     {"-solvertimeout", "followed by seconds, the longest one solver run may take (default: 3600)"},
     {"-maxconflicts", "followed by an integer, end with exit status 3 when more conflicts remain unresolved (default: none)"},
-    {"-progress", "followed by seconds, a line on standard error every so many seconds of a long stage; 0: none (default: 10 on a terminal, else 0)"},
+    {"-progress", "followed by seconds, a line on standard error every so many seconds of a long stage, with its share done; 0: none (default: 10 on a terminal, else 0)"},
     {"-maxmemory", "followed by an integer, the MB of memory the run may use (default: the physical memory)"},
     {"-algo", "followed by an integer, accepted; no effect"},
     {"-simdg", "followed by an integer, accepted; no effect"},
@@ -91,7 +91,9 @@ void Kerfel_Orvane13::run() {
   checkOutputPaths();
   try {
     {
-      const StageProgress progress(stderr, "reading the layout", progressSeconds());
+      // The reader sets the file's size as the total once it has opened it.
+      const StageProgress progress(stderr, "reading the layout", progressSeconds(), m_work, "bytes",
+                                   WorkCounter::kUnknownTotal);
       readAll();
     }
     reportRepeatedWires(m_out, m_Metals);
@@ -118,7 +120,7 @@ void Kerfel_Orvane13::checkConflictLimit() {
 void Kerfel_Orvane13::solve() {
   const double graphStart = vLib::timer(), graphWallStart = vLib::wallTime();
   {
-    const StageProgress progress(stderr, "graph construction", progressSeconds());
+    const StageProgress progress(stderr, "graph construction", progressSeconds(), m_work, "steps", kGraphSteps);
     genGraphs();
   }
   m_graphSeconds = vLib::timer() - graphStart;
@@ -129,7 +131,8 @@ void Kerfel_Orvane13::solve() {
 
   const double colorStart = vLib::timer(), colorWallStart = vLib::wallTime();
   {
-    const StageProgress progress(stderr, "colour assignment", progressSeconds());
+    const StageProgress progress(stderr, "colour assignment", progressSeconds(), m_work, "components",
+                                 (long long)m_DGs.size());
     colorAssignment();
     if (m_bComplete) completeSetAsideWires();
   }
@@ -138,7 +141,8 @@ void Kerfel_Orvane13::solve() {
   std::fprintf(m_out, msg::kRuntimeColor, m_colorSeconds);
   if (m_solverName == "exact") printOptimality();
 
-  const StageProgress progress(stderr, "writing the results", progressSeconds());
+  const StageProgress progress(stderr, "writing the results", progressSeconds(), m_work, "result files",
+                               (long long)m_resultFiles.size());
   writeResults();
 }
 
@@ -185,6 +189,7 @@ std::unique_ptr<Solver> Kerfel_Orvane13::chosenSolver(
   SolverSettings settings = m_solverSettings;
   settings.messages = m_out;
   settings.limitStart = limitStart;
+  settings.solved = &m_work;
   return makeSolver(m_solverName, settings);
 }
 

@@ -110,9 +110,11 @@ class Kerfel_Orvane13 : public Kerfel {
   std::vector<ComponentCheck> m_checks;        // per component, filled by writeResults
   std::vector<std::unique_ptr<IlpModel>> m_models;  // per component, the model it is solved with
   // With "-complete": the mask of every wire without a super-shape, by wire id (INIT_COLOR for
-  // the others), and for every conflict the completion left, the closest boxes of its two sides.
+  // the others), for every conflict the completion left, the closest boxes of its two sides, and
+  // the end-cuts it placed.
   std::vector<int> m_setAsideMasks;
   std::vector<std::pair<const myBox*, const myBox*>> m_completionConflicts;
+  std::vector<std::unique_ptr<Endcut>> m_completionCuts;
   double m_graphSeconds = 0.0;
   double m_colorSeconds = 0.0;
   double m_graphWallSeconds = 0.0;  // elapsed, not CPU, time of the same stages
@@ -125,6 +127,8 @@ class Kerfel_Orvane13 : public Kerfel {
  private:
   const SolverFigures& figuresOf(int component) const;
   int setAsideMaskOf(const myShape& wire) const;  // INIT_COLOR without one
+  // Every end-cut in the result: the placed candidates of the components, then the completion's.
+  std::vector<Endcut*> placedEndCuts() const;
   ResultFigures resultFiguresOf(int component) const;
   // Markers of a checked component's unresolved conflicts and used stitches, in layout units.
   std::vector<vLib::vBox> conflictMarkers(int component, int minSize) const;

@@ -1,11 +1,16 @@
 #include "run/StageProgress.h"
 
+#include <algorithm>
 #include <chrono>
+#include <string>
 
 #include "run/messages.h"
 
-StageProgress::StageProgress(FILE* out, const char* stage, int intervalSeconds) {
-  if (intervalSeconds > 0) m_reporter = std::thread(&StageProgress::reportUntilStopped, this, out, stage, intervalSeconds);
+StageProgress::StageProgress(FILE* out, const char* stage, int intervalSeconds, WorkCounter& work, const char* unit,
+                             long long total)
+    : m_out(out), m_stage(stage), m_work(work), m_unit(unit) {
+  work.start(total);
+  if (intervalSeconds > 0) m_reporter = std::thread(&StageProgress::reportUntilStopped, this, intervalSeconds);
 }
 
 StageProgress::~StageProgress() {
@@ -17,13 +22,23 @@ StageProgress::~StageProgress() {
   if (m_reporter.joinable()) m_reporter.join();
 }
 
-void StageProgress::reportUntilStopped(FILE* out, const char* stage, int intervalSeconds) {
+void StageProgress::report(long long seconds) {
+  // Never more done than the total: a file may grow while it is read.
+  const long long total = m_work.total();
+  const long long done = m_work.done();
+  const std::string share = total == WorkCounter::kUnknownTotal
+                                ? std::to_string(done) + " " + m_unit
+                                : std::to_string(std::min(done, total)) + " of " + std::to_string(total) + " " + m_unit;
+  std::fprintf(m_out, msg::kProgress, m_stage, seconds, share.c_str());
+  std::fflush(m_out);
+}
+
+void StageProgress::reportUntilStopped(int intervalSeconds) {
   const auto start = std::chrono::steady_clock::now();
   std::unique_lock<std::mutex> lock(m_mutex);
   for (long long beat = 1;; ++beat) {
     const auto next = start + std::chrono::seconds(beat * intervalSeconds);
     if (m_stopRequested.wait_until(lock, next, [this] { return m_stop; })) return;
-    std::fprintf(out, msg::kProgress, stage, beat * intervalSeconds);
-    std::fflush(out);
+    report(beat * intervalSeconds);
   }
 }

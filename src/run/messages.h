@@ -8,7 +8,7 @@ namespace msg {
 
 // Run control
 constexpr const char* kParameters = "STAT | Parameters: ";
-constexpr const char* kProgress = "Progress| %s: %lld s so far\n";
+constexpr const char* kProgress = "Progress| %s: %lld s so far, %s done\n";
 constexpr const char* kCannotParse = "ERROR| can NOT parse: ";
 constexpr const char* kInputWires = "STAT | # of input wires = %d\n";
 constexpr const char* kInitialComponents = "STAT | # of ininitial components = %d\n";

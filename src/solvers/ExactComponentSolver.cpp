@@ -35,8 +35,10 @@ class ExactComponentSolver : public Solver {
       return models[a]->variables.size() > models[b]->variables.size();
     });
     std::vector<Solution> solutions(models.size());
-    runInParallel(bySize.size(), m_settings.threads,
-                  [&](std::size_t k) { solutions[bySize[k]] = solveUntil(*models[bySize[k]], deadline); });
+    runInParallel(bySize.size(), m_settings.threads, [&](std::size_t k) {
+      solutions[bySize[k]] = solveUntil(*models[bySize[k]], deadline);
+      countSolved(m_settings);
+    });
     return solutions;
   }
 

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <iterator>
@@ -168,8 +169,14 @@ std::vector<std::vector<ilpsearch::Result>> FastSolver::runTasks(const std::vect
   // The largest first, so that the threads finish together.
   std::stable_sort(tasks.begin(), tasks.end(), [](const Task& a, const Task& b) { return a.size > b.size; });
   std::vector<std::vector<ilpsearch::Result>> results(models.size());
+  // A component is solved when the last of its runs ends; one without runs, at once.
+  std::vector<std::atomic<int>> runsLeft(models.size());
   for (const Task& task : tasks) {
     if ((int)results[task.component].size() <= task.run) results[task.component].resize(task.run + 1);
+    ++runsLeft[task.component];
+  }
+  for (const std::atomic<int>& left : runsLeft) {
+    if (left == 0) countSolved(m_settings);
   }
   runInParallel(tasks.size(), m_settings.threads, [&](std::size_t t) {
     const Task& task = tasks[t];
@@ -178,6 +185,7 @@ std::vector<std::vector<ilpsearch::Result>> FastSolver::runTasks(const std::vect
     ilpsearch::Result result = ilpsearch::anneal(model, seed, task.moves, deadline);
     if (task.exact) result = ilpsearch::branchAndBound(model, result, kExactBranchBudget, deadline);
     results[task.component][task.run] = std::move(result);
+    if (--runsLeft[task.component] == 0) countSolved(m_settings);
   });
   return results;
 }

@@ -26,7 +26,10 @@ class ScriptSolver : public Solver {
     vLib::prepareGurobi(m_settings.workDir);
     std::vector<Solution> solutions;
     solutions.reserve(models.size());
-    for (std::size_t c = 0; c < models.size(); ++c) solutions.push_back(solveWithScripts(*models[c], (int)c));
+    for (std::size_t c = 0; c < models.size(); ++c) {
+      solutions.push_back(solveWithScripts(*models[c], (int)c));
+      countSolved(m_settings);
+    }
     vLib::cleanupGurobi(m_settings.workDir);
     return solutions;
   }

@@ -1,5 +1,6 @@
 #include "solvers/Solver.h"
 
+#include "run/WorkCounter.h"
 #include "solvers/IlpSearch.h"
 
 namespace {
@@ -38,6 +39,10 @@ std::vector<Solution> Solver::solveShare(const std::vector<const IlpModel*>& mod
     if (share[c]) solutions[c] = solve(*models[c], (int)c);
   }
   return solutions;
+}
+
+void countSolved(const SolverSettings& settings) {
+  if (settings.solved != nullptr) settings.solved->add();
 }
 
 std::chrono::steady_clock::time_point limitDeadline(const SolverSettings& settings) {

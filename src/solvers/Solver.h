@@ -11,6 +11,8 @@
 #include "model/IlpModel.h"
 #include "model/SolutionQuality.h"
 
+class WorkCounter;
+
 struct Solution {
   std::vector<int> values;  // per model variable, in model order
   // Per model variable, whether the solver named it; empty when it gave every value (as the
@@ -31,7 +33,11 @@ struct SolverSettings {
   unsigned long seed = 1;     // of an in-process solver's random moves
   int threads = 1;            // of an in-process solver
   FILE* messages = stdout;    // where a solver's warnings go
+  WorkCounter* solved = nullptr;  // counts the components solved, when set
 };
+
+// One more component solved, on the settings' counter if there is one; from any thread.
+void countSolved(const SolverSettings& settings);
 
 class Solver {
  public:

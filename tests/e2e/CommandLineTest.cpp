@@ -131,7 +131,9 @@ TEST(CommandLine, OutputIsWrittenLineByLine) {
 }
 
 // A stage that takes longer than "-progress" seconds says so on standard error, here the
-// reading of a layout whose writer waits; standard output keeps only its own lines.
+// reading of a layout whose writer waits, with the bytes read so far (from a pipe, whose size is
+// not known, no total): none before the writer writes, then all of the lines it has written.
+// Standard output keeps only its own lines.
 TEST(CommandLine, LongStagesReportProgressOnStandardError) {
   TempDir dir;
   const std::string input = dir.file("layout.ascii");
@@ -141,14 +143,20 @@ TEST(CommandLine, LongStagesReportProgressOnStandardError) {
   ASSERT_GT(run, 0);
   const int writer = open(input.c_str(), O_WRONLY);
   ASSERT_GE(writer, 0);
-  bool reported = false;
-  for (int attempt = 0; attempt < 600 && !reported; ++attempt) {
-    reported = readFile(dir.file("stderr.txt")).find("Progress| reading the layout: 1 s so far\n") != std::string::npos;
-    if (!reported) usleep(50000);
-  }
-  EXPECT_TRUE(reported) << readFile(dir.file("stderr.txt"));
+  auto reports = [&](const std::string& line) {
+    bool reported = false;
+    for (int attempt = 0; attempt < 600 && !reported; ++attempt) {
+      reported = readFile(dir.file("stderr.txt")).find(line) != std::string::npos;
+      if (!reported) usleep(50000);
+    }
+    return reported;
+  };
+  EXPECT_TRUE(reports("Progress| reading the layout: 1 s so far, 0 bytes done\n")) << readFile(dir.file("stderr.txt"));
   const std::string layout = readFile(std::string(KERFEL_SOURCE_DIR) + "/tests/data/gen_w1k.ascii");
-  EXPECT_EQ(write(writer, layout.data(), layout.size()), (ssize_t)layout.size());
+  const size_t firstPart = layout.find('\n', layout.size() / 2) + 1;
+  EXPECT_EQ(write(writer, layout.data(), firstPart), (ssize_t)firstPart);
+  EXPECT_TRUE(reports(" s so far, " + std::to_string(firstPart) + " bytes done\n")) << readFile(dir.file("stderr.txt"));
+  EXPECT_EQ(write(writer, layout.data() + firstPart, layout.size() - firstPart), (ssize_t)(layout.size() - firstPart));
   close(writer);
   int status = -1;
   ASSERT_EQ(waitpid(run, &status, 0), run);

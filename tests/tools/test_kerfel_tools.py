@@ -697,6 +697,73 @@ class ReportDatabaseTest(TempDirTestCase):
             self.assertTrue((covered - masks).is_empty())
 
 
+class WalkthroughTest(TempDirTestCase):
+    """The README's walk-through from a GDS layer to KLayout, run as written (all but the
+    interactive klayout line) in a directory that links the project's tools, docs and build."""
+
+    SECTION = "## From a GDS layer to KLayout"
+
+    def walkthrough_commands(self):
+        with open(os.path.join(SOURCE_DIR, "README.md")) as readme:
+            text = readme.read()
+        section = text[text.index(self.SECTION):]
+        start = section.index("```sh\n") + len("```sh\n")
+        block = section[start:section.index("\n```", start)]
+        return [line for line in block.splitlines() if not line.startswith("klayout ")]
+
+    def link_project(self):
+        for name in ("tools", "docs"):
+            os.symlink(os.path.join(SOURCE_DIR, name), self.path(name))
+        os.mkdir(self.path("build"))
+        os.symlink(KERFEL_BINARY, self.path(os.path.join("build", "kerfel")))
+
+    def layer_region(self, gds, layer, datatype):
+        layout = pya.Layout()
+        layout.read(gds)
+        index = layout.find_layer(layer, datatype)
+        region = pya.Region()
+        if index is not None:
+            region.insert(layout.top_cell().begin_shapes_rec(index))
+        return region.merged()
+
+    def test_commands_run_and_the_split_lands_on_the_source(self):
+        if not KERFEL_BINARY:
+            self.skipTest("no kerfel binary given")
+        self.link_project()
+        commands = self.walkthrough_commands()
+        self.assertEqual([c.split()[0] for c in commands],
+                         ["tools/kerfel-import", "build/kerfel", "tools/kerfel-export"])
+        outputs = []
+        for command in commands:
+            result = subprocess.run(command.split(), stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                                    text=True, cwd=self.directory.name, timeout=600)
+            self.assertEqual(result.returncode, 0, command + "\n" + result.stdout)
+            outputs.append(result.stdout)
+        suggested = outputs[0].splitlines()[-1].split("decompose it with: kerfel ")[1].split()
+        self.assertEqual(commands[1].split()[1:1 + len(suggested)], suggested)
+
+        import json
+        with open(self.path("m1.json")) as report_file:
+            totals = json.load(report_file)["totals"]
+        rdb = pya.ReportDatabase("")
+        rdb.load(self.path("m1.lyrdb"))
+        names = {category.rdb_id(): category.name() for category in rdb.each_category()}
+        counts = {}
+        for item in rdb.each_item():
+            counts[names[item.category_id()]] = counts.get(names[item.category_id()], 0) + 1
+        self.assertEqual(counts.get("unresolved_conflict", 0),
+                         totals["unresolved_conflicts"] + totals["completion_conflicts"])
+        self.assertEqual(counts.get("set_aside_wire", 0), 0)
+        self.assertGreater(counts.get("used_stitch", 0), 0)
+
+        source = self.layer_region(os.path.join(SOURCE_DIR, "docs", "example", "sg13g2_stdcell_metal1.gds"), 8, 0)
+        split = self.path("m1_decomposed.gds")
+        masks = (self.layer_region(split, 8, 0) + self.layer_region(split, 8, 1)).merged()
+        self.assertFalse(source.is_empty())
+        self.assertTrue((source ^ masks).is_empty())
+        self.assertTrue(self.layer_region(split, 8, 2).is_empty())
+
+
 def run_test_case(name):
     suite = unittest.defaultTestLoader.loadTestsFromTestCase(globals()[name])
     return unittest.TextTestRunner(stream=sys.stdout, verbosity=2).run(suite).wasSuccessful()
