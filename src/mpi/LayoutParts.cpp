@@ -200,8 +200,8 @@ void addWire(Design& design, ByteReader& in) {
 }
 
 // Adds one rank's part to design, after the parts of the ranks before it; its messages go to
-// the design's output. True when the reading of the file ended in this part.
-bool mergePart(Design& design, ByteReader& in, bool& atEndOfFile) {
+// the design's output. The part where the reading of the file ended gives the last line read.
+void mergePart(Design& design, ByteReader& in, bool& atEndOfFile) {
   std::fputs(in.getString().c_str(), design.m_out);
   const std::uint64_t wires = in.get<std::uint64_t>();
   for (std::uint64_t k = 0; k < wires; ++k) addWire(design, in);
@@ -215,108 +215,152 @@ bool mergePart(Design& design, ByteReader& in, bool& atEndOfFile) {
   atEndOfFile = in.get<std::int8_t>() != 0;
   const bool ended = in.get<std::int8_t>() != 0;
   if (ended) design.m_readLineNo = lastLine;
-  return ended;
 }
 
-}  // namespace
+// The reading of one file by all the ranks, step by step. Failures of this rank are kept until
+// the ranks next agree, so that every rank makes every exchange.
+class PartedReading {
+ public:
+  PartedReading(Design& design, Ranks& ranks, int memoryLimitMegabytes)
+      : m_design(design), m_ranks(ranks), m_memoryLimitMegabytes(memoryLimitMegabytes), m_rank(ranks.rank()),
+        m_size(ranks.size()) {}
 
-PartFigures readLayoutInParts(Design& design, Ranks& ranks, int memoryLimitMegabytes) {
-  const int rank = ranks.rank(), size = ranks.size();
-  auto attempt = [&](const std::function<void()>& step) { return failureOf(step, rank, memoryLimitMegabytes); };
+  // Returns the number of wires of this rank's part.
+  int read() {
+    readHeader();
+    findStarts();
+    if (!m_failure) m_failure = attempt([&] { readOwnPart(); });
+    passOnTheTrueReading();
+    const int wires = numberWires();
+    m_ranks.agree(m_failure);
+    mergeAllParts();
+    return wires;
+  }
 
-  // The header, which every rank reads for the units, and where the elements begin.
-  std::optional<CoordinateScale> scale;
-  ReadPosition afterHeader;
-  long long fileBytes = 0;
-  ranks.agree(attempt([&] {
-    design.checkLayoutName();
-    std::ifstream in;
-    design.openLayout(in);
-    design.m_readLineNo = 0;
-    design.m_readOffset = 0;
-    scale = design.readAsciiHeader(in);
-    afterHeader = ReadPosition{design.m_readOffset, design.m_readLineNo};
-    fileBytes = fileSize(design.m_libFileName);
-  }));
+ private:
+  std::optional<RunError> attempt(const std::function<void()>& step) const {
+    return failureOf(step, m_rank, m_memoryLimitMegabytes);
+  }
 
-  // Each rank's starting line, and the lines before it.
-  long long myStart = afterHeader.offset;
-  std::optional<RunError> failure = attempt([&] {
-    const long long rangeBegin = afterHeader.offset + (fileBytes - afterHeader.offset) / size * rank;
-    if (rank > 0) myStart = likelyElementStart(design.m_libFileName, rangeBegin, fileBytes);
-  });
-  std::vector<long long> starts = gatherValues(ranks, myStart);
-  for (int r = 1; r < size; ++r) starts[r] = std::max(starts[r], starts[r - 1]);
-  const long long stopOffset = rank + 1 < size ? starts[rank + 1] : LLONG_MAX;
-  long long myNewlines = 0;
-  if (!failure) {
-    failure = attempt([&] {
-      myNewlines = countNewlines(design.m_libFileName, rank == 0 ? 0 : starts[rank], rank + 1 < size ? starts[rank + 1] : fileBytes);
+  // Every rank reads the header, for the units and where the elements begin.
+  void readHeader() {
+    m_ranks.agree(attempt([&] {
+      m_design.checkLayoutName();
+      std::ifstream in;
+      m_design.openLayout(in);
+      m_design.m_readLineNo = 0;
+      m_design.m_readOffset = 0;
+      m_scale = m_design.readAsciiHeader(in);
+      m_afterHeader = ReadPosition{m_design.m_readOffset, m_design.m_readLineNo};
+      m_fileBytes = fileSize(m_design.m_libFileName);
+    }));
+  }
+
+  // Each rank's starting line in its byte range, and the lines before its own.
+  void findStarts() {
+    long long myStart = m_afterHeader.offset;
+    m_failure = attempt([&] {
+      const long long rangeBegin = m_afterHeader.offset + (m_fileBytes - m_afterHeader.offset) / m_size * m_rank;
+      if (m_rank > 0) myStart = likelyElementStart(m_design.m_libFileName, rangeBegin, m_fileBytes);
     });
+    m_starts = gatherValues(m_ranks, myStart);
+    for (int r = 1; r < m_size; ++r) m_starts[r] = std::max(m_starts[r], m_starts[r - 1]);
+    long long myNewlines = 0;
+    if (!m_failure) {
+      m_failure = attempt([&] {
+        const long long end = m_rank + 1 < m_size ? m_starts[m_rank + 1] : m_fileBytes;
+        myNewlines = countNewlines(m_design.m_libFileName, m_rank == 0 ? 0 : m_starts[m_rank], end);
+      });
+    }
+    const std::vector<long long> newlines = gatherValues(m_ranks, myNewlines);
+    for (int r = 0; r < m_rank; ++r) m_linesBefore += newlines[r];
   }
-  const std::vector<long long> newlines = gatherValues(ranks, myNewlines);
-  long long linesBefore = 0;
-  for (int r = 0; r < rank; ++r) linesBefore += newlines[r];
 
-  // Every rank reads its part from its own start; rank 0's start is the true one.
-  PartFigures figures;
-  std::optional<Part> part;
-  if (!failure) {
-    const ReadPosition from = rank == 0 ? afterHeader : ReadPosition{starts[rank], (int)linesBefore};
-    failure = attempt([&] { part = readPart(design, *scale, from, stopOffset, 0); });
+  long long stopOffset() const { return m_rank + 1 < m_size ? m_starts[m_rank + 1] : LLONG_MAX; }
+
+  void readPartFrom(ReadPosition from, int firstWireId) {
+    m_part.reset();
+    m_part = readPart(m_design, *m_scale, from, stopOffset(), firstWireId);
   }
 
-  // The true reading goes from rank to rank: each learns where it begins in its part.
-  bool mine = rank == 0 && !failure;
-  Handoff outgoing;
-  if (mine) outgoing = handoffAfter(*part);
-  for (int step = 1; step < size; ++step) {
-    ByteWriter handoff;
-    if (rank == step - 1) handoff.put(outgoing);
-    const Handoff incoming = ByteReader(ranks.broadcast(handoff.bytes(), step - 1)).get<Handoff>();
-    if (rank != step) continue;
-    if (failure || incoming.ended) {
-      outgoing = Handoff{};
-    } else if (rank + 1 < size && incoming.offset >= starts[rank + 1]) {
-      outgoing = incoming;  // the element spans this rank's whole range
-    } else {
-      mine = true;
-      if (incoming.offset != starts[rank]) {
-        part.reset();
-        figures.reread = true;
-        failure = attempt([&] {
-          part = readPart(design, *scale, ReadPosition{incoming.offset, incoming.linesBefore}, stopOffset, 0);
-        });
-      }
-      outgoing = failure ? Handoff{} : handoffAfter(*part);
+  // Rank 0 starts where one process starts; the others at their likely element.
+  void readOwnPart() {
+    readPartFrom(m_rank == 0 ? m_afterHeader : ReadPosition{m_starts[m_rank], (int)m_linesBefore}, 0);
+  }
+
+  // The true reading goes from rank to rank: each tells the next the first element it left to it,
+  // and the next reads again from there unless that is where it started.
+  void passOnTheTrueReading() {
+    m_mine = m_rank == 0 && !m_failure;
+    Handoff outgoing;
+    if (m_mine) outgoing = handoffAfter(*m_part);
+    for (int step = 1; step < m_size; ++step) {
+      ByteWriter handoff;
+      if (m_rank == step - 1) handoff.put(outgoing);
+      const Handoff incoming = ByteReader(m_ranks.broadcast(handoff.bytes(), step - 1)).get<Handoff>();
+      if (m_rank == step) outgoing = takeOver(incoming);
     }
   }
 
-  // Wire numbers: the wires of the parts before. The reader's messages name wires by number,
-  // so a part with messages is read again with its first number.
-  figures.wires = mine && !failure ? (int)part->reader->m_Metals.size() : 0;
-  const std::vector<int> wireCounts = gatherValues(ranks, figures.wires);
-  int firstWireId = 0;
-  for (int r = 0; r < rank; ++r) firstWireId += wireCounts[r];
-  if (mine && !failure && firstWireId > 0 && !part->messages.empty()) {
-    const ReadPosition from = part->from;
-    part.reset();
-    failure = attempt([&] { part = readPart(design, *scale, from, stopOffset, firstWireId); });
+  Handoff takeOver(const Handoff& incoming) {
+    if (m_failure || incoming.ended) return Handoff{};
+    // An element that spans this rank's whole range: the next rank's reading begins there too.
+    if (m_rank + 1 < m_size && incoming.offset >= m_starts[m_rank + 1]) return incoming;
+    m_mine = true;
+    if (incoming.offset != m_starts[m_rank]) {
+      m_failure = attempt([&] { readPartFrom(ReadPosition{incoming.offset, incoming.linesBefore}, 0); });
+    }
+    return m_failure ? Handoff{} : handoffAfter(*m_part);
   }
-  ranks.agree(failure);
 
-  // Every rank's part to every rank, merged in file order.
-  ByteWriter packed;
-  packed.put<std::int8_t>(mine);
-  if (mine) packPart(packed, *part);
-  const std::optional<RunError> inputError = mine ? part->inputError : std::nullopt;
-  part.reset();
-  bool atEndOfFile = false;
-  for (const std::vector<char>& bytes : ranks.allGather(packed.bytes())) {
-    ByteReader in(bytes);
-    if (in.get<std::int8_t>() != 0) mergePart(design, in, atEndOfFile);
+  // The wires of the parts before come first. The reader's messages name wires by number, so a
+  // part with messages is read again with its first number. Returns the part's wires.
+  int numberWires() {
+    const int wires = m_mine && !m_failure ? (int)m_part->reader->m_Metals.size() : 0;
+    const std::vector<int> wireCounts = gatherValues(m_ranks, wires);
+    int firstWireId = 0;
+    for (int r = 0; r < m_rank; ++r) firstWireId += wireCounts[r];
+    if (m_mine && !m_failure && firstWireId > 0 && !m_part->messages.empty()) {
+      const ReadPosition from = m_part->from;
+      m_failure = attempt([&] { readPartFrom(from, firstWireId); });
+    }
+    return wires;
   }
-  ranks.agree(inputError);
-  design.reportReading(atEndOfFile);
-  return figures;
+
+  // Every rank's part to every rank, merged in file order; then the input's error, if the true
+  // reading met one, ends the run on all ranks after the messages before it.
+  void mergeAllParts() {
+    ByteWriter packed;
+    packed.put<std::int8_t>(m_mine);
+    if (m_mine) packPart(packed, *m_part);
+    const std::optional<RunError> inputError = m_mine ? m_part->inputError : std::nullopt;
+    m_part.reset();
+    bool atEndOfFile = false;
+    for (const std::vector<char>& bytes : m_ranks.allGather(packed.bytes())) {
+      ByteReader in(bytes);
+      if (in.get<std::int8_t>() != 0) mergePart(m_design, in, atEndOfFile);
+    }
+    m_ranks.agree(inputError);
+    m_design.reportReading(atEndOfFile);
+  }
+
+  Design& m_design;
+  Ranks& m_ranks;
+  const int m_memoryLimitMegabytes;
+  const int m_rank;
+  const int m_size;
+  std::optional<CoordinateScale> m_scale;
+  ReadPosition m_afterHeader;
+  long long m_fileBytes = 0;
+  std::vector<long long> m_starts;  // by rank, its starting line
+  long long m_linesBefore = 0;      // before this rank's starting line
+  std::optional<Part> m_part;       // this rank's part as read so far
+  bool m_mine = false;              // whether the part belongs to the true reading
+  std::optional<RunError> m_failure;
+};
+
+}  // namespace
+
+int readLayoutInParts(Design& design, Ranks& ranks, int memoryLimitMegabytes) {
+  return PartedReading(design, ranks, memoryLimitMegabytes).read();
 }

@@ -9,17 +9,11 @@
 // rank hands the next the first element it left to it. A rank whose own start is that element
 // has read right too; any other rank reads again from the element it was handed. Wires get
 // their numbers, and messages their line numbers, as one process gives them.
-#include <string>
-
 class Design;
 class Ranks;
 
-struct PartFigures {
-  int wires = 0;         // the wires of this rank's part
-  bool reread = false;   // whether the rank had to read its part again
-};
-
 // Reads design's layout (its "-inlib" and "-layer") on all ranks: every rank's design ends with
-// every wire, rank 0's also prints the reading's messages. An input error ends the run on every
-// rank with an AgreedFailure; so does a failure of any one rank.
-PartFigures readLayoutInParts(Design& design, Ranks& ranks, int memoryLimitMegabytes);
+// every wire, rank 0's also prints the reading's messages. Returns the number of wires of this
+// rank's part. An input error ends the run on every rank with an AgreedFailure; so does a
+// failure of any one rank.
+int readLayoutInParts(Design& design, Ranks& ranks, int memoryLimitMegabytes);

@@ -7,6 +7,7 @@
 
 #include "mpi/ComponentShares.h"
 #include "mpi/Failures.h"
+#include "mpi/LayoutParts.h"
 #include "mpi/Ranks.h"
 #include "run/ProgramStart.h"
 
@@ -55,7 +56,7 @@ void MpiKerfel::keepOtherRanksQuiet() {
   m_resultFiles.clear();
 }
 
-void MpiKerfel::readAll() { m_read = readLayoutInParts(*this, m_ranks, memoryLimitMegabytes(*this)); }
+void MpiKerfel::readAll() { m_wiresRead = readLayoutInParts(*this, m_ranks, memoryLimitMegabytes(*this)); }
 
 std::vector<Solution> MpiKerfel::solveModels(const std::vector<const IlpModel*>& models,
                                              std::chrono::steady_clock::time_point limitStart) {

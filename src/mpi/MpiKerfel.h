@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <vector>
 
-#include "mpi/LayoutParts.h"
 #include "run/Kerfel_Orvane13.h"
 
 class Ranks;
@@ -25,12 +24,12 @@ class MpiKerfel : public Kerfel_Orvane13 {
   std::vector<Solution> solveModels(const std::vector<const IlpModel*>& models,
                                     std::chrono::steady_clock::time_point limitStart) override;
 
-  const PartFigures& readFigures() const { return m_read; }
+  int wiresRead() const { return m_wiresRead; }
   int componentsSolved() const { return m_componentsSolved; }
 
  private:
   Ranks& m_ranks;
   FILE* m_discarded = nullptr;  // the output of ranks other than 0
-  PartFigures m_read;
+  int m_wiresRead = 0;  // the wires of this rank's part of the file
   int m_componentsSolved = 0;
 };

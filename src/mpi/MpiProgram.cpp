@@ -32,7 +32,7 @@ long long peakMegabytes() {
 }
 
 void printRankLines(const MpiKerfel& kerfel, Ranks& ranks, double startTime) {
-  const RankFigures mine{kerfel.readFigures().wires, kerfel.componentsSolved(), vLib::wallTime() - startTime,
+  const RankFigures mine{kerfel.wiresRead(), kerfel.componentsSolved(), vLib::wallTime() - startTime,
                          peakMegabytes(), ranks.bytesSent()};
   const std::vector<RankFigures> all = gatherValues(ranks, mine);
   if (!ranks.isFirst()) return;
