@@ -6,6 +6,7 @@ set(KERFEL_CORE_SOURCES
   ${KERFEL_SOURCE_ROOT}/src/run/Kerfel.cpp
   ${KERFEL_SOURCE_ROOT}/src/run/Kerfel_Orvane13.cpp
   ${KERFEL_SOURCE_ROOT}/src/run/MemoryLimit.cpp
+  ${KERFEL_SOURCE_ROOT}/src/run/ProgramStart.cpp
   ${KERFEL_SOURCE_ROOT}/src/run/StageProgress.cpp
   ${KERFEL_SOURCE_ROOT}/src/run/vLibTimer.cpp
   ${KERFEL_SOURCE_ROOT}/src/run/WorkingFiles.cpp

@@ -71,12 +71,21 @@ bool readRawLine(std::istream& in, std::string& line, int lineNo, bool& terminat
   return true;
 }
 
+// Counts a line just read: its number, where it and the next line start in the file, and its
+// bytes as work done.
+void countLine(Design& design, const std::string& line, bool terminated) {
+  const long long bytes = (long long)line.size() + (terminated ? 1 : 0);
+  ++design.m_readLineNo;
+  design.m_readLineStart = design.m_readOffset;
+  design.m_readOffset += bytes;
+  design.m_work.add(bytes);
+}
+
 // Reads the next line of the layout as readRawLine does, and takes note of it: its number, its
 // record, and its bytes as work done.
 bool readNextLine(std::istream& in, std::string& line, Design& design, bool& terminated) {
   if (!readRawLine(in, line, design.m_readLineNo + 1, terminated)) return false;
-  ++design.m_readLineNo;
-  design.m_work.add((long long)line.size() + (terminated ? 1 : 0));
+  countLine(design, line, terminated);
   noteRecord(design, line);
   return true;
 }
@@ -86,6 +95,26 @@ bool readNextLine(std::istream& in, std::string& line, Design& design, bool& ter
 bool readLine(std::istream& in, std::string& line, Design& design) {
   bool terminated = false;
   return readNextLine(in, line, design, terminated) && terminated;
+}
+
+// Reads lines until one starts an element ("BOX" or "BOUNDARY" in it). False at end of file,
+// and when that line starts at or after m_readStopOffset: the element is left, unread and its
+// line not noted, to the reader of the next part of the file (m_readNextPart says where).
+bool searchElement(std::istream& in, Design& design) {
+  std::string line;
+  bool terminated = false;
+  while (readRawLine(in, line, design.m_readLineNo + 1, terminated)) {
+    countLine(design, line, terminated);
+    const bool startsElement = line.find("BOX") != std::string::npos || line.find("BOUNDARY") != std::string::npos;
+    if (startsElement && design.m_readLineStart >= design.m_readStopOffset) {
+      design.m_readNextPart = ReadPosition{design.m_readLineStart, design.m_readLineNo - 1};
+      return false;
+    }
+    noteRecord(design, line);
+    if (!terminated) return false;
+    if (startsElement) return true;
+  }
+  return false;
 }
 
 // Reads lines until one contains key, or alternative if that is not empty (case-sensitive
@@ -194,16 +223,19 @@ void reportUncutPolygon(std::FILE* out, const myShape& wire) {
 }  // namespace
 
 void Design::readAll() {
-  if (m_libFileName.find(".ascii") == std::string::npos) {
-    if (!isBinaryLayoutName(m_libFileName)) throw RunError(msg::kNotAscii);
-    const RunError hint = runError(msg::kBinaryLayoutHint, inputExcerpt(m_libFileName, 200).c_str());
-    throw RunError(msg::kNotAscii + std::string(hint.what()));
-  }
+  checkLayoutName();
   readASCII();
 }
 
-void Design::readASCII() {
-  std::ifstream in(m_libFileName);
+void Design::checkLayoutName() const {
+  if (m_libFileName.find(".ascii") != std::string::npos) return;
+  if (!isBinaryLayoutName(m_libFileName)) throw RunError(msg::kNotAscii);
+  const RunError hint = runError(msg::kBinaryLayoutHint, inputExcerpt(m_libFileName, 200).c_str());
+  throw RunError(msg::kNotAscii + std::string(hint.what()));
+}
+
+void Design::openLayout(std::ifstream& in) const {
+  in.open(m_libFileName);
   const int openError = errno;
   struct stat status;
   if (!in || stat(m_libFileName.c_str(), &status) != 0) {
@@ -211,11 +243,21 @@ void Design::readASCII() {
   }
   if (S_ISDIR(status.st_mode)) throw runError(msg::kCannotOpen, m_libFileName.c_str(), std::strerror(EISDIR));
   m_work.setTotal(S_ISREG(status.st_mode) ? (long long)status.st_size : WorkCounter::kUnknownTotal);
+}
+
+void Design::readASCII() {
+  std::ifstream in;
+  openLayout(in);
   m_readLineNo = 0;
+  m_readOffset = 0;
   const CoordinateScale scale = readAsciiHeader(in);
+  readElements(in, scale);
+  reportReading(in.eof());
+}
+
+void Design::readElements(std::istream& in, const CoordinateScale& scale) {
   while (readBlock(in, scale)) {
   }
-  reportReading(in.eof());
 }
 
 std::string Design::topStructure() const {
@@ -275,7 +317,7 @@ int Design::readLayerNum(std::istream& in, const std::string& key) {
 }
 
 bool Design::readBlock(std::istream& in, const CoordinateScale& scale) {
-  if (!readSearchUntil(in, "BOX", "BOUNDARY")) return false;
+  if (!searchElement(in, *this)) return false;
   const int layer = readLayerNum(in, "LAYER");
   if (layer == -1) return false;
   m_readLayers.insert(layer);
@@ -287,7 +329,7 @@ bool Design::readBlock(std::istream& in, const CoordinateScale& scale) {
   bool terminated = false;
   if (!readNextLine(in, line, *this, terminated)) return false;
   if (line.empty()) {
-    std::fprintf(m_out, msg::kStoppedAtEmptyLine, m_readLineNo, (int)m_Metals.size());
+    std::fprintf(m_out, msg::kStoppedAtEmptyLine, m_readLineNo, m_readFirstWireId + (int)m_Metals.size());
     return false;
   }
 
@@ -328,7 +370,7 @@ bool Design::readBlock(std::istream& in, const CoordinateScale& scale) {
 
   myShape* wire = new myShape(minX, minY, maxX, maxY);
   wire->setPoints(points);
-  wire->setWireId((int)m_Metals.size());
+  wire->setWireId(m_readFirstWireId + (int)m_Metals.size());
   std::vector<myBox> boxes;
   if (vLib::PTR::polygon2Rect(points, boxes)) wire->setRealBoxes(boxes);
   if (wire->m_realBoxes.empty()) reportUncutPolygon(m_out, *wire);

@@ -9,8 +9,10 @@
 //   DesignDGRelations.cpp     node relations, numbering and pair sets
 #include <climits>
 #include <cstdio>
+#include <iosfwd>
 #include <istream>
 #include <list>
+#include <optional>
 #include <set>
 #include <stack>
 #include <string>
@@ -30,6 +32,12 @@ using PairSet = vLib::vFlatSet<std::pair<int, int>>;
 using WireList = std::vector<myShape*>;
 using DGraph = std::vector<mySuperShape*>;
 
+// A line start in the layout file: its byte offset and the number of lines before it.
+struct ReadPosition {
+  long long offset = 0;
+  int linesBefore = 0;
+};
+
 class Design {
  public:
   Design();
@@ -39,9 +47,15 @@ class Design {
 
   virtual void solve() = 0;
 
-  // Reading the layout
-  void readAll();
+  // Reading the layout (a program reading it in parts on several processes overrides readAll)
+  virtual void readAll();
+  void checkLayoutName() const;           // a text layout's name, or an error with a hint
+  void openLayout(std::ifstream& in) const;
   void readASCII();
+  // Reads the elements from the stream's position on: a line start at m_readOffset, after
+  // m_readLineNo lines. Stops at the end of the file, at an empty coordinate line, or before an
+  // element starting at or after m_readStopOffset.
+  void readElements(std::istream& in, const CoordinateScale& scale);
   CoordinateScale readAsciiHeader(std::istream& in);
   bool readSearchUntil(std::istream& in, const std::string& key, const std::string& alternative);
   int readLayerNum(std::istream& in, const std::string& key);
@@ -131,6 +145,13 @@ class Design {
   // nanometre; whether ENDLIB was seen; SREF and AREF placements passed over; the layers of
   // the elements met; the structures defined (in file order) and those placed by SREF or AREF.
   int m_readLineNo = 0;
+  long long m_readOffset = 0;     // byte offset of the next line
+  long long m_readLineStart = 0;  // byte offset of the last line read
+  // Reading one part of the file: where the next part begins, the element the reader left to
+  // it (set when reading stopped there), and the wires read before this part.
+  long long m_readStopOffset = LLONG_MAX;
+  std::optional<ReadPosition> m_readNextPart;
+  int m_readFirstWireId = 0;
   long long m_readMovedPoints = 0;
   bool m_readEndLib = false;
   int m_readPlacements = 0;

@@ -175,8 +175,13 @@ void Kerfel_Orvane13::colorAssignment() {
   buildModels();
   std::vector<const IlpModel*> models;
   for (const std::unique_ptr<IlpModel>& model : m_models) models.push_back(model.get());
-  const std::vector<Solution> solutions = chosenSolver(start)->solveAll(models);
+  const std::vector<Solution> solutions = solveModels(models, start);
   for (int c = 0; c < (int)m_DGs.size(); ++c) storeSolution(c, solutions[c]);
+}
+
+std::vector<Solution> Kerfel_Orvane13::solveModels(const std::vector<const IlpModel*>& models,
+                                                   std::chrono::steady_clock::time_point limitStart) {
+  return chosenSolver(limitStart)->solveAll(models);
 }
 
 std::unique_ptr<Solver> Kerfel_Orvane13::chosenSolver(

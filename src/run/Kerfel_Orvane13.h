@@ -48,6 +48,10 @@ class Kerfel_Orvane13 : public Kerfel {
   void printUsage();
   void preSelection();
   void colorAssignment();
+  // The solution of every component's model, in order (a program running on several processes
+  // splits the models between them); the time limit counts from limitStart.
+  virtual std::vector<Solution> solveModels(const std::vector<const IlpModel*>& models,
+                                            std::chrono::steady_clock::time_point limitStart);
   // With "-solver exact": how many components are proven optimal, and the sum of the gaps
   // between each solution's objective and its bound.
   void printOptimality() const;
@@ -116,9 +120,11 @@ class Kerfel_Orvane13 : public Kerfel {
   double m_graphWallSeconds = 0.0;  // elapsed, not CPU, time of the same stages
   double m_colorWallSeconds = 0.0;
 
- private:
+ protected:
   // The one "-solver" names, told what the run sets; its time limit counts from limitStart, when given.
   std::unique_ptr<Solver> chosenSolver(std::optional<std::chrono::steady_clock::time_point> limitStart = {}) const;
+
+ private:
   const SolverFigures& figuresOf(int component) const;
   int setAsideMaskOf(const myShape& wire) const;  // INIT_COLOR without one
   // Every end-cut in the result: the placed candidates of the components, then the completion's.

@@ -88,4 +88,9 @@ constexpr const char* kCheckFailed = "Warning| component %d: %s\n";
 constexpr const char* kPictureTooLarge =
     "Warning| %d pieces are too many to draw (at most %d); no picture written, give -svgwin x1,y1,x2,y2\n";
 
+// kerfel-mpi: a run over the processes of an MPI job
+constexpr const char* kRankFigures =
+    "STAT | rank %d: %d wires read, %d components solved, %.2f s elapsed, peak memory %lld MB, %lld bytes sent\n";
+constexpr const char* kRankFailed = "ERROR| process %d of the MPI run failed: %s\n";
+
 }  // namespace msg

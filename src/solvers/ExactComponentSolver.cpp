@@ -3,7 +3,6 @@
 // Components are solved in parallel, the largest first.
 #include <algorithm>
 #include <chrono>
-#include <numeric>
 #include <string>
 
 #include "run/ParallelWork.h"
@@ -23,9 +22,15 @@ class ExactComponentSolver : public Solver {
   Solution solve(const IlpModel& model, int) override { return solveUntil(model, deadlineOfRun()); }
 
   std::vector<Solution> solveAll(const std::vector<const IlpModel*>& models) override {
+    return solveShare(models, std::vector<bool>(models.size(), true));
+  }
+
+  std::vector<Solution> solveShare(const std::vector<const IlpModel*>& models, const std::vector<bool>& share) override {
     const ilpsearch::Clock::time_point deadline = deadlineOfRun();
-    std::vector<std::size_t> bySize(models.size());
-    std::iota(bySize.begin(), bySize.end(), 0);
+    std::vector<std::size_t> bySize;
+    for (std::size_t c = 0; c < models.size(); ++c) {
+      if (share[c]) bySize.push_back(c);
+    }
     std::stable_sort(bySize.begin(), bySize.end(), [&](std::size_t a, std::size_t b) {
       return models[a]->variables.size() > models[b]->variables.size();
     });

@@ -2,6 +2,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <utility>
@@ -142,6 +143,7 @@ class FastSolver : public Solver {
 
   Solution solve(const IlpModel& model, int) override { return std::move(solveAll({&model}).front()); }
   std::vector<Solution> solveAll(const std::vector<const IlpModel*>& models) override;
+  std::vector<Solution> solveShare(const std::vector<const IlpModel*>& models, const std::vector<bool>& share) override;
 
  private:
   // Per component the results of its runs, in run order.
@@ -233,22 +235,32 @@ void FastSolver::searchUntil(const std::vector<const IlpModel*>& models, const s
 }
 
 std::vector<Solution> FastSolver::solveAll(const std::vector<const IlpModel*>& models) {
+  return solveShare(models, std::vector<bool>(models.size(), true));
+}
+
+// The runs are planned for all the models, as one process would plan them, and only those of the
+// shared models are made: a model's runs and seeds never depend on where it is solved.
+std::vector<Solution> FastSolver::solveShare(const std::vector<const IlpModel*>& models, const std::vector<bool>& share) {
   const ilpsearch::Clock::time_point until = limitDeadline(m_settings);
-  std::vector<Task> tasks;
+  std::vector<Task> planned;
   for (int c = 0; c < (int)models.size(); ++c) {
-    for (const Task& run : plannedRuns(c, models[c]->nodeCount(), models[c]->variables.size())) tasks.push_back(run);
+    for (const Task& run : plannedRuns(c, models[c]->nodeCount(), models[c]->variables.size())) planned.push_back(run);
   }
-  for (const Task& run : extraRuns(tasks, m_settings.threads)) tasks.push_back(run);
+  for (const Task& run : extraRuns(planned, m_settings.threads)) planned.push_back(run);
+  std::vector<Task> tasks;
+  std::copy_if(planned.begin(), planned.end(), std::back_inserter(tasks), [&](const Task& run) { return share[run.component]; });
   const std::vector<std::vector<ilpsearch::Result>> results = runTasks(models, tasks, until);
-  std::vector<ilpsearch::Result> best;
+  std::vector<ilpsearch::Result> best(models.size());
   for (std::size_t c = 0; c < models.size(); ++c) {
-    best.push_back(ilpsearch::bestOf(results[c]));
-    if (provenByZero(*models[c], best.back())) best.back().proven = true;
+    if (!share[c]) continue;
+    best[c] = ilpsearch::bestOf(results[c]);
+    if (provenByZero(*models[c], best[c])) best[c].proven = true;
   }
   // A limit beyond the clock's reach is none: the planned runs are the whole search.
   if (until != ilpsearch::Clock::time_point::max()) searchUntil(models, tasks, best, until);
   std::vector<Solution> solutions(models.size());
   for (std::size_t c = 0; c < models.size(); ++c) {
+    if (!share[c]) continue;
     solutions[c].values = best[c].values;
     solutions[c].header = solutionHeader(best[c]);
     solutions[c].quality.proven = best[c].proven;

@@ -33,6 +33,14 @@ std::vector<Solution> Solver::solveAll(const std::vector<const IlpModel*>& model
   return solutions;
 }
 
+std::vector<Solution> Solver::solveShare(const std::vector<const IlpModel*>& models, const std::vector<bool>& share) {
+  std::vector<Solution> solutions(models.size());
+  for (std::size_t c = 0; c < models.size(); ++c) {
+    if (share[c]) solutions[c] = solve(*models[c], (int)c);
+  }
+  return solutions;
+}
+
 void countSolved(const SolverSettings& settings) {
   if (settings.solved != nullptr) settings.solved->add();
 }

@@ -46,6 +46,10 @@ class Solver {
   virtual Solution solve(const IlpModel& model, int component) = 0;
   // One solution per model, in order; by default the models are solved one after another.
   virtual std::vector<Solution> solveAll(const std::vector<const IlpModel*>& models);
+  // The solutions of the models marked in share, each the one solveAll finds for it among all
+  // the models (the others are left empty): processes that split a run's models between them
+  // each solve their share. By default the shared models are solved one after another.
+  virtual std::vector<Solution> solveShare(const std::vector<const IlpModel*>& models, const std::vector<bool>& share);
 };
 
 // The end of the settings' time limit; the clock's end when there is none.

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <fstream>
@@ -380,4 +381,60 @@ TEST(DesignReaderErrors, RejectsLinesBeyondTheLimit) {
   std::istringstream in("HEADER 5\n" + std::string((64 << 20) + 1, '0'));
   EXPECT_TRUE(endsRunWith([&] { design.readSearchUntil(in, "BOX", ""); }, 1,
                           "^ERROR\\| line 2 is longer than 67108864 characters; this is not a text layout\n$"));
+}
+
+namespace {
+// Reads the layout at path from `from` on, as the reader of one part of the file, up to the
+// element starting at or after stopOffset; returns what was printed.
+std::string readPart(Design& design, const std::string& path, ReadPosition from, long long stopOffset, int firstWireId) {
+  design.m_libFileName = path;
+  std::ifstream header;
+  design.openLayout(header);
+  const CoordinateScale scale = design.readAsciiHeader(header);
+  std::ifstream in;
+  design.openLayout(in);
+  in.seekg(from.offset);
+  design.m_readOffset = from.offset;
+  design.m_readLineNo = from.linesBefore;
+  design.m_readStopOffset = stopOffset;
+  design.m_readFirstWireId = firstWireId;
+  testing::internal::CaptureStdout();
+  design.readElements(in, scale);
+  return testing::internal::GetCapturedStdout();
+}
+}  // namespace
+
+// A reader of the first part finishes the element the stop offset falls in and hands the next
+// element, unread, to the reader of the second part; the two parts give the wires, wire numbers
+// and line numbers of reading the file whole.
+TEST(DesignReader, PartsOfTheFileReadAsTheWholeFile) {
+  const std::string notRectilinear = boundary("XY: 0: 0, 100: 20, 100: 50, 0: 50, 0: 0");
+  const std::string text = kHeader + boundary(kRectXY) + box(kRectXY, 2) + boundary(kRectXY) + notRectilinear +
+                           boundary("XY: 1: 2, 3: 2, 3: 4, 1: 4, 1: 2") + kTail;
+  Kerfel_Orvane13 whole;
+  const std::string wholePrinted = readLayout(whole, text);
+  ASSERT_EQ(whole.m_Metals.size(), 4u);
+  const std::string path = writeLayout(text);
+
+  // The stop falls inside the third element (the second wire): its reader finishes it.
+  const long long stop = (long long)text.find("LAYER", text.find(kRectXY, text.find("BOX")) + 1) ;
+  const long long handed = (long long)text.find("BOUNDARY", stop);
+  const int linesBefore = (int)std::count(text.begin(), text.begin() + handed, '\n');
+  Kerfel_Orvane13 first;
+  const ReadPosition afterHeader{(long long)kHeader.size(), 6};
+  EXPECT_EQ(readPart(first, path, afterHeader, stop, 0), "");
+  ASSERT_TRUE(first.m_readNextPart.has_value());
+  EXPECT_EQ(first.m_readNextPart->offset, handed);
+  EXPECT_EQ(first.m_readNextPart->linesBefore, linesBefore);
+  ASSERT_EQ(first.m_Metals.size(), 2u);
+
+  Kerfel_Orvane13 second;
+  const std::string printed = readPart(second, path, *first.m_readNextPart, LLONG_MAX, 2);
+  EXPECT_EQ(printed, wholePrinted);
+  EXPECT_EQ(printed, "Warning| wire 2: polygon could not be cut into rectangles; the wire has no boxes\n");
+  EXPECT_FALSE(second.m_readNextPart.has_value());
+  ASSERT_EQ(second.m_Metals.size(), 2u);
+  EXPECT_EQ(second.m_Metals[1]->getWireId(), 3);
+  EXPECT_EQ(rectOf(*second.m_Metals[1]), rectOf(*whole.m_Metals[3]));
+  EXPECT_EQ(second.m_readLineNo, whole.m_readLineNo);
 }

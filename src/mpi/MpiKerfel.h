@@ -1,0 +1,35 @@
+#pragma once
+// A run on every process of an MPI job: each rank reads a part of the layout and solves a share
+// of the components; every rank builds the whole graph and every model from all the wires, and
+// rank 0 alone prints and writes the result files.
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+#include "run/Kerfel_Orvane13.h"
+
+class Ranks;
+
+class MpiKerfel : public Kerfel_Orvane13 {
+ public:
+  explicit MpiKerfel(Ranks& ranks);
+  ~MpiKerfel() override;
+  MpiKerfel(const MpiKerfel&) = delete;
+  MpiKerfel& operator=(const MpiKerfel&) = delete;
+
+  // After the command line: ranks other than 0 show no progress and write no result file.
+  void keepOtherRanksQuiet();
+
+  void readAll() override;
+  std::vector<Solution> solveModels(const std::vector<const IlpModel*>& models,
+                                    std::chrono::steady_clock::time_point limitStart) override;
+
+  int wiresRead() const { return m_wiresRead; }
+  int componentsSolved() const { return m_componentsSolved; }
+
+ private:
+  Ranks& m_ranks;
+  FILE* m_discarded = nullptr;  // the output of ranks other than 0
+  int m_wiresRead = 0;  // the wires of this rank's part of the file
+  int m_componentsSolved = 0;
+};

@@ -1,0 +1,234 @@
+// kerfel-mpi under mpirun with one to four processes against kerfel on the same layouts: the
+// same statistics, the same decomposed layout, the same models, the same errors.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "e2e/RunKerfel.h"
+#include "e2e/SolverDouble.h"
+
+namespace {
+
+const std::vector<int> kProcessCounts = {1, 2, 3, 4};
+
+std::string shellQuote(const std::string& s) { return "'" + std::regex_replace(s, std::regex("'"), "'\\''") + "'"; }
+
+// Runs kerfel-mpi on `processes` processes in dir, as runKerfel runs kerfel (standard error of
+// mpirun dropped: it reports a failed run there in its own words). In the sanitizer build the
+// leak check is off for these runs only: Open MPI keeps what its start allocated, in components
+// it has unloaded by the end, where no suppression can name them.
+RunResult runKerfelMpi(int processes, const std::vector<std::string>& args, const std::string& dir,
+                       const std::string& pathPrefix = "") {
+  std::string command = "cd " + shellQuote(dir) + " && ";
+  if (!pathPrefix.empty()) command += "PATH=" + shellQuote(pathPrefix) + ":\"$PATH\" ";
+  command += "OMPI_ALLOW_RUN_AS_ROOT=1 OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1 ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" " +
+             shellQuote(MPIEXEC) +
+             " --oversubscribe -np " + std::to_string(processes) + " " + shellQuote(KERFEL_MPI_BINARY);
+  for (const std::string& arg : args) command += " " + shellQuote(arg);
+  command += " </dev/null 2>/dev/null";
+  RunResult result;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return result;
+  char buffer[4096];
+  std::size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, n);
+  const int raw = pclose(pipe);
+  if (raw != -1 && WIFEXITED(raw)) result.status = WEXITSTATUS(raw);
+  return result;
+}
+
+// The output without run times, the parameters line (result names differ) and the lines per rank.
+std::string comparable(const std::string& output) {
+  std::string kept;
+  for (const std::string& line : splitLines(stableOutput(output))) {
+    if (line.rfind("STAT | Parameters", 0) == 0 || line.rfind("STAT | rank ", 0) == 0) continue;
+    kept += line + "\n";
+  }
+  return kept;
+}
+
+int rankLines(const std::string& output) {
+  int count = 0;
+  for (const std::string& line : splitLines(output)) count += line.rfind("STAT | rank ", 0) == 0 ? 1 : 0;
+  return count;
+}
+
+std::string source(const std::string& path) { return std::string(KERFEL_SOURCE_DIR) + "/" + path; }
+
+// A layer of small rectangles in a grid, with what makes reading a part of the file hard: BOX
+// elements of another layer (after whose BOXTYPE line the element search goes on), TEXT
+// elements and structure names holding "BOX", structures and placements between elements,
+// a polygon that cannot be cut (a warning naming its wire) and an element without coordinates
+// (a warning naming its line) late in the file. tail follows the last element.
+std::string awkwardLayout(int wires, const std::string& late, const std::string& tail = "ENDSTR\nENDLIB\n") {
+  std::string text = "HEADER 5\nBGNLIB\nLIBNAME awkward\nUNITS: 0.001, 1e-09\nBGNSTR\nSTRNAME top\n";
+  for (int k = 0; k < wires; ++k) {
+    const int x = (k % 25) * 150, y = (k / 25) * 100;
+    auto xy = [](int x1, int y1, int x2, int y2) {
+      return "XY: " + std::to_string(x1) + ": " + std::to_string(y1) + ", " + std::to_string(x2) + ": " +
+             std::to_string(y1) + ", " + std::to_string(x2) + ": " + std::to_string(y2) + ", " + std::to_string(x1) +
+             ": " + std::to_string(y2) + ", " + std::to_string(x1) + ": " + std::to_string(y1) + "\n";
+    };
+    if (k % 7 == 3) text += "BOX\nLAYER: 2\nBOXTYPE: 0\n" + xy(x, y, x + 90, y + 30) + "ENDEL\n";
+    if (k % 11 == 5) text += "TEXT\nLAYER: 1\nTEXTTYPE: 0\nXY: 0: 0\nSTRING BOX " + std::to_string(k) + "\nENDEL\n";
+    if (k % 37 == 20) text += "ENDSTR\nBGNSTR\nSTRNAME CELLBOX" + std::to_string(k) + "\n";
+    if (k % 41 == 30) text += "SREF\nSNAME CELLBOX20\nXY: 0: 0\nENDEL\n";
+    if (k == wires * 3 / 5) text += late;
+    text += "BOUNDARY\nLAYER: 1\nDATATYPE: 0\n" + xy(x, y, x + 100, y + 40) + "ENDEL\n";
+  }
+  return text + tail;
+}
+
+const std::string kUncut = "BOUNDARY\nLAYER: 1\nDATATYPE: 0\nXY: 0: 0, 50: 20, 50: 40, 0: 40, 0: 0\nENDEL\n";
+const std::string kNoCoordinates = "BOUNDARY\nLAYER: 1\nDATATYPE: 0\nXY:\nENDEL\n";
+
+struct LayoutCase {
+  std::string name;
+  std::string layout;  // a path below the source directory, or the text of a layout
+  std::vector<std::string> options;
+};
+
+void PrintTo(const LayoutCase& c, std::ostream* out) { *out << c.name; }
+
+// The layout's path: the source's, or the text written into dir.
+std::string layoutPath(const LayoutCase& c, const TempDir& dir) {
+  if (c.layout.rfind("HEADER", 0) != 0) return source(c.layout);
+  writeFile(dir.file("layout.ascii"), c.layout);
+  return dir.file("layout.ascii");
+}
+
+// The awkward layout in database units of 0.1 nm, every x coordinate ending in 5: points that
+// fall between nanometres, which the reader counts.
+std::string finerUnits(const std::string& layout) {
+  const std::string fine = std::regex_replace(layout, std::regex("UNITS: 0.001, 1e-09"), "UNITS: 0.0001, 1e-10");
+  return std::regex_replace(fine, std::regex("0: "), "5: ");
+}
+
+const std::vector<LayoutCase> kLayouts = {
+    {"sample", "data/sample.ascii", {}},
+    {"sample_prslct_complete", "data/sample.ascii", {"-prslct", "1", "-complete", "1"}},
+    {"gen_w1k", "tests/data/gen_w1k.ascii", {}},
+    {"sample_threads2_seed7", "data/sample.ascii", {"-threads", "2", "-seed", "7"}},
+    {"synth_neg_scale10_part", "tests/data/synth_neg_scale10_part.ascii", {}},
+    {"awkward", awkwardLayout(400, kUncut + kNoCoordinates), {}},
+    {"awkward_stopped_by_an_empty_coordinate_line",
+     awkwardLayout(400, kUncut + "BOUNDARY\nLAYER: 1\nDATATYPE: 0\n\nENDEL\n"), {}},
+    {"awkward_without_endlib", awkwardLayout(300, kUncut, ""), {}},
+    {"awkward_finer_units", finerUnits(awkwardLayout(300, kUncut)), {"-rulescale", "0.1"}},
+};
+
+class MpiRun : public testing::TestWithParam<LayoutCase> {};
+
+// With the fast solver: the same statistics (the solution's conflicts, stitches and end-cuts
+// among them) and the same decomposed layout, whichever rank read and solved what.
+TEST_P(MpiRun, FastSolverGivesKerfelsResults) {
+  const TempDir dir;
+  const std::string layout = layoutPath(GetParam(), dir);
+  std::vector<std::string> args = {"-inlib", layout, "-solver", "fast", "-outlib", "out.ascii", "-report", "report.json"};
+  args.insert(args.end(), GetParam().options.begin(), GetParam().options.end());
+  const RunResult single = runKerfel(args, dir.path());
+  ASSERT_EQ(single.status, 0) << single.output;
+  const std::string decomposed = readFile(dir.file("out.ascii"));
+  for (const int processes : kProcessCounts) {
+    SCOPED_TRACE("processes: " + std::to_string(processes));
+    const TempDir runDir;
+    const RunResult many = runKerfelMpi(processes, args, runDir.path());
+    ASSERT_EQ(many.status, 0) << many.output;
+    EXPECT_EQ(comparable(many.output), comparable(single.output));
+    EXPECT_EQ(rankLines(many.output), processes);
+    EXPECT_EQ(readFile(runDir.file("out.ascii")), decomposed);
+  }
+}
+
+// Through the solver script (rank 0 solves every component there): the same models.
+TEST_P(MpiRun, ScriptSolverIsGivenKerfelsModels) {
+  const TempDir dir;
+  const std::string layout = layoutPath(GetParam(), dir);
+  std::vector<std::string> args = {"-inlib", layout};
+  args.insert(args.end(), GetParam().options.begin(), GetParam().options.end());
+  const SolverDouble single;
+  const RunResult reference = runKerfel(args, dir.path(), single.dir());
+  ASSERT_EQ(reference.status, 0) << reference.output;
+  for (const int processes : {2, 4}) {
+    SCOPED_TRACE("processes: " + std::to_string(processes));
+    const TempDir runDir;
+    const SolverDouble many;
+    const RunResult run = runKerfelMpi(processes, args, runDir.path(), many.dir());
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(comparable(run.output), comparable(reference.output));
+    EXPECT_EQ(many.modelCount(), single.modelCount());
+    EXPECT_TRUE(many.models() == single.models()) << "the models differ";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, MpiRun, testing::ValuesIn(kLayouts),
+                         [](const testing::TestParamInfo<LayoutCase>& info) { return info.param.name; });
+
+// A run that fails on one rank ends on all: one ERROR line (kerfel's, with its line number),
+// kerfel's exit status, and no result file, not even one an earlier run left.
+TEST(MpiRunFailure, AnErrorOnAnyRankEndsTheRunWithKerfelsErrorAndNoResults) {
+  const std::string badCoordinate = "BOUNDARY\nLAYER: 1\nDATATYPE: 0\nXY: 0: 0, 10.5: 0, 10: 40, 0: 40, 0: 0\nENDEL\n";
+  const std::string failingSolver = "#!/bin/sh\nexit 1\n";
+  const struct {
+    const char* name;
+    std::string layout;
+    std::string solver;  // the solver command's script, if one is put on PATH
+    std::vector<std::string> options;
+  } cases[] = {
+      // The error lies at 3/5 of the file: in the part of rank 1 of 2, 1 of 3 and 2 of 4.
+      {"input error", awkwardLayout(400, kUncut + badCoordinate), "", {"-solver", "fast"}},
+      // Rank 0 fails while the others wait for the solutions.
+      {"solver failure", awkwardLayout(200, ""), failingSolver, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TempDir dir;
+    writeFile(dir.file("layout.ascii"), c.layout);
+    const TempDir solver;
+    if (!c.solver.empty()) {
+      writeFile(solver.file("gurobi.sh"), c.solver);
+      chmod(solver.file("gurobi.sh").c_str(), 0755);
+    }
+    std::vector<std::string> args = {"-inlib", dir.file("layout.ascii"), "-outlib", "out.ascii", "-report", "report.json"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const RunResult single = runKerfel(args, dir.path(), solver.path());
+    ASSERT_EQ(single.status, 1) << single.output;
+    for (const int processes : {2, 3, 4}) {
+      SCOPED_TRACE("processes: " + std::to_string(processes));
+      const TempDir runDir;
+      writeFile(runDir.file("out.ascii"), "an earlier run's result\n");
+      const RunResult many = runKerfelMpi(processes, args, runDir.path(), solver.path());
+      EXPECT_EQ(many.status, 1);
+      EXPECT_EQ(comparable(many.output), comparable(single.output));
+      EXPECT_EQ(rankLines(many.output), 0);
+      EXPECT_FALSE(fileExists(runDir.file("out.ascii")));
+      EXPECT_FALSE(fileExists(runDir.file("report.json")));
+    }
+  }
+}
+
+// A run that leaves more conflicts than -maxconflicts writes its results and ends with status 3,
+// on many processes as on one.
+TEST(MpiRunFailure, TooManyConflictsKeepTheResultsAndStatus3) {
+  const std::vector<std::string> args = {"-inlib", source("data/sample.ascii"), "-solver", "fast", "-outlib", "out.ascii",
+                                         "-maxconflicts", "0"};
+  const TempDir dir;
+  const RunResult single = runKerfel(args, dir.path());
+  ASSERT_EQ(single.status, 3) << single.output;
+  for (const int processes : {2, 3}) {
+    SCOPED_TRACE("processes: " + std::to_string(processes));
+    const TempDir runDir;
+    const RunResult many = runKerfelMpi(processes, args, runDir.path());
+    EXPECT_EQ(many.status, 3);
+    EXPECT_EQ(comparable(many.output), comparable(single.output));
+    EXPECT_EQ(readFile(runDir.file("out.ascii")), readFile(dir.file("out.ascii")));
+  }
+}
+
+}  // namespace
