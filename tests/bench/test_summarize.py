@@ -88,10 +88,11 @@ class FastSection(unittest.TestCase):
         self.assertNotIn("# Old figures", self.doc)
         self.assertTrue(self.doc.endswith(HAND_MARK + "\n\n## Written by hand\n\nkept\n"))
 
-    def test_fast_records_stay_out_of_the_script_tables(self):
-        script_part = self.doc[:self.doc.index("## Fast solver against the stand-in")]
-        self.assertNotIn(GALLERY, script_part)
-        self.assertNotIn("183.3", script_part)
+    def test_layout_tables_take_the_script_run_else_the_fast_one(self):
+        layout_part = self.doc[:self.doc.index("## Fast solver against the stand-in")]
+        self.assertIn("| gen_1000 | script |", layout_part)
+        self.assertIn("| %s | fast |" % GALLERY, layout_part)
+        self.assertNotIn("183.3", layout_part)
 
 
 if __name__ == "__main__":
