@@ -4,7 +4,7 @@
 # Idempotent: packages already present are left alone and nothing is fetched for them.
 set -euo pipefail
 
-packages=(g++ cmake make pkg-config libboost-dev libboost-graph-dev libgtest-dev csh python3-scipy coinor-libclp-dev)
+packages=(g++ cmake make pkg-config libboost-dev libboost-graph-dev libgtest-dev csh python3-scipy coinor-libclp-dev coinor-libcgl-dev)
 # Only the layout import/export tools (tools/kerfel-import, tools/kerfel-export) and their
 # tests need KLayout, and only the test of the result picture needs Chromium (it renders the
 # SVG headless); kerfel itself needs neither. "--tools" adds them.

@@ -1,6 +1,9 @@
 #include "solvers/ExactSolver.h"
 
+#include <CglProbing.hpp>
 #include <ClpSimplex.hpp>
+#include <OsiClpSolverInterface.hpp>
+#include <OsiCuts.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -29,6 +32,7 @@ constexpr double kTailingOff = 1e-3;    // root rounds stop once the bound gains
 constexpr int kTailRounds = 5;
 constexpr int kLeastRootRounds = 20;
 constexpr int kRootRounds = 100;
+constexpr int kProbingRounds = 10;      // at the root, once the other cutting planes hold
 constexpr int kLeastCutsPerRound = 100;  // at the root; at least, or one per vertex
 // At the other nodes: one round, searched from a few vertices, adding a few cutting planes.
 constexpr int kNodeRounds = 1;
@@ -379,6 +383,40 @@ class Relaxation {
     return bound;
   }
 
+  // Implication cuts that probing the columns finds: every column is 0-1 in every solution, so
+  // fixing one at 0 or 1 and propagating the bounds through the rows shows which others it
+  // forces. Only cuts of whole coefficients are taken, so that they hold exactly as written.
+  std::vector<SparseRow> probingCuts() const {
+    ClpSimplex copy(m_lp);
+    OsiClpSolverInterface solver(&copy, false);
+    solver.messageHandler()->setLogLevel(0);
+    for (int c = 0; c < columns(); ++c) solver.setInteger(c);
+    CglProbing probing;
+    probing.setUsingObjective(0);
+    probing.setMode(2);
+    probing.setRowCuts(3);
+    probing.setMaxPassRoot(3);
+    probing.setMaxProbeRoot(columns());
+    probing.setMaxLookRoot(columns());
+    OsiCuts cuts;
+    probing.generateCuts(solver, cuts);
+    std::vector<SparseRow> found;
+    for (int k = 0; k < cuts.sizeRowCuts(); ++k) {
+      const OsiRowCut& cut = cuts.rowCut(k);
+      SparseRow row{{}, {}, wholeBound(cut.lb()), wholeBound(cut.ub())};
+      const CoinPackedVector& terms = cut.row();
+      bool whole = !std::isnan(row.lower) && !std::isnan(row.upper);
+      for (int t = 0; t < terms.getNumElements() && whole; ++t) {
+        const double coefficient = terms.getElements()[t];
+        whole = coefficient == std::round(coefficient) && std::abs(coefficient) <= 16;
+        row.columns.push_back(terms.getIndices()[t]);
+        row.coefficients.push_back(coefficient);
+      }
+      if (whole && !row.columns.empty()) found.push_back(std::move(row));
+    }
+    return found;
+  }
+
   Basis basis() const {
     const unsigned char* status = m_lp.statusArray();
     return Basis(status, status + columns() + rows());
@@ -392,6 +430,14 @@ class Relaxation {
   }
 
  private:
+  // A cut's bound as a whole number or infinite; NaN when it is neither.
+  static double wholeBound(double value) {
+    if (value <= -1e20) return -kInfinity;
+    if (value >= 1e20) return kInfinity;
+    const double rounded = std::round(value);
+    return std::abs(value - rounded) <= 1e-9 ? rounded : std::nan("");
+  }
+
   static double clpBound(double value) {
     return value == kInfinity ? COIN_DBL_MAX : value == -kInfinity ? -COIN_DBL_MAX : value;
   }
@@ -431,8 +477,8 @@ class CutPool {
     std::vector<std::pair<int, int>> key;
     for (std::size_t t = 0; t < row.columns.size(); ++t) key.emplace_back(row.columns[t], (int)row.coefficients[t]);
     std::sort(key.begin(), key.end());
-    std::string text = std::to_string(row.upper) + ':';
-    for (const auto& [column, coefficient] : key) text += std::to_string(column * 4 + coefficient + 1) + ',';
+    std::string text = std::to_string(row.lower) + ':' + std::to_string(row.upper) + ':';
+    for (const auto& [column, coefficient] : key) text += std::to_string(column) + '*' + std::to_string(coefficient) + ',';
     return text;
   }
 
@@ -765,13 +811,16 @@ class BranchAndCut {
   // left, so that a relaxation with 0-1 masks has the y columns of those masks.
   bool solveWithCuts(int rounds, bool root, double& bound) {
     std::vector<double> history;
+    int probingRounds = 0;
     for (int round = 0;; ++round) {
       if (!m_relaxation.solve()) return false;
       bound = m_relaxation.safeBound(m_reducedCosts);
       history.push_back(bound);
       if (pruned(bound) || !m_relaxation.solved() || Clock::now() > m_deadline) break;
       const bool tailingOff = root && round >= kLeastRootRounds && bound - history[round - kTailRounds] < kTailingOff;
-      if (!addCuts(root, round < rounds && !tailingOff)) break;
+      if (addCuts(root, round < rounds && !tailingOff)) continue;
+      // Once the odd-cycle and clique inequalities hold, probing may find further cuts.
+      if (!root || probingRounds++ >= kProbingRounds || !addProbingCuts()) break;
     }
     if (!root) return true;
     // The cutting planes that no longer bind leave the relaxation before the tree grows.
@@ -800,6 +849,21 @@ class BranchAndCut {
     for (Cut& cut : found) {
       if (added.size() >= limit + linking.size()) break;
       if (m_pool.isNew(cut.row)) added.push_back(std::move(cut.row));
+    }
+    m_relaxation.addRows(added);
+    m_cuts += (int)added.size();
+    return !added.empty();
+  }
+
+  // Adds the probing cuts that the relaxation's solution violates; false when there is none.
+  bool addProbingCuts() {
+    const double* values = m_relaxation.values();
+    std::vector<SparseRow> added;
+    for (SparseRow& row : m_relaxation.probingCuts()) {
+      double activity = 0.0;
+      for (std::size_t t = 0; t < row.columns.size(); ++t) activity += row.coefficients[t] * values[row.columns[t]];
+      const bool violated = activity > row.upper + kMinViolation || activity < row.lower - kMinViolation;
+      if (violated && m_pool.isNew(row)) added.push_back(std::move(row));
     }
     m_relaxation.addRows(added);
     m_cuts += (int)added.size();
