@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <limits>
 #include <map>
@@ -41,6 +42,12 @@ constexpr std::size_t kNodeCuts = 5;
 // The annealing effort of the incumbent: as the fast solver's single run.
 constexpr long kMovesPerNode = 60;
 constexpr long kMinimumMoves = 2000;
+// The search for better incumbents during the branch and cut: its share of the time, its
+// reheating temperature (as the fast solver's), its seeds and its largest doubling of moves.
+constexpr double kPrimalShare = 0.1;
+constexpr double kReheatTemperature = 0.3;
+constexpr std::uint64_t kPrimalSeed = 7919;
+constexpr int kMostDoublings = 6;
 
 // A row of the relaxation: lower <= sum of coefficient * column <= upper.
 struct SparseRow {
@@ -734,6 +741,7 @@ class BranchAndCut {
     while (true) {
       if (!diving) {
         if (m_open.empty()) break;
+        improveIncumbent();
         current = m_open.top();
         m_open.pop();
         if (pruned(current.bound)) continue;
@@ -755,6 +763,25 @@ class BranchAndCut {
       if (m_model.variables[v].placedInAdvance && values[v] != 1) return false;
     }
     return true;
+  }
+
+  // Between dives, while it has taken less than its share of the time, annealing from the
+  // incumbent (reheated) or afresh, with moves that double every other run: a better incumbent
+  // prunes more of the tree.
+  void improveIncumbent() {
+    const Clock::time_point start = Clock::now();
+    if (m_primalTime > (start - m_start) * kPrimalShare) return;
+    const long moves = std::max(kMinimumMoves, kMovesPerNode * m_model.nodeCount()) << std::min(m_primalRuns / 2, kMostDoublings);
+    const std::uint64_t seed = kPrimalSeed + (std::uint64_t)m_primalRuns;
+    const ilpsearch::Result found = m_primalRuns % 2 == 0
+                                        ? ilpsearch::reanneal(m_model, m_best, kReheatTemperature, seed, moves, m_deadline)
+                                        : ilpsearch::anneal(m_model, seed, moves, m_deadline);
+    ++m_primalRuns;
+    if (found.values.size() == m_model.variables.size() && m_model.firstViolatedRow(found.values) < 0 &&
+        placedInAdvanceKept(found.values)) {
+      offer(found.values);
+    }
+    m_primalTime += Clock::now() - start;
   }
 
   bool outOfTime() {
@@ -1026,6 +1053,9 @@ class BranchAndCut {
   std::vector<double> m_reducedCosts;
   std::priority_queue<Node, std::vector<Node>, LaterFirst> m_open;
   PseudoCosts m_pseudoCosts{m_relaxation.columns()};
+  const Clock::time_point m_start = Clock::now();
+  Clock::duration m_primalTime{0};
+  int m_primalRuns = 0;
   long m_nodes = 0;
   int m_cuts = 0;
   double m_rootBound = -kInfinity;
