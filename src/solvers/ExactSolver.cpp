@@ -32,7 +32,9 @@ constexpr double kMinViolation = 1e-3;  // cutting planes violated by less are n
 constexpr double kTailingOff = 1e-3;    // root rounds stop once the bound gains less over kTailRounds
 constexpr int kTailRounds = 5;
 constexpr int kLeastRootRounds = 20;
-constexpr int kRootRounds = 100;
+constexpr int kRootRounds = 200;
+constexpr int kRootSources = 400;        // odd-cycle searches per root round, from rotating vertices
+constexpr double kRootShare = 0.4;       // of the time to the deadline, at most, for the root's rounds
 constexpr int kProbingRounds = 10;      // at the root, once the other cutting planes hold
 constexpr int kLeastCutsPerRound = 100;  // at the root; at least, or one per vertex
 // At the other nodes: one round, searched from a few vertices, adding a few cutting planes.
@@ -844,7 +846,9 @@ class BranchAndCut {
       bound = m_relaxation.safeBound(m_reducedCosts);
       history.push_back(bound);
       if (pruned(bound) || !m_relaxation.solved() || Clock::now() > m_deadline) break;
-      const bool tailingOff = root && round >= kLeastRootRounds && bound - history[round - kTailRounds] < kTailingOff;
+      const bool tailingOff = root && ((round >= kLeastRootRounds && bound - history[round - kTailRounds] < kTailingOff) ||
+                                       Clock::now() > m_rootUntil);
+      if (root) improveIncumbent();  // the root's rounds may take long on large models
       if (addCuts(root, round < rounds && !tailingOff)) continue;
       // Once the odd-cycle and clique inequalities hold, probing may find further cuts.
       if (!root || probingRounds++ >= kProbingRounds || !addProbingCuts()) break;
@@ -864,7 +868,7 @@ class BranchAndCut {
     const double* values = m_relaxation.values();
     separateLinking(m_formulation, values, linking);
     if (cuttingPlanes) {
-      m_cycles.separate(values, root ? m_formulation.vertices() : kNodeSources, found);
+      m_cycles.separate(values, root ? kRootSources : kNodeSources, found);
       separateCliques(m_formulation, values, found);
     }
     std::sort(found.begin(), found.end(), [](const Cut& a, const Cut& b) { return a.violation > b.violation; });
@@ -1054,6 +1058,8 @@ class BranchAndCut {
   std::priority_queue<Node, std::vector<Node>, LaterFirst> m_open;
   PseudoCosts m_pseudoCosts{m_relaxation.columns()};
   const Clock::time_point m_start = Clock::now();
+  const Clock::time_point m_rootUntil =
+      m_deadline == Clock::time_point::max() ? m_deadline : m_start + std::chrono::duration_cast<Clock::duration>((m_deadline - m_start) * kRootShare);
   Clock::duration m_primalTime{0};
   int m_primalRuns = 0;
   long m_nodes = 0;
