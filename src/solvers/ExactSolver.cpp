@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <limits>
 #include <map>
 #include <memory>
@@ -47,6 +48,12 @@ constexpr long kMinimumMoves = 2000;
 // The search for better incumbents during the branch and cut: its share of the time, its
 // reheating temperature (as the fast solver's), its seeds and its largest doubling of moves.
 constexpr double kPrimalShare = 0.1;
+// Strong branching: the best candidates by pseudo-cost score tried, the records that make a
+// column's pseudo-costs reliable, the dual simplex iterations per trial and the share of time.
+constexpr std::size_t kStrongCandidates = 8;
+constexpr int kReliableRecords = 2;
+constexpr int kStrongIterations = 60;
+constexpr double kStrongShare = 0.25;
 constexpr double kReheatTemperature = 0.3;
 constexpr std::uint64_t kPrimalSeed = 7919;
 constexpr int kMostDoublings = 6;
@@ -426,6 +433,24 @@ class Relaxation {
     return found;
   }
 
+  // The LP objective with the column fixed at value, after at most the given dual simplex
+  // iterations from the current basis (an estimate when stopped early; infinite when
+  // infeasible). The column's bounds and the basis are restored, the solution is not: solve()
+  // brings it back.
+  double trialObjective(int column, double value, int iterations) {
+    const double lower = this->lower(column), upper = this->upper(column);
+    const Basis start = basis();
+    const int limit = m_lp.maximumIterations();
+    setBounds(column, value, value);
+    m_lp.setMaximumIterations(iterations);
+    m_lp.dual();
+    const double objective = m_lp.status() == 1 ? kInfinity : m_lp.objectiveValue();
+    m_lp.setMaximumIterations(limit);
+    setBounds(column, lower, upper);
+    restore(start);
+    return objective;
+  }
+
   Basis basis() const {
     const unsigned char* status = m_lp.statusArray();
     return Basis(status, status + columns() + rows());
@@ -703,6 +728,11 @@ class PseudoCosts {
     ++m_totalCount[direction];
   }
 
+  // Whether both directions of the column have at least the given records.
+  bool reliable(int column, int records) const {
+    return m_count[0][column] >= records && m_count[1][column] >= records;
+  }
+
   // Larger for columns whose two branches both raise the bound: the product of the gains.
   double score(int column, double value) const {
     return std::max(estimate(column, 0) * value, 1e-6) * std::max(estimate(column, 1) * (1 - value), 1e-6);
@@ -831,7 +861,7 @@ class BranchAndCut {
     roundToSolution();
     if (pruned(node.bound)) return false;
     fixByReducedCosts(node, root);
-    const int column = branchingColumn();
+    const int column = branchingColumn(node.bound);
     if (column < 0) return branchOnFreeDecision(node);
     return branch(node, column, m_relaxation.values()[column] >= 0.5 ? 1 : 0);
   }
@@ -978,23 +1008,48 @@ class BranchAndCut {
   }
 
   // Among the fractional end-cuts, else the fractional y columns, else the fractional masks,
-  // the one of the best pseudo-cost score; -1 when all are integral.
-  int branchingColumn() const {
-    const double* values = m_relaxation.values();
+  // the one of the best pseudo-cost score; -1 when all are integral. The best candidates whose
+  // pseudo-costs are not yet reliable are tried first (strong branching), while that takes
+  // less than its share of the time.
+  int branchingColumn(double bound) {
     for (const std::vector<int>* group : {&m_formulation.cuts, &m_formulation.pairColumns, &m_formulation.masks}) {
-      int best = -1;
-      double bestScore = -1.0;
+      std::vector<std::pair<double, int>> candidates;  // (score, column), best first
+      const double* values = m_relaxation.values();
       for (int c : *group) {
-        if (isIntegral(values[c])) continue;
-        const double score = m_pseudoCosts.score(c, values[c]);
-        if (score > bestScore) {
-          best = c;
-          bestScore = score;
-        }
+        if (!isIntegral(values[c])) candidates.emplace_back(m_pseudoCosts.score(c, values[c]), c);
       }
-      if (best >= 0) return best;
+      if (candidates.empty()) continue;
+      std::sort(candidates.begin(), candidates.end(), std::greater<>());
+      if (candidates.size() > kStrongCandidates) candidates.resize(kStrongCandidates);
+      if (tryUnreliable(candidates, bound)) {
+        for (auto& [score, c] : candidates) score = m_pseudoCosts.score(c, m_relaxation.values()[c]);
+        std::sort(candidates.begin(), candidates.end(), std::greater<>());
+      }
+      return candidates.front().second;
     }
     return -1;
+  }
+
+  // Strong branching on the candidates of unreliable pseudo-costs: each side's trial gain is
+  // recorded as a pseudo-cost. The node's solution is solved again afterwards. False when
+  // nothing was tried.
+  bool tryUnreliable(const std::vector<std::pair<double, int>>& candidates, double bound) {
+    const Clock::time_point start = Clock::now();
+    if (m_strongTime > (start - m_start) * kStrongShare) return false;
+    const std::vector<double> values(m_relaxation.values(), m_relaxation.values() + m_relaxation.columns());
+    bool tried = false;
+    for (const auto& [score, c] : candidates) {
+      if (m_pseudoCosts.reliable(c, kReliableRecords)) continue;
+      for (int direction : {0, 1}) {
+        const double objective = m_relaxation.trialObjective(c, direction, kStrongIterations);
+        const double gain = std::min(objective, m_best.objective) - bound;
+        m_pseudoCosts.record(c, direction, direction == 1 ? 1 - values[c] : values[c], gain);
+      }
+      tried = true;
+    }
+    if (tried) m_relaxation.solve();
+    m_strongTime += Clock::now() - start;
+    return tried;
   }
 
   // Without a usable LP solution: branch on the first end-cut or mask not yet fixed.
@@ -1061,6 +1116,7 @@ class BranchAndCut {
   const Clock::time_point m_rootUntil =
       m_deadline == Clock::time_point::max() ? m_deadline : m_start + std::chrono::duration_cast<Clock::duration>((m_deadline - m_start) * kRootShare);
   Clock::duration m_primalTime{0};
+  Clock::duration m_strongTime{0};
   int m_primalRuns = 0;
   long m_nodes = 0;
   int m_cuts = 0;
