@@ -55,7 +55,7 @@ constexpr int kReliableRecords = 2;
 constexpr int kStrongIterations = 60;
 constexpr double kStrongShare = 0.25;
 constexpr double kReheatTemperature = 0.3;
-constexpr std::uint64_t kPrimalSeed = 7919;
+constexpr std::uint64_t kPrimalSeedStride = 7919;  // seeds of run k: seed * stride + k
 constexpr int kMostDoublings = 6;
 
 // A row of the relaxation: lower <= sum of coefficient * column <= upper.
@@ -804,7 +804,7 @@ class BranchAndCut {
     const Clock::time_point start = Clock::now();
     if (m_primalTime > (start - m_start) * kPrimalShare) return;
     const long moves = std::max(kMinimumMoves, kMovesPerNode * m_model.nodeCount()) << std::min(m_primalRuns / 2, kMostDoublings);
-    const std::uint64_t seed = kPrimalSeed + (std::uint64_t)m_primalRuns;
+    const std::uint64_t seed = m_options.seed * kPrimalSeedStride + (std::uint64_t)m_primalRuns;
     const ilpsearch::Result found = m_primalRuns % 2 == 0
                                         ? ilpsearch::reanneal(m_model, m_best, kReheatTemperature, seed, moves, m_deadline)
                                         : ilpsearch::anneal(m_model, seed, moves, m_deadline);
@@ -1133,7 +1133,9 @@ ilpsearch::Result solveExact(const IlpModel& model, const ilpsearch::Result& inc
 
 ilpsearch::Result solveFromAnnealing(const IlpModel& model, unsigned long seed, Clock::time_point deadline) {
   const long moves = std::max(kMinimumMoves, kMovesPerNode * model.nodeCount());
-  return solveExact(model, ilpsearch::anneal(model, seed, moves, deadline), deadline);
+  Options options;
+  options.seed = seed;
+  return solveExact(model, ilpsearch::anneal(model, seed, moves, deadline), deadline, options);
 }
 
 std::string solutionHeader(const ilpsearch::Result& result) {

@@ -27,6 +27,7 @@ struct Statistics {
 struct Options {
   long nodeLimit = -1;                // stop after this many nodes; -1: no limit
   Statistics* statistics = nullptr;   // filled when given
+  unsigned long seed = 1;             // of the annealing runs during the search
 };
 
 // Proves the incumbent optimal or finds a better solution. The result holds every variable's
