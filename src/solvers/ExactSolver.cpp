@@ -45,18 +45,20 @@ constexpr std::size_t kNodeCuts = 5;
 // The annealing effort of the incumbent: as the fast solver's single run.
 constexpr long kMovesPerNode = 60;
 constexpr long kMinimumMoves = 2000;
-// The search for better incumbents during the branch and cut: its share of the time, its
-// reheating temperature (as the fast solver's), its seeds and its largest doubling of moves.
-constexpr double kPrimalShare = 0.1;
+// The search for better incumbents during the branch and cut: annealing moves per dual simplex
+// iteration and LP column (about a tenth of the time: a move takes about 0.2 microseconds, an
+// iteration about 0.2 microseconds per column), the reheating temperature (as the fast
+// solver's), the seeds of run k (seed * stride + k) and the largest doubling of moves.
+constexpr double kMovesPerIterationAndColumn = 0.15;
+constexpr double kReheatTemperature = 0.3;
+constexpr std::uint64_t kPrimalSeedStride = 7919;
+constexpr int kMostDoublings = 6;
 // Strong branching: the best candidates by pseudo-cost score tried, the records that make a
-// column's pseudo-costs reliable, the dual simplex iterations per trial and the share of time.
+// column's pseudo-costs reliable, the dual simplex iterations per trial and their share of all.
 constexpr std::size_t kStrongCandidates = 8;
 constexpr int kReliableRecords = 2;
 constexpr int kStrongIterations = 60;
 constexpr double kStrongShare = 0.25;
-constexpr double kReheatTemperature = 0.3;
-constexpr std::uint64_t kPrimalSeedStride = 7919;  // seeds of run k: seed * stride + k
-constexpr int kMostDoublings = 6;
 
 // A row of the relaxation: lower <= sum of coefficient * column <= upper.
 struct SparseRow {
@@ -369,11 +371,15 @@ class Relaxation {
   // of no use but the bound from its duals still holds, and true is returned.
   bool solve() {
     m_lp.dual();
+    m_iterations += m_lp.numberIterations();
     if (m_lp.status() != 0 && m_lp.status() != 1) m_lp.primal();
     m_solved = m_lp.status() == 0;
     return m_lp.status() != 1;
   }
   bool solved() const { return m_solved; }
+  // Dual simplex iterations so far: the measure of work that keeps the search's shares the
+  // same from run to run, unlike the clock.
+  long iterations() const { return m_iterations; }
 
   const double* values() const { return m_lp.primalColumnSolution(); }
   double lower(int column) const { return m_lp.columnLower()[column]; }
@@ -444,6 +450,7 @@ class Relaxation {
     setBounds(column, value, value);
     m_lp.setMaximumIterations(iterations);
     m_lp.dual();
+    m_iterations += m_lp.numberIterations();
     const double objective = m_lp.status() == 1 ? kInfinity : m_lp.objectiveValue();
     m_lp.setMaximumIterations(limit);
     setBounds(column, lower, upper);
@@ -491,6 +498,7 @@ class Relaxation {
   std::vector<double> m_coefficients;
   std::vector<double> m_rowLower, m_rowUpper;
   bool m_solved = false;
+  long m_iterations = 0;
 };
 
 // A cutting plane with how much the current LP solution violates it.
@@ -797,12 +805,11 @@ class BranchAndCut {
     return true;
   }
 
-  // Between dives, while it has taken less than its share of the time, annealing from the
+  // Between dives, while it has taken less than its share of the work, annealing from the
   // incumbent (reheated) or afresh, with moves that double every other run: a better incumbent
   // prunes more of the tree.
   void improveIncumbent() {
-    const Clock::time_point start = Clock::now();
-    if (m_primalTime > (start - m_start) * kPrimalShare) return;
+    if (m_primalMoves > kMovesPerIterationAndColumn * m_relaxation.columns() * (double)m_relaxation.iterations()) return;
     const long moves = std::max(kMinimumMoves, kMovesPerNode * m_model.nodeCount()) << std::min(m_primalRuns / 2, kMostDoublings);
     const std::uint64_t seed = m_options.seed * kPrimalSeedStride + (std::uint64_t)m_primalRuns;
     const ilpsearch::Result found = m_primalRuns % 2 == 0
@@ -813,7 +820,7 @@ class BranchAndCut {
         placedInAdvanceKept(found.values)) {
       offer(found.values);
     }
-    m_primalTime += Clock::now() - start;
+    m_primalMoves += moves;
   }
 
   bool outOfTime() {
@@ -1010,7 +1017,7 @@ class BranchAndCut {
   // Among the fractional end-cuts, else the fractional y columns, else the fractional masks,
   // the one of the best pseudo-cost score; -1 when all are integral. The best candidates whose
   // pseudo-costs are not yet reliable are tried first (strong branching), while that takes
-  // less than its share of the time.
+  // less than its share of the dual simplex iterations.
   int branchingColumn(double bound) {
     for (const std::vector<int>* group : {&m_formulation.cuts, &m_formulation.pairColumns, &m_formulation.masks}) {
       std::vector<std::pair<double, int>> candidates;  // (score, column), best first
@@ -1034,8 +1041,8 @@ class BranchAndCut {
   // recorded as a pseudo-cost. The node's solution is solved again afterwards. False when
   // nothing was tried.
   bool tryUnreliable(const std::vector<std::pair<double, int>>& candidates, double bound) {
-    const Clock::time_point start = Clock::now();
-    if (m_strongTime > (start - m_start) * kStrongShare) return false;
+    const long start = m_relaxation.iterations();
+    if (m_strongIterations > kStrongShare * (double)start) return false;
     const std::vector<double> values(m_relaxation.values(), m_relaxation.values() + m_relaxation.columns());
     bool tried = false;
     for (const auto& [score, c] : candidates) {
@@ -1048,7 +1055,7 @@ class BranchAndCut {
       tried = true;
     }
     if (tried) m_relaxation.solve();
-    m_strongTime += Clock::now() - start;
+    m_strongIterations += m_relaxation.iterations() - start;
     return tried;
   }
 
@@ -1115,8 +1122,8 @@ class BranchAndCut {
   const Clock::time_point m_start = Clock::now();
   const Clock::time_point m_rootUntil =
       m_deadline == Clock::time_point::max() ? m_deadline : m_start + std::chrono::duration_cast<Clock::duration>((m_deadline - m_start) * kRootShare);
-  Clock::duration m_primalTime{0};
-  Clock::duration m_strongTime{0};
+  long m_primalMoves = 0;
+  long m_strongIterations = 0;
   int m_primalRuns = 0;
   long m_nodes = 0;
   int m_cuts = 0;
