@@ -5,7 +5,7 @@
 set -euo pipefail
 
 # openmpi-bin and libopenmpi-dev build and run kerfel-mpi; kerfel itself does without them.
-packages=(g++ cmake make pkg-config libboost-dev libboost-graph-dev libgtest-dev csh python3-scipy coinor-libclp-dev openmpi-bin libopenmpi-dev)
+packages=(g++ cmake make pkg-config libboost-dev libboost-graph-dev libgtest-dev csh python3-scipy coinor-libclp-dev coinor-libcgl-dev openmpi-bin libopenmpi-dev)
 # Only the layout import/export tools (tools/kerfel-import, tools/kerfel-export) and their
 # tests need KLayout, and only the test of the result picture needs Chromium (it renders the
 # SVG headless); kerfel itself needs neither. "--tools" adds them.

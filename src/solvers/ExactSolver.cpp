@@ -1,10 +1,15 @@
 #include "solvers/ExactSolver.h"
 
+#include <CglProbing.hpp>
 #include <ClpSimplex.hpp>
+#include <OsiClpSolverInterface.hpp>
+#include <OsiCuts.hpp>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <limits>
 #include <map>
 #include <memory>
@@ -28,7 +33,10 @@ constexpr double kMinViolation = 1e-3;  // cutting planes violated by less are n
 constexpr double kTailingOff = 1e-3;    // root rounds stop once the bound gains less over kTailRounds
 constexpr int kTailRounds = 5;
 constexpr int kLeastRootRounds = 20;
-constexpr int kRootRounds = 100;
+constexpr int kRootRounds = 200;
+constexpr int kRootSources = 400;        // odd-cycle searches per root round, from rotating vertices
+constexpr double kRootShare = 0.4;       // of the time to the deadline, at most, for the root's rounds
+constexpr int kProbingRounds = 10;      // at the root, once the other cutting planes hold
 constexpr int kLeastCutsPerRound = 100;  // at the root; at least, or one per vertex
 // At the other nodes: one round, searched from a few vertices, adding a few cutting planes.
 constexpr int kNodeRounds = 1;
@@ -37,6 +45,20 @@ constexpr std::size_t kNodeCuts = 5;
 // The annealing effort of the incumbent: as the fast solver's single run.
 constexpr long kMovesPerNode = 60;
 constexpr long kMinimumMoves = 2000;
+// The search for better incumbents during the branch and cut: annealing moves per dual simplex
+// iteration and LP column (about a tenth of the time: a move takes about 0.2 microseconds, an
+// iteration about 0.2 microseconds per column), the reheating temperature (as the fast
+// solver's), the seeds of run k (seed * stride + k) and the largest doubling of moves.
+constexpr double kMovesPerIterationAndColumn = 0.15;
+constexpr double kReheatTemperature = 0.3;
+constexpr std::uint64_t kPrimalSeedStride = 7919;
+constexpr int kMostDoublings = 6;
+// Strong branching: the best candidates by pseudo-cost score tried, the records that make a
+// column's pseudo-costs reliable, the dual simplex iterations per trial and their share of all.
+constexpr std::size_t kStrongCandidates = 8;
+constexpr int kReliableRecords = 2;
+constexpr int kStrongIterations = 60;
+constexpr double kStrongShare = 0.25;
 
 // A row of the relaxation: lower <= sum of coefficient * column <= upper.
 struct SparseRow {
@@ -349,11 +371,15 @@ class Relaxation {
   // of no use but the bound from its duals still holds, and true is returned.
   bool solve() {
     m_lp.dual();
+    m_iterations += m_lp.numberIterations();
     if (m_lp.status() != 0 && m_lp.status() != 1) m_lp.primal();
     m_solved = m_lp.status() == 0;
     return m_lp.status() != 1;
   }
   bool solved() const { return m_solved; }
+  // Dual simplex iterations so far: the measure of work that keeps the search's shares the
+  // same from run to run, unlike the clock.
+  long iterations() const { return m_iterations; }
 
   const double* values() const { return m_lp.primalColumnSolution(); }
   double lower(int column) const { return m_lp.columnLower()[column]; }
@@ -379,6 +405,59 @@ class Relaxation {
     return bound;
   }
 
+  // Implication cuts that probing the columns finds: every column is 0-1 in every solution, so
+  // fixing one at 0 or 1 and propagating the bounds through the rows shows which others it
+  // forces. Only cuts of whole coefficients are taken, so that they hold exactly as written.
+  std::vector<SparseRow> probingCuts() const {
+    ClpSimplex copy(m_lp);
+    OsiClpSolverInterface solver(&copy, false);
+    solver.messageHandler()->setLogLevel(0);
+    for (int c = 0; c < columns(); ++c) solver.setInteger(c);
+    CglProbing probing;
+    probing.setUsingObjective(0);
+    probing.setMode(2);
+    probing.setRowCuts(3);
+    probing.setMaxPassRoot(3);
+    probing.setMaxProbeRoot(columns());
+    probing.setMaxLookRoot(columns());
+    OsiCuts cuts;
+    probing.generateCuts(solver, cuts);
+    std::vector<SparseRow> found;
+    for (int k = 0; k < cuts.sizeRowCuts(); ++k) {
+      const OsiRowCut& cut = cuts.rowCut(k);
+      SparseRow row{{}, {}, wholeBound(cut.lb()), wholeBound(cut.ub())};
+      const CoinPackedVector& terms = cut.row();
+      bool whole = !std::isnan(row.lower) && !std::isnan(row.upper);
+      for (int t = 0; t < terms.getNumElements() && whole; ++t) {
+        const double coefficient = terms.getElements()[t];
+        whole = coefficient == std::round(coefficient) && std::abs(coefficient) <= 16;
+        row.columns.push_back(terms.getIndices()[t]);
+        row.coefficients.push_back(coefficient);
+      }
+      if (whole && !row.columns.empty()) found.push_back(std::move(row));
+    }
+    return found;
+  }
+
+  // The LP objective with the column fixed at value, after at most the given dual simplex
+  // iterations from the current basis (an estimate when stopped early; infinite when
+  // infeasible). The column's bounds and the basis are restored, the solution is not: solve()
+  // brings it back.
+  double trialObjective(int column, double value, int iterations) {
+    const double lower = this->lower(column), upper = this->upper(column);
+    const Basis start = basis();
+    const int limit = m_lp.maximumIterations();
+    setBounds(column, value, value);
+    m_lp.setMaximumIterations(iterations);
+    m_lp.dual();
+    m_iterations += m_lp.numberIterations();
+    const double objective = m_lp.status() == 1 ? kInfinity : m_lp.objectiveValue();
+    m_lp.setMaximumIterations(limit);
+    setBounds(column, lower, upper);
+    restore(start);
+    return objective;
+  }
+
   Basis basis() const {
     const unsigned char* status = m_lp.statusArray();
     return Basis(status, status + columns() + rows());
@@ -392,6 +471,14 @@ class Relaxation {
   }
 
  private:
+  // A cut's bound as a whole number or infinite; NaN when it is neither.
+  static double wholeBound(double value) {
+    if (value <= -1e20) return -kInfinity;
+    if (value >= 1e20) return kInfinity;
+    const double rounded = std::round(value);
+    return std::abs(value - rounded) <= 1e-9 ? rounded : std::nan("");
+  }
+
   static double clpBound(double value) {
     return value == kInfinity ? COIN_DBL_MAX : value == -kInfinity ? -COIN_DBL_MAX : value;
   }
@@ -411,6 +498,7 @@ class Relaxation {
   std::vector<double> m_coefficients;
   std::vector<double> m_rowLower, m_rowUpper;
   bool m_solved = false;
+  long m_iterations = 0;
 };
 
 // A cutting plane with how much the current LP solution violates it.
@@ -431,8 +519,8 @@ class CutPool {
     std::vector<std::pair<int, int>> key;
     for (std::size_t t = 0; t < row.columns.size(); ++t) key.emplace_back(row.columns[t], (int)row.coefficients[t]);
     std::sort(key.begin(), key.end());
-    std::string text = std::to_string(row.upper) + ':';
-    for (const auto& [column, coefficient] : key) text += std::to_string(column * 4 + coefficient + 1) + ',';
+    std::string text = std::to_string(row.lower) + ':' + std::to_string(row.upper) + ':';
+    for (const auto& [column, coefficient] : key) text += std::to_string(column) + '*' + std::to_string(coefficient) + ',';
     return text;
   }
 
@@ -648,6 +736,11 @@ class PseudoCosts {
     ++m_totalCount[direction];
   }
 
+  // Whether both directions of the column have at least the given records.
+  bool reliable(int column, int records) const {
+    return m_count[0][column] >= records && m_count[1][column] >= records;
+  }
+
   // Larger for columns whose two branches both raise the bound: the product of the gains.
   double score(int column, double value) const {
     return std::max(estimate(column, 0) * value, 1e-6) * std::max(estimate(column, 1) * (1 - value), 1e-6);
@@ -688,6 +781,7 @@ class BranchAndCut {
     while (true) {
       if (!diving) {
         if (m_open.empty()) break;
+        improveIncumbent();
         current = m_open.top();
         m_open.pop();
         if (pruned(current.bound)) continue;
@@ -709,6 +803,24 @@ class BranchAndCut {
       if (m_model.variables[v].placedInAdvance && values[v] != 1) return false;
     }
     return true;
+  }
+
+  // Between dives, while it has taken less than its share of the work, annealing from the
+  // incumbent (reheated) or afresh, with moves that double every other run: a better incumbent
+  // prunes more of the tree.
+  void improveIncumbent() {
+    if (m_primalMoves > kMovesPerIterationAndColumn * m_relaxation.columns() * (double)m_relaxation.iterations()) return;
+    const long moves = std::max(kMinimumMoves, kMovesPerNode * m_model.nodeCount()) << std::min(m_primalRuns / 2, kMostDoublings);
+    const std::uint64_t seed = m_options.seed * kPrimalSeedStride + (std::uint64_t)m_primalRuns;
+    const ilpsearch::Result found = m_primalRuns % 2 == 0
+                                        ? ilpsearch::reanneal(m_model, m_best, kReheatTemperature, seed, moves, m_deadline)
+                                        : ilpsearch::anneal(m_model, seed, moves, m_deadline);
+    ++m_primalRuns;
+    if (found.values.size() == m_model.variables.size() && m_model.firstViolatedRow(found.values) < 0 &&
+        placedInAdvanceKept(found.values)) {
+      offer(found.values);
+    }
+    m_primalMoves += moves;
   }
 
   bool outOfTime() {
@@ -756,7 +868,7 @@ class BranchAndCut {
     roundToSolution();
     if (pruned(node.bound)) return false;
     fixByReducedCosts(node, root);
-    const int column = branchingColumn();
+    const int column = branchingColumn(node.bound);
     if (column < 0) return branchOnFreeDecision(node);
     return branch(node, column, m_relaxation.values()[column] >= 0.5 ? 1 : 0);
   }
@@ -765,13 +877,18 @@ class BranchAndCut {
   // left, so that a relaxation with 0-1 masks has the y columns of those masks.
   bool solveWithCuts(int rounds, bool root, double& bound) {
     std::vector<double> history;
+    int probingRounds = 0;
     for (int round = 0;; ++round) {
       if (!m_relaxation.solve()) return false;
       bound = m_relaxation.safeBound(m_reducedCosts);
       history.push_back(bound);
       if (pruned(bound) || !m_relaxation.solved() || Clock::now() > m_deadline) break;
-      const bool tailingOff = root && round >= kLeastRootRounds && bound - history[round - kTailRounds] < kTailingOff;
-      if (!addCuts(root, round < rounds && !tailingOff)) break;
+      const bool tailingOff = root && ((round >= kLeastRootRounds && bound - history[round - kTailRounds] < kTailingOff) ||
+                                       Clock::now() > m_rootUntil);
+      if (root) improveIncumbent();  // the root's rounds may take long on large models
+      if (addCuts(root, round < rounds && !tailingOff)) continue;
+      // Once the odd-cycle and clique inequalities hold, probing may find further cuts.
+      if (!root || probingRounds++ >= kProbingRounds || !addProbingCuts()) break;
     }
     if (!root) return true;
     // The cutting planes that no longer bind leave the relaxation before the tree grows.
@@ -788,7 +905,7 @@ class BranchAndCut {
     const double* values = m_relaxation.values();
     separateLinking(m_formulation, values, linking);
     if (cuttingPlanes) {
-      m_cycles.separate(values, root ? m_formulation.vertices() : kNodeSources, found);
+      m_cycles.separate(values, root ? kRootSources : kNodeSources, found);
       separateCliques(m_formulation, values, found);
     }
     std::sort(found.begin(), found.end(), [](const Cut& a, const Cut& b) { return a.violation > b.violation; });
@@ -800,6 +917,21 @@ class BranchAndCut {
     for (Cut& cut : found) {
       if (added.size() >= limit + linking.size()) break;
       if (m_pool.isNew(cut.row)) added.push_back(std::move(cut.row));
+    }
+    m_relaxation.addRows(added);
+    m_cuts += (int)added.size();
+    return !added.empty();
+  }
+
+  // Adds the probing cuts that the relaxation's solution violates; false when there is none.
+  bool addProbingCuts() {
+    const double* values = m_relaxation.values();
+    std::vector<SparseRow> added;
+    for (SparseRow& row : m_relaxation.probingCuts()) {
+      double activity = 0.0;
+      for (std::size_t t = 0; t < row.columns.size(); ++t) activity += row.coefficients[t] * values[row.columns[t]];
+      const bool violated = activity > row.upper + kMinViolation || activity < row.lower - kMinViolation;
+      if (violated && m_pool.isNew(row)) added.push_back(std::move(row));
     }
     m_relaxation.addRows(added);
     m_cuts += (int)added.size();
@@ -883,23 +1015,48 @@ class BranchAndCut {
   }
 
   // Among the fractional end-cuts, else the fractional y columns, else the fractional masks,
-  // the one of the best pseudo-cost score; -1 when all are integral.
-  int branchingColumn() const {
-    const double* values = m_relaxation.values();
+  // the one of the best pseudo-cost score; -1 when all are integral. The best candidates whose
+  // pseudo-costs are not yet reliable are tried first (strong branching), while that takes
+  // less than its share of the dual simplex iterations.
+  int branchingColumn(double bound) {
     for (const std::vector<int>* group : {&m_formulation.cuts, &m_formulation.pairColumns, &m_formulation.masks}) {
-      int best = -1;
-      double bestScore = -1.0;
+      std::vector<std::pair<double, int>> candidates;  // (score, column), best first
+      const double* values = m_relaxation.values();
       for (int c : *group) {
-        if (isIntegral(values[c])) continue;
-        const double score = m_pseudoCosts.score(c, values[c]);
-        if (score > bestScore) {
-          best = c;
-          bestScore = score;
-        }
+        if (!isIntegral(values[c])) candidates.emplace_back(m_pseudoCosts.score(c, values[c]), c);
       }
-      if (best >= 0) return best;
+      if (candidates.empty()) continue;
+      std::sort(candidates.begin(), candidates.end(), std::greater<>());
+      if (candidates.size() > kStrongCandidates) candidates.resize(kStrongCandidates);
+      if (tryUnreliable(candidates, bound)) {
+        for (auto& [score, c] : candidates) score = m_pseudoCosts.score(c, m_relaxation.values()[c]);
+        std::sort(candidates.begin(), candidates.end(), std::greater<>());
+      }
+      return candidates.front().second;
     }
     return -1;
+  }
+
+  // Strong branching on the candidates of unreliable pseudo-costs: each side's trial gain is
+  // recorded as a pseudo-cost. The node's solution is solved again afterwards. False when
+  // nothing was tried.
+  bool tryUnreliable(const std::vector<std::pair<double, int>>& candidates, double bound) {
+    const long start = m_relaxation.iterations();
+    if (m_strongIterations > kStrongShare * (double)start) return false;
+    const std::vector<double> values(m_relaxation.values(), m_relaxation.values() + m_relaxation.columns());
+    bool tried = false;
+    for (const auto& [score, c] : candidates) {
+      if (m_pseudoCosts.reliable(c, kReliableRecords)) continue;
+      for (int direction : {0, 1}) {
+        const double objective = m_relaxation.trialObjective(c, direction, kStrongIterations);
+        const double gain = std::min(objective, m_best.objective) - bound;
+        m_pseudoCosts.record(c, direction, direction == 1 ? 1 - values[c] : values[c], gain);
+      }
+      tried = true;
+    }
+    if (tried) m_relaxation.solve();
+    m_strongIterations += m_relaxation.iterations() - start;
+    return tried;
   }
 
   // Without a usable LP solution: branch on the first end-cut or mask not yet fixed.
@@ -962,6 +1119,12 @@ class BranchAndCut {
   std::vector<double> m_reducedCosts;
   std::priority_queue<Node, std::vector<Node>, LaterFirst> m_open;
   PseudoCosts m_pseudoCosts{m_relaxation.columns()};
+  const Clock::time_point m_start = Clock::now();
+  const Clock::time_point m_rootUntil =
+      m_deadline == Clock::time_point::max() ? m_deadline : m_start + std::chrono::duration_cast<Clock::duration>((m_deadline - m_start) * kRootShare);
+  long m_primalMoves = 0;
+  long m_strongIterations = 0;
+  int m_primalRuns = 0;
   long m_nodes = 0;
   int m_cuts = 0;
   double m_rootBound = -kInfinity;
@@ -977,7 +1140,9 @@ ilpsearch::Result solveExact(const IlpModel& model, const ilpsearch::Result& inc
 
 ilpsearch::Result solveFromAnnealing(const IlpModel& model, unsigned long seed, Clock::time_point deadline) {
   const long moves = std::max(kMinimumMoves, kMovesPerNode * model.nodeCount());
-  return solveExact(model, ilpsearch::anneal(model, seed, moves, deadline), deadline);
+  Options options;
+  options.seed = seed;
+  return solveExact(model, ilpsearch::anneal(model, seed, moves, deadline), deadline, options);
 }
 
 std::string solutionHeader(const ilpsearch::Result& result) {

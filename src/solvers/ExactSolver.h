@@ -2,9 +2,14 @@
 // The exact solver of a component's model: a branch and cut over LP relaxations solved with
 // Clp. The relaxation adds, per conflict and stitch pair, a column y = [the two masks differ]
 // and rewrites the pair's rows in it; odd-cycle inequalities on the masks and y columns and
-// clique inequalities on excluding end-cuts are separated at every node into one global pool.
+// clique inequalities on excluding end-cuts are separated at every node into one global pool;
+// at the root, probing adds implication cuts once those hold. Branching takes pseudo-costs,
+// tried by strong branching until they are reliable, and annealing between dives looks for
+// better incumbents.
 // Every bound it reports is computed from the LP duals with interval-safe arithmetic on 0-1
-// boxes, so it never exceeds the optimum, whatever the LP's own tolerances.
+// boxes, so it never exceeds the optimum, whatever the LP's own tolerances. (The probing cuts
+// are taken as Cgl derives them, by bound propagation over rows of whole coefficients; only
+// cuts of whole coefficients are kept.)
 #include <string>
 
 #include "solvers/IlpSearch.h"
@@ -22,6 +27,7 @@ struct Statistics {
 struct Options {
   long nodeLimit = -1;                // stop after this many nodes; -1: no limit
   Statistics* statistics = nullptr;   // filled when given
+  unsigned long seed = 1;             // of the annealing runs during the search
 };
 
 // Proves the incumbent optimal or finds a better solution. The result holds every variable's

@@ -107,7 +107,7 @@ TEST(ExactSolver, BoundNeverExceedsTheOptimumWhenStoppedEarly) {
     const IlpModel& model = driver.modelOf(c);
     const ilpsearch::Result poor = ilpsearch::anneal(model, round, 0, kNoDeadline);
     const double optimum = exact::solveExact(model, poor, kNoDeadline).objective;
-    for (long nodes : {0L, 1L, 2L, 5L}) {
+    for (long nodes : {0L, 1L, 2L, 5L, 20L}) {
       exact::Statistics statistics;
       exact::Options options;
       options.nodeLimit = nodes;
