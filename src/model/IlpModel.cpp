@@ -163,6 +163,12 @@ double IlpModel::objectiveValue(const std::vector<int>& values) const {
   return sum;
 }
 
+double IlpModel::lowestObjective() const {
+  double sum = 0.0;
+  for (double cost : objective) sum += std::min(cost, 0.0);
+  return sum;
+}
+
 void IlpModel::writeLpFile(const std::string& path) const {
   const int fd = vLib::createWorkingFile(path, 0644);
   if (fd < 0) throw runError(msg::kCannotWriteModel, std::filesystem::path(path).filename().c_str());

@@ -58,4 +58,6 @@ struct IlpModel {
   void completeAuxiliaries(std::vector<int>& values) const;
   int firstViolatedRow(const std::vector<int>& values) const;  // -1 when every row holds
   double objectiveValue(const std::vector<int>& values) const;
+  // The least objective any 0-1 values reach: the sum of the negative costs.
+  double lowestObjective() const;
 };

@@ -73,7 +73,7 @@ std::string jsonNumber(double number) {
 std::string qualityFields(const SolutionQuality& quality, double objective) {
   const std::string proven = quality.proven ? (*quality.proven ? "true" : "false") : "null";
   const std::string bound = quality.bound ? jsonNumber(*quality.bound) : "null";
-  const std::string gap = quality.bound ? jsonNumber(std::max(0.0, objective - *quality.bound)) : "null";
+  const std::string gap = quality.bound ? jsonNumber(gapOf(objective, *quality.bound)) : "null";
   return "\"proven_optimal\": " + proven + ", \"best_bound\": " + bound + ", \"gap\": " + gap;
 }
 

@@ -151,7 +151,7 @@ void Kerfel_Orvane13::printOptimality() const {
   double gap = 0.0;
   for (const SolverFigures& figures : m_solverFigures) {
     proven += figures.quality.proven.value_or(false) ? 1 : 0;
-    if (figures.quality.bound) gap += std::max(0.0, figures.unresolved + m_alpha * figures.stitches - *figures.quality.bound);
+    if (figures.quality.bound) gap += gapOf(figures.unresolved + m_alpha * figures.stitches, *figures.quality.bound);
   }
   std::fprintf(m_out, msg::kProvenComponents, proven);
   std::fprintf(m_out, msg::kTotalGap, gap);

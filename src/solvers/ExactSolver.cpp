@@ -1098,7 +1098,9 @@ class BranchAndCut {
     if (m_stopped) {
       for (; !m_open.empty(); m_open.pop()) bound = std::min(bound, roundUp(m_open.top().bound));
     }
-    result.bound = bound;
+    // A node stopped before its first relaxation has no bound of its own; the least objective
+    // any values can reach bounds it all the same.
+    result.bound = std::max(bound, m_model.lowestObjective());
     if (m_options.statistics != nullptr) {
       m_options.statistics->nodes = m_nodes;
       m_options.statistics->cuts = m_cuts;

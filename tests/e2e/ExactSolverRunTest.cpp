@@ -48,4 +48,20 @@ TEST(ExactSolverRun, OtherSolversPrintNoQualityLines) {
   EXPECT_EQ(run.output.find("total gap"), std::string::npos);
 }
 
+// Stopped before the first relaxation of its large component is solved, a run still knows a
+// bound (no cost is negative) and writes finite numbers: JSON has no infinity.
+TEST(ExactSolverRun, StoppedAtOnceReportsFiniteBounds) {
+  TempDir dir;
+  const RunResult run = runKerfel({"-inlib", std::string(KERFEL_SOURCE_DIR) + "/tests/data/gen_w1k.ascii", "-solver",
+                                   "exact", "-timelimit", "0.001", "-report", dir.file("r.json")},
+                                  dir.path());
+  ASSERT_EQ(run.status, 0) << run.output;
+  const std::string report = readFile(dir.file("r.json"));
+  EXPECT_EQ(std::regex_search(report, std::regex(":\\s*-?(inf|nan)")), false) << report;
+  EXPECT_EQ(std::regex_search(report, std::regex("\"best_bound\": -")), false) << report;
+  std::smatch gap;
+  ASSERT_TRUE(std::regex_search(run.output, gap, std::regex("STAT \\| total gap = ([0-9.e+]+)\n"))) << run.output;
+  EXPECT_GT(std::stod(gap[1]), 0.0);
+}
+
 }  // namespace
