@@ -370,6 +370,7 @@ class Relaxation {
   // False when the relaxation is infeasible. When Clp ends without an answer, the values are
   // of no use but the bound from its duals still holds, and true is returned.
   bool solve() {
+    limitToDeadline();
     m_lp.dual();
     m_iterations += m_lp.numberIterations();
     if (m_lp.status() != 0 && m_lp.status() != 1) m_lp.primal();
@@ -377,6 +378,8 @@ class Relaxation {
     return m_lp.status() != 1;
   }
   bool solved() const { return m_solved; }
+  // Clp stops a solve at the deadline: a large model's first relaxation can take minutes.
+  void setDeadline(Clock::time_point deadline) { m_deadline = deadline; }
   // Dual simplex iterations so far: the measure of work that keeps the search's shares the
   // same from run to run, unlike the clock.
   long iterations() const { return m_iterations; }
@@ -449,6 +452,7 @@ class Relaxation {
     const int limit = m_lp.maximumIterations();
     setBounds(column, value, value);
     m_lp.setMaximumIterations(iterations);
+    limitToDeadline();
     m_lp.dual();
     m_iterations += m_lp.numberIterations();
     const double objective = m_lp.status() == 1 ? kInfinity : m_lp.objectiveValue();
@@ -483,6 +487,12 @@ class Relaxation {
     return value == kInfinity ? COIN_DBL_MAX : value == -kInfinity ? -COIN_DBL_MAX : value;
   }
 
+  void limitToDeadline() {
+    if (m_deadline == Clock::time_point::max()) return;
+    const double left = std::chrono::duration<double>(m_deadline - Clock::now()).count();
+    m_lp.setMaximumWallSeconds(std::max(left, 0.0));
+  }
+
   void keep(const SparseRow& row) {
     m_columns.insert(m_columns.end(), row.columns.begin(), row.columns.end());
     m_coefficients.insert(m_coefficients.end(), row.coefficients.begin(), row.coefficients.end());
@@ -499,6 +509,7 @@ class Relaxation {
   std::vector<double> m_rowLower, m_rowUpper;
   bool m_solved = false;
   long m_iterations = 0;
+  Clock::time_point m_deadline = Clock::time_point::max();
 };
 
 // A cutting plane with how much the current LP solution violates it.
@@ -768,6 +779,7 @@ class BranchAndCut {
                const Options& options)
       : m_model(model), m_formulation(model), m_relaxation(m_formulation), m_cycles(m_formulation),
         m_step(objectiveStep(model)), m_deadline(deadline), m_options(options), m_best(incumbent) {
+    m_relaxation.setDeadline(deadline);
     const bool usable = incumbent.values.size() == model.variables.size() && model.firstViolatedRow(incumbent.values) < 0 &&
                         placedInAdvanceKept(incumbent.values);
     if (!usable) m_best = ilpsearch::anneal(model, 1, 0, Clock::time_point::max());
