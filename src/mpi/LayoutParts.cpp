@@ -18,6 +18,7 @@
 #include "mpi/ByteBuffer.h"
 #include "mpi/Failures.h"
 #include "mpi/Ranks.h"
+#include "mpi/WireBytes.h"
 #include "run/Design.h"
 
 namespace {
@@ -157,15 +158,7 @@ void packPart(ByteWriter& out, const Part& part) {
   const PartReader& reader = *part.reader;
   out.put(part.messages);
   out.put<std::uint64_t>(reader.m_Metals.size());
-  for (const myShape* wire : reader.m_Metals) {
-    out.put(std::vector<std::int32_t>{wire->x1(), wire->y1(), wire->x2(), wire->y2()});
-    std::vector<std::int32_t> points;
-    for (const vLib::vPoint& point : wire->m_vpoints) points.insert(points.end(), {point.x(), point.y()});
-    out.put(points);
-    std::vector<std::int32_t> boxes;
-    for (const myBox* box : wire->m_realBoxes) boxes.insert(boxes.end(), {box->x1(), box->y1(), box->x2(), box->y2()});
-    out.put(boxes);
-  }
+  for (const myShape* wire : reader.m_Metals) packWire(out, *wire);
   out.put(reader.m_readMovedPoints);
   out.put<std::int32_t>(reader.m_readPlacements);
   out.put<std::int8_t>(reader.m_readEndLib);
@@ -180,16 +173,7 @@ void packPart(ByteWriter& out, const Part& part) {
 }
 
 void addWire(Design& design, ByteReader& in) {
-  const std::vector<std::int32_t> box = in.getVector<std::int32_t>();
-  const std::vector<std::int32_t> points = in.getVector<std::int32_t>();
-  const std::vector<std::int32_t> boxes = in.getVector<std::int32_t>();
-  auto wire = std::make_unique<myShape>(box.at(0), box.at(1), box.at(2), box.at(3));
-  std::vector<vLib::vPoint> vertices;
-  for (std::size_t k = 0; k + 1 < points.size(); k += 2) vertices.emplace_back(points[k], points[k + 1]);
-  wire->setPoints(vertices);
-  std::vector<myBox> rectangles;
-  for (std::size_t k = 0; k + 3 < boxes.size(); k += 4) rectangles.emplace_back(boxes[k], boxes[k + 1], boxes[k + 2], boxes[k + 3]);
-  wire->setRealBoxes(rectangles);
+  std::unique_ptr<myShape> wire = unpackWire(in);
   wire->setWireId((int)design.m_Metals.size());
   design.m_minX = std::min(design.m_minX, wire->x1());
   design.m_minY = std::min(design.m_minY, wire->y1());

@@ -4,10 +4,12 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 
 #include "mpi/ComponentShares.h"
 #include "mpi/Failures.h"
 #include "mpi/LayoutParts.h"
+#include "mpi/RegionalComponents.h"
 #include "mpi/Ranks.h"
 #include "run/ProgramStart.h"
 
@@ -56,12 +58,27 @@ void MpiKerfel::keepOtherRanksQuiet() {
   m_resultFiles.clear();
 }
 
-void MpiKerfel::readAll() { m_wiresRead = readLayoutInParts(*this, m_ranks, memoryLimitMegabytes(*this)); }
+void MpiKerfel::readAll() {
+  m_wiresRead = readLayoutInParts(*this, m_ranks, memoryLimitMegabytes(*this));
+  int firstWire = 0;
+  const std::vector<int> partWires = gatherValues(m_ranks, m_wiresRead);
+  for (int r = 0; r < m_ranks.rank(); ++r) firstWire += partWires[r];
+  m_regional = findComponentsByRegion(*this, firstWire, m_wiresRead, m_ranks, memoryLimitMegabytes(*this));
+}
+
+void MpiKerfel::checkRegionalComponents() const {
+  bool same = m_regional.components == m_cmpCount;
+  for (const auto& [wire, component] : m_regional.componentOfWire) {
+    same = same && m_Metals.at(wire)->getCmpId() == component;
+  }
+  if (!same) throw std::logic_error("the components found by region differ from those of the whole layout");
+}
 
 std::vector<Solution> MpiKerfel::solveModels(const std::vector<const IlpModel*>& models,
                                              std::chrono::steady_clock::time_point limitStart) {
-  // A rank that failed since the reading ends the run here, on every rank.
-  m_ranks.agree(std::nullopt);
+  // A rank that failed since the reading, or whose components found by region are not those of
+  // the whole layout, ends the run here, on every rank.
+  m_ranks.agree(failureOf([&] { checkRegionalComponents(); }, m_ranks.rank(), memoryLimitMegabytes(*this)));
   // The script solver's files have fixed names in the working directory: rank 0 solves all.
   const int solvingRanks = m_solverName == "script" ? 1 : m_ranks.size();
   std::vector<std::size_t> sizes;

@@ -40,6 +40,10 @@ class Ranks {
 
   // Every rank's bytes, by rank.
   std::vector<std::vector<char>> allGather(const std::vector<char>& mine);
+  // Every rank's bytes, by rank, on the root only (elsewhere empty).
+  std::vector<std::vector<char>> gather(const std::vector<char>& mine, int root);
+  // toEach[r] to rank r; returns what each rank sent this one, by rank.
+  std::vector<std::vector<char>> exchange(const std::vector<std::vector<char>>& toEach);
   // The root's bytes, on every rank.
   std::vector<char> broadcast(const std::vector<char>& bytes, int root);
   // Ends with an AgreedFailure on every rank when any rank brings a failure; the lowest
