@@ -88,6 +88,32 @@ std::string awkwardLayout(int wires, const std::string& late, const std::string&
 const std::string kUncut = "BOUNDARY\nLAYER: 1\nDATATYPE: 0\nXY: 0: 0, 50: 20, 50: 40, 0: 40, 0: 0\nENDEL\n";
 const std::string kNoCoordinates = "BOUNDARY\nLAYER: 1\nDATATYPE: 0\nXY:\nENDEL\n";
 
+std::string rectangle(int x1, int y1, int x2, int y2) {
+  const std::string a = std::to_string(x1), b = std::to_string(y1), c = std::to_string(x2), d = std::to_string(y2);
+  return "BOUNDARY\nLAYER: 1\nDATATYPE: 0\nXY: " + a + ": " + b + ", " + c + ": " + b + ", " + c + ": " + d + ", " + a +
+         ": " + d + ", " + a + ": " + b + "\nENDEL\n";
+}
+
+// Many components for the regions to share: a grid of clusters of three conflicting
+// rectangles, 400 apart (far beyond the spacing), in file order row by row, so that each rank's
+// part of the file crosses every region; a rail along the bottom row ties its clusters into one
+// component, and every third cluster of the middle row reaches its right-hand neighbour. Above
+// them a row of thin wires 36 apart, one component, puts cuts between conflicting wires.
+std::string clusterLayout() {
+  std::string text = "HEADER 5\nBGNLIB\nLIBNAME clusters\nUNITS: 0.001, 1e-09\nBGNSTR\nSTRNAME top\n";
+  const int columns = 24, rows = 6;
+  for (int row = 0; row < rows; ++row) {
+    for (int column = 0; column < columns; ++column) {
+      const int x = column * 400, y = 100 + row * 400;
+      text += rectangle(x, y, x + 100, y + 40) + rectangle(x, y + 100, x + 100, y + 140) + rectangle(x + 160, y, x + 200, y + 140);
+      if (row == rows / 2 && column % 3 == 0) text += rectangle(x + 200, y + 60, x + 400, y + 80);
+    }
+  }
+  text += rectangle(0, 0, columns * 400, 40);
+  for (int x = 0; x < columns * 400; x += 40) text += rectangle(x, 2500, x + 4, 2600);
+  return text + "ENDSTR\nENDLIB\n";
+}
+
 struct LayoutCase {
   std::string name;
   std::string layout;  // a path below the source directory, or the text of a layout
@@ -121,6 +147,8 @@ const std::vector<LayoutCase> kLayouts = {
      awkwardLayout(400, kUncut + "BOUNDARY\nLAYER: 1\nDATATYPE: 0\n\nENDEL\n"), {}},
     {"awkward_without_endlib", awkwardLayout(300, kUncut, ""), {}},
     {"awkward_finer_units", finerUnits(awkwardLayout(300, kUncut)), {"-rulescale", "0.1"}},
+    {"clusters", clusterLayout(), {}},
+    {"clusters_simlg0", clusterLayout(), {"-simlg", "0"}},
 };
 
 class MpiRun : public testing::TestWithParam<LayoutCase> {};
@@ -164,6 +192,66 @@ TEST_P(MpiRun, ScriptSolverIsGivenKerfelsModels) {
     EXPECT_EQ(comparable(run.output), comparable(reference.output));
     EXPECT_EQ(many.modelCount(), single.modelCount());
     EXPECT_TRUE(many.models() == single.models()) << "the models differ";
+  }
+}
+
+struct RankLine {
+  int read, held, componentsHeld;
+};
+
+std::vector<RankLine> rankFigures(const std::string& output) {
+  const std::regex line(R"(^STAT \| rank \d+: (\d+) wires read, (\d+) wires held, (\d+) components held, )");
+  std::vector<RankLine> ranks;
+  std::smatch match;
+  for (const std::string& text : splitLines(output)) {
+    if (std::regex_search(text, match, line)) ranks.push_back({std::stoi(match[1]), std::stoi(match[2]), std::stoi(match[3])});
+  }
+  return ranks;
+}
+
+int statValue(const std::string& output, const std::string& name) {
+  std::smatch match;
+  const std::regex line("STAT \\| # of " + name + " = (\\d+)");
+  return std::regex_search(output, match, line) ? std::stoi(match[1]) : -1;
+}
+
+// Each rank holds the wires of its region: one rank all of them; several ranks each fewer (the
+// clusters spread over the whole width), together at least all, and the components held add up
+// to at least the layout's (those near a cut are held twice).
+TEST(MpiRegions, EachRankHoldsTheWiresAndComponentsOfItsRegion) {
+  const TempDir dir;
+  writeFile(dir.file("layout.ascii"), clusterLayout());
+  const std::vector<std::string> args = {"-inlib", dir.file("layout.ascii"), "-solver", "fast"};
+  const RunResult single = runKerfel(args, dir.path());
+  ASSERT_EQ(single.status, 0) << single.output;
+  const int wires = statValue(single.output, "input wires");
+  const int components = statValue(single.output, "ininitial components");
+  ASSERT_EQ(wires, 24 * 6 * 3 + 8 + 1 + 240);
+  ASSERT_EQ(components, 1 + 4 * 24 + 16 + 1);
+  for (const int processes : kProcessCounts) {
+    SCOPED_TRACE("processes: " + std::to_string(processes));
+    const TempDir runDir;
+    const RunResult many = runKerfelMpi(processes, args, runDir.path());
+    ASSERT_EQ(many.status, 0) << many.output;
+    const std::vector<RankLine> ranks = rankFigures(many.output);
+    ASSERT_EQ((int)ranks.size(), processes);
+    int read = 0, held = 0, componentsHeld = 0;
+    for (const RankLine& rank : ranks) {
+      read += rank.read;
+      held += rank.held;
+      componentsHeld += rank.componentsHeld;
+      if (processes > 1) {
+        EXPECT_LT(rank.held, wires * 2 / processes);
+      }
+      EXPECT_GT(rank.componentsHeld, 0);
+    }
+    EXPECT_EQ(read, wires);
+    EXPECT_GE(held, wires);
+    EXPECT_GE(componentsHeld, components);
+    if (processes == 1) {
+      EXPECT_EQ(held, wires);
+      EXPECT_EQ(componentsHeld, components);
+    }
   }
 }
 
