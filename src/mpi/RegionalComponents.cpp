@@ -76,33 +76,38 @@ class RegionalSearch {
   }
 
   CentreCounts centreCounts(const vLib::vBox& layout) {
-    CentreCounts counts = emptyCentreCounts(layout, kBinsPerRank * m_ranks.size());
-    for (int k = 0; k < m_partWires; ++k) countCentre(counts, partWire(k).bbox());
+    CentreCounts counts;
     ByteWriter mine;
-    mine.put(counts.bins);
-    std::fill(counts.bins.begin(), counts.bins.end(), 0);
-    for (const std::vector<char>& bytes : m_ranks.allGather(mine.bytes())) {
-      const std::vector<std::int64_t> bins = ByteReader(bytes).getVector<std::int64_t>();
-      for (std::size_t b = 0; b < bins.size(); ++b) counts.bins[b] += bins[b];
-    }
+    step([&] {
+      counts = emptyCentreCounts(layout, kBinsPerRank * m_ranks.size());
+      for (int k = 0; k < m_partWires; ++k) countCentre(counts, partWire(k).bbox());
+      mine.put(counts.bins);
+      std::fill(counts.bins.begin(), counts.bins.end(), 0);
+    });
+    const std::vector<std::vector<char>> byRank = m_ranks.allGather(mine.bytes());
+    step([&] {
+      for (const std::vector<char>& bytes : byRank) {
+        const std::vector<std::int64_t> bins = ByteReader(bytes).getVector<std::int64_t>();
+        for (std::size_t b = 0; b < bins.size(); ++b) counts.bins[b] += bins[b];
+      }
+    });
     return counts;
   }
 
   // Every wire of this rank's part goes to the ranks that hold it; the held wires come back in
   // ascending numbers, each part's after the parts before it.
   void receiveHeldWires(const RegionPlan& plan) {
-    std::vector<ByteWriter> toRank((std::size_t)m_ranks.size());
+    std::vector<std::vector<char>> outgoing;
     step([&] {
+      std::vector<ByteWriter> toRank((std::size_t)m_ranks.size());
       for (int k = 0; k < m_partWires; ++k) {
         for (const int r : plan.holders(partWire(k).bbox())) {
           toRank[(std::size_t)r].put<std::int32_t>(m_firstWire + k);
           packWire(toRank[(std::size_t)r], partWire(k));
         }
       }
+      for (const ByteWriter& bytes : toRank) outgoing.push_back(bytes.bytes());
     });
-    std::vector<std::vector<char>> outgoing;
-    for (const ByteWriter& bytes : toRank) outgoing.push_back(bytes.bytes());
-    toRank.clear();
     const std::vector<std::vector<char>> incoming = m_ranks.exchange(outgoing);
     outgoing.clear();
     step([&] {
@@ -148,25 +153,28 @@ class RegionalSearch {
   // Per local component, its number among the layout's components; the count last.
   std::vector<int> mergedNumbers(const std::vector<LocalComponent>& locals) {
     ByteWriter mine;
-    mine.put<std::uint64_t>(locals.size());
-    for (const LocalComponent& local : locals) {
-      mine.put<std::int32_t>(local.lowestWire);
-      mine.put(local.sharedWires);
-    }
+    step([&] {
+      mine.put<std::uint64_t>(locals.size());
+      for (const LocalComponent& local : locals) {
+        mine.put<std::int32_t>(local.lowestWire);
+        mine.put(local.sharedWires);
+      }
+    });
     const std::vector<std::vector<char>> byRank = m_ranks.gather(mine.bytes(), 0);
     ByteWriter answer;
-    if (m_ranks.isFirst()) {
-      step([&] { answer = mergedAt0(byRank); });
-    } else {
-      step([] {});
-    }
+    step([&] {
+      if (m_ranks.isFirst()) answer = mergedAt0(byRank);
+    });
     const std::vector<char> answered = m_ranks.broadcast(answer.bytes(), 0);
-    ByteReader in(answered);
-    const std::vector<std::int32_t> firsts = in.getVector<std::int32_t>();
-    const std::vector<std::int32_t> all = in.getVector<std::int32_t>();
-    std::vector<int> numbers(all.begin() + firsts.at((std::size_t)m_ranks.rank()),
-                             all.begin() + firsts.at((std::size_t)m_ranks.rank() + 1));
-    numbers.push_back(in.get<std::int32_t>());
+    std::vector<int> numbers;
+    step([&] {
+      ByteReader in(answered);
+      const std::vector<std::int32_t> firsts = in.getVector<std::int32_t>();
+      const std::vector<std::int32_t> all = in.getVector<std::int32_t>();
+      numbers.assign(all.begin() + firsts.at((std::size_t)m_ranks.rank()),
+                     all.begin() + firsts.at((std::size_t)m_ranks.rank() + 1));
+      numbers.push_back(in.get<std::int32_t>());
+    });
     return numbers;
   }
 

@@ -11,7 +11,7 @@ class Ranks;
 
 struct RegionalComponents {
   int wiresHeld = 0;       // the wires of this rank's region and halo
-  int componentsHeld = 0;  // the layout's components with a wire among them
+  int componentsHeld = 0;  // the layout's (initial) components with a wire among them
   int components = 0;      // the layout's components
   // (wire number, component) of every wire held, by ascending wire number.
   std::vector<std::pair<int, int>> componentOfWire;
