@@ -35,14 +35,12 @@ long long peakMegabytes() {
 
 void printRankLines(const MpiKerfel& kerfel, Ranks& ranks, double startTime) {
   const RankFigures mine{kerfel.wiresRead(), kerfel.regional().wiresHeld, kerfel.regional().componentsHeld,
-                         kerfel.componentsSolved(), vLib::wallTime() - startTime,
-                         peakMegabytes(), ranks.bytesSent()};
+                         kerfel.componentsSolved(), vLib::wallTime() - startTime, peakMegabytes(), ranks.bytesSent()};
   const std::vector<RankFigures> all = gatherValues(ranks, mine);
   if (!ranks.isFirst()) return;
   for (int r = 0; r < (int)all.size(); ++r) {
     std::fprintf(kerfel.m_out, msg::kRankFigures, r, all[r].wires, all[r].wiresHeld, all[r].componentsHeld,
-                 all[r].components, all[r].seconds,
-                 all[r].peakMegabytes, all[r].bytesSent);
+                 all[r].components, all[r].seconds, all[r].peakMegabytes, all[r].bytesSent);
   }
 }
 
