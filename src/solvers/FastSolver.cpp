@@ -35,9 +35,9 @@ constexpr long kMostRestarts = 4;
 
 // Models up to this many variables that the runs leave unproven go on to the exact solver (a
 // branch and cut over LP relaxations) from their best run, for at most kExactSolverNodes nodes:
-// it proves most such models within a few nodes where the exhaustive search above would need
-// many millions of branches. Counting nodes, not time, keeps the result the same every run.
-constexpr std::size_t kExactSolverVariables = 600;
+// it proves most such models within a few nodes where the exhaustive search above runs out of
+// its branches. Counting nodes, not time, keeps the result the same every run.
+constexpr std::size_t kExactSolverVariables = 500;
 constexpr long kExactSolverNodes = 20;
 
 struct Task {

@@ -77,7 +77,7 @@ TEST(IlpSearch, FastPathProvesAComponentBeyondTheExhaustiveSearch) {
     ::testing::internal::GetCapturedStdout();
     const IlpModel& model = driver.modelOf(0);
     ASSERT_GT(model.variables.size(), 300u);  // beyond the exhaustive search
-    ASSERT_LE(model.variables.size(), 600u);  // within the exact solver's share
+    ASSERT_LE(model.variables.size(), 500u);  // within the exact solver's share
     const ComponentCheck check = driver.checkComponent(0);
     EXPECT_TRUE(check.feasible) << check.violation;
     const ilpsearch::Result optimum = exact::solveExact(model, ilpsearch::anneal(model, 1, 0, kNoDeadline), kNoDeadline);
