@@ -144,7 +144,8 @@ std::string solutionHeader(const ilpsearch::Result& result) {
 }
 
 // The in-process solver: every component's model annealed, small ones also searched
-// exhaustively, components and their independent runs spread over the threads.
+// exhaustively and, if still unproven, by the exact solver for a few nodes; components and their
+// independent runs spread over the threads.
 class FastSolver : public Solver {
  public:
   explicit FastSolver(const SolverSettings& settings) : m_settings(settings) {}
