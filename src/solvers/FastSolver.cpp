@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "solvers/ExactSolver.h"
 #include "solvers/IlpSearch.h"
 #include "run/ParallelWork.h"
 #include "solvers/Solver.h"
@@ -31,6 +32,13 @@ constexpr long kMinimumMoves = 2000;
 constexpr long kSmallMovesPerNode = 1000;
 constexpr long kSmallComponentMoves = 150000;
 constexpr long kMostRestarts = 4;
+
+// Models up to this many variables that the runs leave unproven go on to the exact solver (a
+// branch and cut over LP relaxations) from their best run, for at most kExactSolverNodes nodes:
+// it proves most such models within a few nodes where the exhaustive search above runs out of
+// its branches. Counting nodes, not time, keeps the result the same every run.
+constexpr std::size_t kExactSolverVariables = 500;
+constexpr long kExactSolverNodes = 20;
 
 struct Task {
   int component;
@@ -136,7 +144,8 @@ std::string solutionHeader(const ilpsearch::Result& result) {
 }
 
 // The in-process solver: every component's model annealed, small ones also searched
-// exhaustively, components and their independent runs spread over the threads.
+// exhaustively and, if still unproven, by the exact solver for a few nodes; components and their
+// independent runs spread over the threads.
 class FastSolver : public Solver {
  public:
   explicit FastSolver(const SolverSettings& settings) : m_settings(settings) {}
@@ -150,6 +159,11 @@ class FastSolver : public Solver {
   std::vector<std::vector<ilpsearch::Result>> runTasks(const std::vector<const IlpModel*>& models,
                                                        std::vector<Task>& tasks,
                                                        ilpsearch::Clock::time_point deadline) const;
+  // Gives the shared components of at most kExactSolverVariables variables left unproven to the
+  // exact solver; best holds per component its best run and keeps the better of that and the
+  // exact solver's result.
+  void solveSmallExactly(const std::vector<const IlpModel*>& models, const std::vector<bool>& share,
+                         std::vector<ilpsearch::Result>& best, ilpsearch::Clock::time_point deadline) const;
   // Further rounds of runs until the deadline (see kReheatTemperature); best holds per component
   // its best result so far, and planned the runs it was found with.
   void searchUntil(const std::vector<const IlpModel*>& models, const std::vector<Task>& planned,
@@ -188,6 +202,29 @@ std::vector<std::vector<ilpsearch::Result>> FastSolver::runTasks(const std::vect
     if (--runsLeft[task.component] == 0) countSolved(m_settings);
   });
   return results;
+}
+
+void FastSolver::solveSmallExactly(const std::vector<const IlpModel*>& models, const std::vector<bool>& share,
+                                   std::vector<ilpsearch::Result>& best, ilpsearch::Clock::time_point deadline) const {
+  std::vector<int> open;  // the largest first, so that the threads finish together
+  for (int c = 0; c < (int)models.size(); ++c) {
+    const IlpModel& model = *models[c];
+    if (share[c] && !best[c].proven && model.nodeCount() > 0 && model.variables.size() <= kExactSolverVariables) {
+      open.push_back(c);
+    }
+  }
+  std::stable_sort(open.begin(), open.end(),
+                   [&](int a, int b) { return models[a]->variables.size() > models[b]->variables.size(); });
+  runInParallel(open.size(), m_settings.threads, [&](std::size_t k) {
+    if (ilpsearch::Clock::now() > deadline) return;  // the limit ended the planned effort
+    const int c = open[k];
+    exact::Options options;
+    options.nodeLimit = kExactSolverNodes;
+    options.seed = mixSeed(m_settings.seed, c, -1);  // a seed no run of the component takes
+    ilpsearch::Result found = exact::solveExact(*models[c], best[c], deadline, options);
+    found.stopped = best[c].stopped || (!found.proven && ilpsearch::Clock::now() > deadline);
+    keepBetter(best[c], std::move(found));
+  });
 }
 
 std::vector<Task> FastSolver::roundOfRuns(const std::vector<const IlpModel*>& models, const std::vector<Task>& planned,
@@ -256,6 +293,7 @@ std::vector<Solution> FastSolver::solveShare(const std::vector<const IlpModel*>&
     best[c] = ilpsearch::bestOf(results[c]);
     if (provenByZero(*models[c], best[c])) best[c].proven = true;
   }
+  solveSmallExactly(models, share, best, until);
   // A limit beyond the clock's reach is none: the planned runs are the whole search.
   if (until != ilpsearch::Clock::time_point::max()) searchUntil(models, tasks, best, until);
   std::vector<Solution> solutions(models.size());

@@ -40,8 +40,9 @@ struct QualityCase {
 void PrintTo(const QualityCase& c, std::ostream* out) { *out << c.name; }
 
 const QualityCase kCases[] = {
-    // The annealed solutions of the sample and the generated layout come with no bound.
-    {"FastAnnealed", kSample, {"-solver", "fast"}, Path::InProcess, "false", Bound::Null},
+    // The annealed solution of the generated layout's one component, too large for the exact
+    // solver's share of the fast path, comes with no bound.
+    {"FastAnnealed", kGenerated, {"-solver", "fast"}, Path::InProcess, "false", Bound::Null},
     {"FastSearchedExhaustively", "", {"-solver", "fast", "-simlg", "0"}, Path::InProcess, "true", Bound::Objective},
     {"ExactProven", kSample, {"-solver", "exact"}, Path::InProcess, "true", Bound::Objective},
     {"ExactStoppedByTheLimit", kGenerated, {"-solver", "exact", "-timelimit", "1"}, Path::InProcess, "false",

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "solvers/ExactSolver.h"
 #include "solvers/IlpSearch.h"
 #include "support/IlpTestSupport.h"
 #include "run/Kerfel_Orvane13.h"
@@ -59,6 +60,34 @@ TEST(IlpSearch, FastPathStoresAProvenOptimumThatPassesTheCheck) {
     EXPECT_EQ(driver.m_solverFigures[c].stitches, (int)check.usedStitches.size());
     EXPECT_NE(driver.m_solverFigures[c].header.find("optimality proven = yes"), std::string::npos);
   }
+}
+
+// A component beyond the exhaustive search but small enough for the exact solver's nodes: the
+// fast path ends with the proven optimum, the same every run.
+TEST(IlpSearch, FastPathProvesAComponentBeyondTheExhaustiveSearch) {
+  std::string headers[2];
+  for (std::string& header : headers) {
+    std::mt19937 random(11);
+    ilptest::ComponentBuilder builder;
+    Kerfel_Orvane13 driver;
+    driver.m_solverName = "fast";
+    builder.add(driver, randomPlan(random, 80));
+    ::testing::internal::CaptureStdout();
+    driver.colorAssignment();
+    ::testing::internal::GetCapturedStdout();
+    const IlpModel& model = driver.modelOf(0);
+    ASSERT_GT(model.variables.size(), 300u);  // beyond the exhaustive search
+    ASSERT_LE(model.variables.size(), 500u);  // within the exact solver's share
+    const ComponentCheck check = driver.checkComponent(0);
+    EXPECT_TRUE(check.feasible) << check.violation;
+    const ilpsearch::Result optimum = exact::solveExact(model, ilpsearch::anneal(model, 1, 0, kNoDeadline), kNoDeadline);
+    ASSERT_TRUE(optimum.proven);
+    ASSERT_GT(optimum.objective, 0.0);  // an objective of 0 would be proven without a search
+    EXPECT_NEAR(check.objective, optimum.objective, 1e-9);
+    header = driver.m_solverFigures[0].header;
+  }
+  EXPECT_NE(headers[0].find("optimality proven = yes"), std::string::npos) << headers[0];
+  EXPECT_EQ(headers[0], headers[1]);
 }
 
 struct CheckCase {
