@@ -58,6 +58,11 @@ void MpiKerfel::keepOtherRanksQuiet() {
 
 void MpiKerfel::readAll() { m_wiresRead = readLayoutInParts(*this, m_ranks, memoryLimitMegabytes(*this)); }
 
+void MpiKerfel::solveComponents(ComponentModels& components, std::chrono::steady_clock::time_point limitStart) {
+  solveAllAtOnce(components, m_solverSettings.threads,
+                 [&](const std::vector<const IlpModel*>& models) { return solveModels(models, limitStart); });
+}
+
 std::vector<Solution> MpiKerfel::solveModels(const std::vector<const IlpModel*>& models,
                                              std::chrono::steady_clock::time_point limitStart) {
   // A rank that failed since the reading ends the run here, on every rank.

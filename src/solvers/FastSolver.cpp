@@ -125,6 +125,13 @@ bool provenByZero(const IlpModel& model, const ilpsearch::Result& result) {
   return std::none_of(model.objective.begin(), model.objective.end(), [](double cost) { return cost < 0; });
 }
 
+// The best of a component's runs, in run order.
+ilpsearch::Result bestOfRuns(const IlpModel& model, const std::vector<ilpsearch::Result>& results) {
+  ilpsearch::Result best = ilpsearch::bestOf(results);
+  if (provenByZero(model, best)) best.proven = true;
+  return best;
+}
+
 std::string solutionHeader(const ilpsearch::Result& result) {
   char text[160];
   std::snprintf(text, sizeof text, "# Objective value = %.10g ; optimality proven = %s ; best bound = ",
@@ -133,6 +140,23 @@ std::string solutionHeader(const ilpsearch::Result& result) {
   char number[40];
   std::snprintf(number, sizeof number, "%.10g", result.objective);
   return text + std::string(number);
+}
+
+Solution solutionOf(const ilpsearch::Result& best) {
+  Solution solution;
+  solution.values = best.values;
+  solution.header = solutionHeader(best);
+  solution.quality.proven = best.proven;
+  if (best.proven) solution.quality.bound = best.objective;
+  return solution;
+}
+
+// One run of a component's model: annealed, then searched exhaustively when the run says so.
+ilpsearch::Result runOf(const IlpModel& model, const Task& task, std::uint64_t seed, long branchBudget,
+                        ilpsearch::Clock::time_point deadline) {
+  ilpsearch::Result result = ilpsearch::anneal(model, seed, task.moves, deadline);
+  if (task.exact) result = ilpsearch::branchAndBound(model, result, branchBudget, deadline);
+  return result;
 }
 
 // The in-process solver: every component's model annealed, small ones also searched
@@ -144,8 +168,14 @@ class FastSolver : public Solver {
   Solution solve(const IlpModel& model, int) override { return std::move(solveAll({&model}).front()); }
   std::vector<Solution> solveAll(const std::vector<const IlpModel*>& models) override;
   std::vector<Solution> solveShare(const std::vector<const IlpModel*>& models, const std::vector<bool>& share) override;
+  // Without "-timelimit", each component's runs are made on one thread, the largest components
+  // first; with it, the further rounds search all components not yet proven together.
+  void solveEach(ComponentModels& components) override;
 
  private:
+  // Per component, the further runs that threads left idle make (see extraRuns): planned from
+  // the sizes of all the models, as solveAll plans them.
+  std::vector<std::vector<Task>> extraRunsOf(const ComponentModels& components) const;
   // Per component the results of its runs, in run order.
   std::vector<std::vector<ilpsearch::Result>> runTasks(const std::vector<const IlpModel*>& models,
                                                        std::vector<Task>& tasks,
@@ -182,9 +212,7 @@ std::vector<std::vector<ilpsearch::Result>> FastSolver::runTasks(const std::vect
     const Task& task = tasks[t];
     const IlpModel& model = *models[task.component];
     const std::uint64_t seed = mixSeed(m_settings.seed, task.component, task.run);
-    ilpsearch::Result result = ilpsearch::anneal(model, seed, task.moves, deadline);
-    if (task.exact) result = ilpsearch::branchAndBound(model, result, kExactBranchBudget, deadline);
-    results[task.component][task.run] = std::move(result);
+    results[task.component][task.run] = runOf(model, task, seed, kExactBranchBudget, deadline);
     if (--runsLeft[task.component] == 0) countSolved(m_settings);
   });
   return results;
@@ -252,21 +280,55 @@ std::vector<Solution> FastSolver::solveShare(const std::vector<const IlpModel*>&
   const std::vector<std::vector<ilpsearch::Result>> results = runTasks(models, tasks, until);
   std::vector<ilpsearch::Result> best(models.size());
   for (std::size_t c = 0; c < models.size(); ++c) {
-    if (!share[c]) continue;
-    best[c] = ilpsearch::bestOf(results[c]);
-    if (provenByZero(*models[c], best[c])) best[c].proven = true;
+    if (share[c]) best[c] = bestOfRuns(*models[c], results[c]);
   }
   // A limit beyond the clock's reach is none: the planned runs are the whole search.
   if (until != ilpsearch::Clock::time_point::max()) searchUntil(models, tasks, best, until);
   std::vector<Solution> solutions(models.size());
   for (std::size_t c = 0; c < models.size(); ++c) {
-    if (!share[c]) continue;
-    solutions[c].values = best[c].values;
-    solutions[c].header = solutionHeader(best[c]);
-    solutions[c].quality.proven = best[c].proven;
-    if (best[c].proven) solutions[c].quality.bound = best[c].objective;
+    if (share[c]) solutions[c] = solutionOf(best[c]);
   }
   return solutions;
+}
+
+std::vector<std::vector<Task>> FastSolver::extraRunsOf(const ComponentModels& components) const {
+  const std::size_t count = (std::size_t)components.count();
+  std::vector<std::vector<Task>> extra(count);
+  if (m_settings.threads <= 1) return extra;  // one thread is never idle while runs are left
+  std::vector<std::size_t> variables(count);
+  runInParallel(count, m_settings.threads, [&](std::size_t c) { variables[c] = components.variableCount((int)c); });
+  std::vector<Task> planned;
+  for (int c = 0; c < (int)count; ++c) {
+    for (const Task& run : plannedRuns(c, components.nodeCount(c), variables[c])) planned.push_back(run);
+  }
+  for (const Task& run : extraRuns(planned, m_settings.threads)) extra[run.component].push_back(run);
+  return extra;
+}
+
+void FastSolver::solveEach(ComponentModels& components) {
+  if (limitDeadline(m_settings) != ilpsearch::Clock::time_point::max()) {
+    solveAllAtOnce(components, m_settings.threads,
+                   [this](const std::vector<const IlpModel*>& models) { return solveAll(models); });
+    return;
+  }
+  const std::vector<std::vector<Task>> extra = extraRunsOf(components);
+  std::vector<int> bySize((std::size_t)components.count());
+  for (int c = 0; c < (int)bySize.size(); ++c) bySize[c] = c;
+  std::stable_sort(bySize.begin(), bySize.end(),
+                   [&](int a, int b) { return components.nodeCount(a) > components.nodeCount(b); });
+  runInParallel(bySize.size(), m_settings.threads, [&](std::size_t k) {
+    const int c = bySize[k];
+    const IlpModel model = components.build(c);
+    std::vector<Task> runs = plannedRuns(c, model.nodeCount(), model.variables.size());
+    runs.insert(runs.end(), extra[c].begin(), extra[c].end());
+    std::vector<ilpsearch::Result> results;
+    for (const Task& run : runs) {
+      const std::uint64_t seed = mixSeed(m_settings.seed, c, run.run);
+      results.push_back(runOf(model, run, seed, kExactBranchBudget, ilpsearch::Clock::time_point::max()));
+    }
+    components.take(c, model, solutionOf(bestOfRuns(model, results)));
+    countSolved(m_settings);
+  });
 }
 
 }  // namespace
