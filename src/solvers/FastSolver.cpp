@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <iterator>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 
@@ -168,14 +169,33 @@ class FastSolver : public Solver {
   Solution solve(const IlpModel& model, int) override { return std::move(solveAll({&model}).front()); }
   std::vector<Solution> solveAll(const std::vector<const IlpModel*>& models) override;
   std::vector<Solution> solveShare(const std::vector<const IlpModel*>& models, const std::vector<bool>& share) override;
-  // Without "-timelimit", each component's runs are made on one thread, the largest components
-  // first; with it, the further rounds search all components not yet proven together.
+  // Without "-timelimit", the components' runs are made largest component first, each model
+  // built when the first run of its component starts and dropped once the last has ended; with
+  // it, the further rounds search all components not yet proven together.
   void solveEach(ComponentModels& components) override;
 
  private:
   // Per component, the further runs that threads left idle make (see extraRuns): planned from
   // the sizes of all the models, as solveAll plans them.
   std::vector<std::vector<Task>> extraRunsOf(const ComponentModels& components) const;
+  // A component while solveEach makes its runs: its model, built when the first of its steps
+  // starts and dropped when the last ends, and the results of its runs, by run number.
+  struct ComponentRuns {
+    std::mutex mutex;
+    std::unique_ptr<IlpModel> model;
+    std::vector<Task> planned;
+    std::vector<ilpsearch::Result> results;
+    int stepsLeft = 0;
+  };
+  // A component's planned runs (extraRun -1) or one of its further runs.
+  struct RunStep {
+    int component;
+    int extraRun;
+  };
+  // The model of a component, built and its runs planned if no step of it has started yet.
+  static const IlpModel& startRuns(const ComponentModels& components, int component, const std::vector<Task>& extra,
+                                   ComponentRuns& runs);
+  static bool endStep(ComponentRuns& runs);  // whether it was the component's last step
   // Per component the results of its runs, in run order.
   std::vector<std::vector<ilpsearch::Result>> runTasks(const std::vector<const IlpModel*>& models,
                                                        std::vector<Task>& tasks,
@@ -316,19 +336,49 @@ void FastSolver::solveEach(ComponentModels& components) {
   for (int c = 0; c < (int)bySize.size(); ++c) bySize[c] = c;
   std::stable_sort(bySize.begin(), bySize.end(),
                    [&](int a, int b) { return components.nodeCount(a) > components.nodeCount(b); });
-  runInParallel(bySize.size(), m_settings.threads, [&](std::size_t k) {
-    const int c = bySize[k];
-    const IlpModel model = components.build(c);
-    std::vector<Task> runs = plannedRuns(c, model.nodeCount(), model.variables.size());
-    runs.insert(runs.end(), extra[c].begin(), extra[c].end());
-    std::vector<ilpsearch::Result> results;
-    for (const Task& run : runs) {
-      const std::uint64_t seed = mixSeed(m_settings.seed, c, run.run);
-      results.push_back(runOf(model, run, seed, kExactBranchBudget, ilpsearch::Clock::time_point::max()));
+  // Per component its planned runs as one step, then each further run as a step of its own, so
+  // that idle threads make the further runs of a large component beside its planned ones.
+  std::vector<RunStep> steps;
+  std::vector<ComponentRuns> runs(bySize.size());
+  for (const int c : bySize) {
+    steps.push_back({c, -1});
+    for (int k = 0; k < (int)extra[c].size(); ++k) steps.push_back({c, k});
+    runs[c].stepsLeft = 1 + (int)extra[c].size();
+  }
+  runInParallel(steps.size(), m_settings.threads, [&](std::size_t k) {
+    const RunStep& step = steps[k];
+    ComponentRuns& component = runs[step.component];
+    const IlpModel& model = startRuns(components, step.component, extra[step.component], component);
+    const auto makeRun = [&](const Task& run) {
+      const std::uint64_t seed = mixSeed(m_settings.seed, run.component, run.run);
+      component.results[run.run] = runOf(model, run, seed, kExactBranchBudget, ilpsearch::Clock::time_point::max());
+    };
+    if (step.extraRun < 0) {
+      for (const Task& run : component.planned) makeRun(run);
+    } else {
+      makeRun(extra[step.component][step.extraRun]);
     }
-    components.take(c, model, solutionOf(bestOfRuns(model, results)));
+    if (!endStep(component)) return;
+    components.take(step.component, model, solutionOf(bestOfRuns(model, component.results)));
+    component.model.reset();
     countSolved(m_settings);
   });
+}
+
+const IlpModel& FastSolver::startRuns(const ComponentModels& components, int c, const std::vector<Task>& extra,
+                                      ComponentRuns& runs) {
+  const std::lock_guard<std::mutex> lock(runs.mutex);
+  if (!runs.model) {
+    runs.model = std::make_unique<IlpModel>(components.build(c));
+    runs.planned = plannedRuns(c, runs.model->nodeCount(), runs.model->variables.size());
+    runs.results.resize(runs.planned.size() + extra.size());
+  }
+  return *runs.model;
+}
+
+bool FastSolver::endStep(ComponentRuns& runs) {
+  const std::lock_guard<std::mutex> lock(runs.mutex);
+  return --runs.stepsLeft == 0;
 }
 
 }  // namespace
