@@ -187,7 +187,7 @@ void Kerfel_Orvane13::preSelection() {
 void Kerfel_Orvane13::colorAssignment() {
   std::fprintf(m_out, msg::kComponentsAfter, (int)m_DGs.size());
   m_solverFigures.assign(m_DGs.size(), SolverFigures());
-  m_checks.assign(m_DGs.size(), ComponentCheck());
+  m_checks.assign(checksResults() ? m_DGs.size() : 0, ComponentCheck());
   // "-timelimit" bounds the whole colour assignment, the building of the models included.
   const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
   RunComponents components(*this);
@@ -200,8 +200,10 @@ void Kerfel_Orvane13::solveComponents(ComponentModels& components, std::chrono::
 
 void Kerfel_Orvane13::takeSolution(int component, const IlpModel& model, const Solution& solution) {
   storeSolution(component, model, solution);
-  m_checks[component] = checkComponent(component, model);
+  if (checksResults()) m_checks[component] = checkComponent(component, model);
 }
+
+bool Kerfel_Orvane13::checksResults() const { return !m_resultFiles.empty() || m_maxConflicts >= 0; }
 
 std::unique_ptr<Solver> Kerfel_Orvane13::chosenSolver(
     std::optional<std::chrono::steady_clock::time_point> limitStart) const {

@@ -81,8 +81,9 @@ class Kerfel_Orvane13 : public Kerfel {
   void storeSolution(int component, const Solution& solution);  // of modelOf(component)
   void storeSolution(int component, const IlpModel& model, const Solution& solution);
   // A solution of the colour assignment: stored, and checked against the model it solves
-  // before the solver drops that model.
+  // before the solver drops that model when the run uses the checks (checksResults).
   void takeSolution(int component, const IlpModel& model, const Solution& solution);
+  bool checksResults() const;  // for the result files or "-maxconflicts"
   // With "-complete", after every component is solved: each wire set aside by the
   // simplification takes a mask, in the reverse of the removal order.
   void completeSetAsideWires();
@@ -116,7 +117,7 @@ class Kerfel_Orvane13 : public Kerfel {
   std::string flagReason(int component) const;
 
   std::vector<SolverFigures> m_solverFigures;  // per component, from its solution
-  std::vector<ComponentCheck> m_checks;        // per component, made as each is solved
+  std::vector<ComponentCheck> m_checks;        // per component as each is solved; none unless checksResults()
   std::vector<std::unique_ptr<IlpModel>> m_models;  // per component, those modelOf built
   // With "-complete": the mask of every wire without a super-shape, by wire id (INIT_COLOR for
   // the others), for every conflict the completion left, the closest boxes of its two sides, and

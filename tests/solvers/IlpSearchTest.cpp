@@ -47,6 +47,7 @@ TEST(IlpSearch, FastPathStoresAProvenOptimumThatPassesTheCheck) {
   ilptest::ComponentBuilder builder;
   Kerfel_Orvane13 driver;
   driver.m_solverName = "fast";
+  driver.m_maxConflicts = 1000;  // a limit makes the run check its results
   std::vector<IlpModel> models;  // as they stand before a solution places end-cuts
   for (int k = 0; k < 3; ++k) models.push_back(driver.buildIlpModel(builder.add(driver, randomPlan(random, 6 + k))));
   ::testing::internal::CaptureStdout();
