@@ -83,14 +83,18 @@ std::unique_ptr<Kerfel_Orvane13> decomposeFast(const std::string& layout, const 
   driver->genGraphs();
   driver->m_solverName = "fast";
   driver->m_solverSettings.threads = 1;
+  // A solution marks its placed end-cuts in the run state, so the models are kept as they stand
+  // before any is stored.
+  driver->buildModels();
   driver->colorAssignment();
   return driver;
 }
 
 // The fast solution of a component with its auxiliary variables completed.
 std::vector<int> completedSolution(Kerfel_Orvane13& driver, int component) {
-  std::vector<int> values = driver.solutionValues(component);
-  driver.modelOf(component).completeAuxiliaries(values);
+  const IlpModel& model = driver.modelOf(component);
+  std::vector<int> values = driver.solutionValues(component, model);
+  model.completeAuxiliaries(values);
   return values;
 }
 

@@ -3,8 +3,7 @@
 #include "run/Kerfel_Orvane13.h"
 
 // The component's final masks and placed end-cuts put into the model it was solved with.
-std::vector<int> Kerfel_Orvane13::solutionValues(int c) {
-  const IlpModel& model = modelOf(c);
+std::vector<int> Kerfel_Orvane13::solutionValues(int c, const IlpModel& model) const {
   std::vector<int> values(model.variables.size(), 0);
   for (int v = 0; v < (int)values.size(); ++v) {
     const IlpModel::Variable& variable = model.variables[v];
@@ -14,10 +13,11 @@ std::vector<int> Kerfel_Orvane13::solutionValues(int c) {
   return values;
 }
 
-ComponentCheck Kerfel_Orvane13::checkComponent(int c) {
+ComponentCheck Kerfel_Orvane13::checkComponent(int c) { return checkComponent(c, modelOf(c)); }
+
+ComponentCheck Kerfel_Orvane13::checkComponent(int c, const IlpModel& model) const {
   ComponentCheck check;
-  const IlpModel& model = modelOf(c);
-  std::vector<int> values = solutionValues(c);
+  std::vector<int> values = solutionValues(c, model);
   for (int v = 0; v < (int)values.size(); ++v) {
     if (values[v] != 0 && values[v] != 1) {
       check.feasible = false;

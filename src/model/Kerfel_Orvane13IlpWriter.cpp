@@ -67,11 +67,16 @@ class ModelBuilder {
     return std::move(m_model);
   }
 
+  std::size_t variableCount() const {
+    std::size_t count = stitches().size() + entryOf(m_driver.m_DGs, m_component).size() + cuts().size();
+    for (const ConflictPair& pair : m_conflicts) count += (pair.open() ? 1 : 0) + pair.cuts1.size();
+    return count;
+  }
+
  private:
   // Room for every variable at once, as for the rows below.
   void reserveVariables() {
-    std::size_t count = stitches().size() + entryOf(m_driver.m_DGs, m_component).size() + cuts().size();
-    for (const ConflictPair& pair : m_conflicts) count += (pair.open() ? 1 : 0) + pair.cuts1.size();
+    const std::size_t count = variableCount();
     m_model.variables.reserve(count);
     m_model.objective.reserve(count);
   }
@@ -184,6 +189,10 @@ class ModelBuilder {
 }  // namespace
 
 IlpModel Kerfel_Orvane13::buildIlpModel(int component) { return ModelBuilder(*this, component).build(); }
+
+std::size_t Kerfel_Orvane13::modelVariableCount(int component) {
+  return ModelBuilder(*this, component).variableCount();
+}
 
 void Kerfel_Orvane13::writeIlpFile(int component) {
   modelOf(component).writeLpFile(vLib::solverFile(m_solverSettings.workDir, vLib::inIlpName));

@@ -74,6 +74,11 @@ void MpiKerfel::checkRegionalComponents() const {
   if (!same) throw std::logic_error("the components found by region differ from those of the whole layout");
 }
 
+void MpiKerfel::solveComponents(ComponentModels& components, std::chrono::steady_clock::time_point limitStart) {
+  solveAllAtOnce(components, m_solverSettings.threads,
+                 [&](const std::vector<const IlpModel*>& models) { return solveModels(models, limitStart); });
+}
+
 std::vector<Solution> MpiKerfel::solveModels(const std::vector<const IlpModel*>& models,
                                              std::chrono::steady_clock::time_point limitStart) {
   // A rank that failed since the reading, or whose components found by region are not those of

@@ -23,8 +23,8 @@ class MpiKerfel : public Kerfel_Orvane13 {
   void keepOtherRanksQuiet();
 
   void readAll() override;
-  std::vector<Solution> solveModels(const std::vector<const IlpModel*>& models,
-                                    std::chrono::steady_clock::time_point limitStart) override;
+  // Every rank builds all the models, solves its share and gathers the solutions of the others.
+  void solveComponents(ComponentModels& components, std::chrono::steady_clock::time_point limitStart) override;
 
   int wiresRead() const { return m_wiresRead; }
   int componentsSolved() const { return m_componentsSolved; }
@@ -34,6 +34,10 @@ class MpiKerfel : public Kerfel_Orvane13 {
   // The components from all the wires are the ones the later stages use; those found by region
   // must be the same, wire by wire. A difference is a fault of the program.
   void checkRegionalComponents() const;
+
+  // The solution of every model, in order: this rank's share solved here, the others gathered.
+  std::vector<Solution> solveModels(const std::vector<const IlpModel*>& models,
+                                    std::chrono::steady_clock::time_point limitStart);
 
   Ranks& m_ranks;
   FILE* m_discarded = nullptr;  // the output of ranks other than 0

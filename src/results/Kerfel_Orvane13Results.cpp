@@ -79,10 +79,8 @@ std::string qualityFields(const SolutionQuality& quality, double objective) {
 
 }  // namespace
 
-void Kerfel_Orvane13::checkComponents() {
-  m_checks.clear();
-  for (int c = 0; c < (int)m_DGs.size(); ++c) {
-    m_checks.push_back(checkComponent(c));
+void Kerfel_Orvane13::printCheckFlags() const {
+  for (int c = 0; c < (int)m_checks.size(); ++c) {
     const std::string reason = flagReason(c);
     if (!reason.empty()) std::fprintf(m_out, msg::kCheckFailed, c, reason.c_str());
   }

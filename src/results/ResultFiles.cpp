@@ -144,7 +144,7 @@ void Kerfel_Orvane13::checkOutputLayers() const {
 
 void Kerfel_Orvane13::writeResults() {
   if (m_resultFiles.empty()) return;
-  checkComponents();
+  printCheckFlags();
   for (const ResultWriter& writer : resultWriters()) {
     const auto path = m_resultFiles.find(writer.option);
     if (path == m_resultFiles.end()) continue;

@@ -48,6 +48,23 @@ constexpr OptionHelp kMoreOptions[] = {
     {"-readsmall", "followed by a bool, accepted; no effect"},
 };
 
+// The run's components for the solver: each model built from the run state, each solution
+// stored and checked by the driver.
+class RunComponents : public ComponentModels {
+ public:
+  explicit RunComponents(Kerfel_Orvane13& driver) : m_driver(driver) {}
+  int count() const override { return (int)m_driver.m_DGs.size(); }
+  long nodeCount(int component) const override { return (long)m_driver.m_DGs[component].size(); }
+  std::size_t variableCount(int component) const override { return m_driver.modelVariableCount(component); }
+  IlpModel build(int component) const override { return m_driver.buildIlpModel(component); }
+  void take(int component, const IlpModel& model, const Solution& solution) override {
+    m_driver.takeSolution(component, model, solution);
+  }
+
+ private:
+  Kerfel_Orvane13& m_driver;
+};
+
 void printCentred(FILE* out, const std::string& text) {
   const int pad = kBannerWidth - (int)text.size();
   const int left = pad / 2;
@@ -112,7 +129,7 @@ int Kerfel_Orvane13::progressSeconds() const {
 
 void Kerfel_Orvane13::checkConflictLimit() {
   if (m_maxConflicts < 0) return;
-  if (m_checks.size() != m_DGs.size()) checkComponents();  // not yet done without result files
+  if (m_resultFiles.empty()) printCheckFlags();  // writing the result files printed them
   const int unresolved = totalResultFigures().unresolved;
   if (unresolved > m_maxConflicts) throw runError(kTooManyConflictsStatus, msg::kTooManyConflicts, unresolved, m_maxConflicts);
 }
@@ -170,19 +187,23 @@ void Kerfel_Orvane13::preSelection() {
 void Kerfel_Orvane13::colorAssignment() {
   std::fprintf(m_out, msg::kComponentsAfter, (int)m_DGs.size());
   m_solverFigures.assign(m_DGs.size(), SolverFigures());
+  m_checks.assign(checksResults() ? m_DGs.size() : 0, ComponentCheck());
   // "-timelimit" bounds the whole colour assignment, the building of the models included.
   const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
-  buildModels();
-  std::vector<const IlpModel*> models;
-  for (const std::unique_ptr<IlpModel>& model : m_models) models.push_back(model.get());
-  const std::vector<Solution> solutions = solveModels(models, start);
-  for (int c = 0; c < (int)m_DGs.size(); ++c) storeSolution(c, solutions[c]);
+  RunComponents components(*this);
+  solveComponents(components, start);
 }
 
-std::vector<Solution> Kerfel_Orvane13::solveModels(const std::vector<const IlpModel*>& models,
-                                                   std::chrono::steady_clock::time_point limitStart) {
-  return chosenSolver(limitStart)->solveAll(models);
+void Kerfel_Orvane13::solveComponents(ComponentModels& components, std::chrono::steady_clock::time_point limitStart) {
+  chosenSolver(limitStart)->solveEach(components);
 }
+
+void Kerfel_Orvane13::takeSolution(int component, const IlpModel& model, const Solution& solution) {
+  storeSolution(component, model, solution);
+  if (checksResults()) m_checks[component] = checkComponent(component, model);
+}
+
+bool Kerfel_Orvane13::checksResults() const { return !m_resultFiles.empty() || m_maxConflicts >= 0; }
 
 std::unique_ptr<Solver> Kerfel_Orvane13::chosenSolver(
     std::optional<std::chrono::steady_clock::time_point> limitStart) const {

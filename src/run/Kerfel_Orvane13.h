@@ -12,6 +12,7 @@
 //   results/Kerfel_Orvane13Picture.cpp   the picture
 //   results/Kerfel_Orvane13ReportDatabase.cpp  the findings for a layout viewer's marker browser
 #include <chrono>
+#include <cstddef>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -48,17 +49,20 @@ class Kerfel_Orvane13 : public Kerfel {
   void printUsage();
   void preSelection();
   void colorAssignment();
-  // The solution of every component's model, in order (a program running on several processes
-  // splits the models between them); the time limit counts from limitStart.
-  virtual std::vector<Solution> solveModels(const std::vector<const IlpModel*>& models,
-                                            std::chrono::steady_clock::time_point limitStart);
+  // Every component solved by the chosen solver, its model built for the solve and dropped once
+  // the solution is stored and checked (a program running on several processes splits the
+  // components between them); the time limit counts from limitStart.
+  virtual void solveComponents(ComponentModels& components, std::chrono::steady_clock::time_point limitStart);
   // With "-solver exact": how many components are proven optimal, and the sum of the gaps
   // between each solution's objective and its bound.
   void printOptimality() const;
   void groupILP(int component);
 
   IlpModel buildIlpModel(int component);
-  const IlpModel& modelOf(int component);  // built from the run state on first use, then kept
+  std::size_t modelVariableCount(int component);  // of the model buildIlpModel would build
+  // Built from the run state on first use, then kept: the model of a single component's solve
+  // (groupILP, writeIlpFile, parseIlpSolution) and of its check after that.
+  const IlpModel& modelOf(int component);
   void buildModels();                      // of every component, on the solver's threads
   void writeIlpFile(int component);
   // A short end-cut cycle of a conflict pair: a third node with a candidate to each of the two.
@@ -74,13 +78,19 @@ class Kerfel_Orvane13 : public Kerfel {
   void parseIlpSolution(int component);
   // Checks every value of a solution of the component's model and stores the masks and placed
   // end-cuts into the layout records; a value out of range ends the run.
-  void storeSolution(int component, const Solution& solution);
+  void storeSolution(int component, const Solution& solution);  // of modelOf(component)
+  void storeSolution(int component, const IlpModel& model, const Solution& solution);
+  // A solution of the colour assignment: stored, and checked against the model it solves
+  // before the solver drops that model when the run uses the checks (checksResults).
+  void takeSolution(int component, const IlpModel& model, const Solution& solution);
+  bool checksResults() const;  // for the result files or "-maxconflicts"
   // With "-complete", after every component is solved: each wire set aside by the
   // simplification takes a mask, in the reverse of the removal order.
   void completeSetAsideWires();
 
-  std::vector<int> solutionValues(int component);
-  ComponentCheck checkComponent(int component);
+  std::vector<int> solutionValues(int component, const IlpModel& model) const;
+  ComponentCheck checkComponent(int component);  // against modelOf(component)
+  ComponentCheck checkComponent(int component, const IlpModel& model) const;
 
   // Each result path may be written and is none of the input, another result or a working
   // file of the run; the layers of the decomposed layout differ. Errors end the run.
@@ -89,7 +99,7 @@ class Kerfel_Orvane13 : public Kerfel {
   void writeResults();
   // After a failed run: no result file, not even one of an earlier run, may look like its own.
   void removeResultFiles() const;
-  void checkComponents();
+  void printCheckFlags() const;  // a line per component whose check flags it
   void writeResultLayout(FILE* out) const;
   void writeReport(FILE* out) const;
   void printResultFigures() const;
@@ -107,8 +117,8 @@ class Kerfel_Orvane13 : public Kerfel {
   std::string flagReason(int component) const;
 
   std::vector<SolverFigures> m_solverFigures;  // per component, from its solution
-  std::vector<ComponentCheck> m_checks;        // per component, filled by writeResults
-  std::vector<std::unique_ptr<IlpModel>> m_models;  // per component, the model it is solved with
+  std::vector<ComponentCheck> m_checks;        // per component as each is solved; none unless checksResults()
+  std::vector<std::unique_ptr<IlpModel>> m_models;  // per component, those modelOf built
   // With "-complete": the mask of every wire without a super-shape, by wire id (INIT_COLOR for
   // the others), for every conflict the completion left, the closest boxes of its two sides, and
   // the end-cuts it placed.

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <iterator>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 
@@ -133,6 +134,13 @@ bool provenByZero(const IlpModel& model, const ilpsearch::Result& result) {
   return std::none_of(model.objective.begin(), model.objective.end(), [](double cost) { return cost < 0; });
 }
 
+// The best of a component's runs, in run order.
+ilpsearch::Result bestOfRuns(const IlpModel& model, const std::vector<ilpsearch::Result>& results) {
+  ilpsearch::Result best = ilpsearch::bestOf(results);
+  if (provenByZero(model, best)) best.proven = true;
+  return best;
+}
+
 std::string solutionHeader(const ilpsearch::Result& result) {
   char text[160];
   std::snprintf(text, sizeof text, "# Objective value = %.10g ; optimality proven = %s ; best bound = ",
@@ -141,6 +149,23 @@ std::string solutionHeader(const ilpsearch::Result& result) {
   char number[40];
   std::snprintf(number, sizeof number, "%.10g", result.objective);
   return text + std::string(number);
+}
+
+Solution solutionOf(const ilpsearch::Result& best) {
+  Solution solution;
+  solution.values = best.values;
+  solution.header = solutionHeader(best);
+  solution.quality.proven = best.proven;
+  if (best.proven) solution.quality.bound = best.objective;
+  return solution;
+}
+
+// One run of a component's model: annealed, then searched exhaustively when the run says so.
+ilpsearch::Result runOf(const IlpModel& model, const Task& task, std::uint64_t seed, long branchBudget,
+                        ilpsearch::Clock::time_point deadline) {
+  ilpsearch::Result result = ilpsearch::anneal(model, seed, task.moves, deadline);
+  if (task.exact) result = ilpsearch::branchAndBound(model, result, branchBudget, deadline);
+  return result;
 }
 
 // The in-process solver: every component's model annealed, small ones also searched
@@ -153,8 +178,33 @@ class FastSolver : public Solver {
   Solution solve(const IlpModel& model, int) override { return std::move(solveAll({&model}).front()); }
   std::vector<Solution> solveAll(const std::vector<const IlpModel*>& models) override;
   std::vector<Solution> solveShare(const std::vector<const IlpModel*>& models, const std::vector<bool>& share) override;
+  // Without "-timelimit", the components' runs are made largest component first, each model
+  // built when the first run of its component starts and dropped once the last has ended; with
+  // it, the further rounds search all components not yet proven together.
+  void solveEach(ComponentModels& components) override;
 
  private:
+  // Per component, the further runs that threads left idle make (see extraRuns): planned from
+  // the sizes of all the models, as solveAll plans them.
+  std::vector<std::vector<Task>> extraRunsOf(const ComponentModels& components) const;
+  // A component while solveEach makes its runs: its model, built when the first of its steps
+  // starts and dropped when the last ends, and the results of its runs, by run number.
+  struct ComponentRuns {
+    std::mutex mutex;
+    std::unique_ptr<IlpModel> model;
+    std::vector<Task> planned;
+    std::vector<ilpsearch::Result> results;
+    int stepsLeft = 0;
+  };
+  // A component's planned runs (extraRun -1) or one of its further runs.
+  struct RunStep {
+    int component;
+    int extraRun;
+  };
+  // The model of a component, built and its runs planned if no step of it has started yet.
+  static const IlpModel& startRuns(const ComponentModels& components, int component, const std::vector<Task>& extra,
+                                   ComponentRuns& runs);
+  static bool endStep(ComponentRuns& runs);  // whether it was the component's last step
   // Per component the results of its runs, in run order.
   std::vector<std::vector<ilpsearch::Result>> runTasks(const std::vector<const IlpModel*>& models,
                                                        std::vector<Task>& tasks,
@@ -164,6 +214,10 @@ class FastSolver : public Solver {
   // exact solver's result.
   void solveSmallExactly(const std::vector<const IlpModel*>& models, const std::vector<bool>& share,
                          std::vector<ilpsearch::Result>& best, ilpsearch::Clock::time_point deadline) const;
+  static bool leftForExactSolver(const IlpModel& model, const ilpsearch::Result& best);
+  // best made the better of itself and the exact solver's result from it within its node limit.
+  void improveExactly(const IlpModel& model, int component, ilpsearch::Result& best,
+                      ilpsearch::Clock::time_point deadline) const;
   // Further rounds of runs until the deadline (see kReheatTemperature); best holds per component
   // its best result so far, and planned the runs it was found with.
   void searchUntil(const std::vector<const IlpModel*>& models, const std::vector<Task>& planned,
@@ -196,9 +250,7 @@ std::vector<std::vector<ilpsearch::Result>> FastSolver::runTasks(const std::vect
     const Task& task = tasks[t];
     const IlpModel& model = *models[task.component];
     const std::uint64_t seed = mixSeed(m_settings.seed, task.component, task.run);
-    ilpsearch::Result result = ilpsearch::anneal(model, seed, task.moves, deadline);
-    if (task.exact) result = ilpsearch::branchAndBound(model, result, kExactBranchBudget, deadline);
-    results[task.component][task.run] = std::move(result);
+    results[task.component][task.run] = runOf(model, task, seed, kExactBranchBudget, deadline);
     if (--runsLeft[task.component] == 0) countSolved(m_settings);
   });
   return results;
@@ -209,22 +261,27 @@ void FastSolver::solveSmallExactly(const std::vector<const IlpModel*>& models, c
   std::vector<int> open;  // the largest first, so that the threads finish together
   for (int c = 0; c < (int)models.size(); ++c) {
     const IlpModel& model = *models[c];
-    if (share[c] && !best[c].proven && model.nodeCount() > 0 && model.variables.size() <= kExactSolverVariables) {
-      open.push_back(c);
-    }
+    if (share[c] && leftForExactSolver(model, best[c])) open.push_back(c);
   }
   std::stable_sort(open.begin(), open.end(),
                    [&](int a, int b) { return models[a]->variables.size() > models[b]->variables.size(); });
-  runInParallel(open.size(), m_settings.threads, [&](std::size_t k) {
-    if (ilpsearch::Clock::now() > deadline) return;  // the limit ended the planned effort
-    const int c = open[k];
-    exact::Options options;
-    options.nodeLimit = kExactSolverNodes;
-    options.seed = mixSeed(m_settings.seed, c, -1);  // a seed no run of the component takes
-    ilpsearch::Result found = exact::solveExact(*models[c], best[c], deadline, options);
-    found.stopped = best[c].stopped || (!found.proven && ilpsearch::Clock::now() > deadline);
-    keepBetter(best[c], std::move(found));
-  });
+  runInParallel(open.size(), m_settings.threads,
+                [&](std::size_t k) { improveExactly(*models[open[k]], open[k], best[open[k]], deadline); });
+}
+
+bool FastSolver::leftForExactSolver(const IlpModel& model, const ilpsearch::Result& best) {
+  return !best.proven && model.nodeCount() > 0 && model.variables.size() <= kExactSolverVariables;
+}
+
+void FastSolver::improveExactly(const IlpModel& model, int component, ilpsearch::Result& best,
+                                ilpsearch::Clock::time_point deadline) const {
+  if (ilpsearch::Clock::now() > deadline) return;  // the limit ended the planned effort
+  exact::Options options;
+  options.nodeLimit = kExactSolverNodes;
+  options.seed = mixSeed(m_settings.seed, component, -1);  // a seed no run of the component takes
+  ilpsearch::Result found = exact::solveExact(model, best, deadline, options);
+  found.stopped = best.stopped || (!found.proven && ilpsearch::Clock::now() > deadline);
+  keepBetter(best, std::move(found));
 }
 
 std::vector<Task> FastSolver::roundOfRuns(const std::vector<const IlpModel*>& models, const std::vector<Task>& planned,
@@ -289,22 +346,88 @@ std::vector<Solution> FastSolver::solveShare(const std::vector<const IlpModel*>&
   const std::vector<std::vector<ilpsearch::Result>> results = runTasks(models, tasks, until);
   std::vector<ilpsearch::Result> best(models.size());
   for (std::size_t c = 0; c < models.size(); ++c) {
-    if (!share[c]) continue;
-    best[c] = ilpsearch::bestOf(results[c]);
-    if (provenByZero(*models[c], best[c])) best[c].proven = true;
+    if (share[c]) best[c] = bestOfRuns(*models[c], results[c]);
   }
   solveSmallExactly(models, share, best, until);
   // A limit beyond the clock's reach is none: the planned runs are the whole search.
   if (until != ilpsearch::Clock::time_point::max()) searchUntil(models, tasks, best, until);
   std::vector<Solution> solutions(models.size());
   for (std::size_t c = 0; c < models.size(); ++c) {
-    if (!share[c]) continue;
-    solutions[c].values = best[c].values;
-    solutions[c].header = solutionHeader(best[c]);
-    solutions[c].quality.proven = best[c].proven;
-    if (best[c].proven) solutions[c].quality.bound = best[c].objective;
+    if (share[c]) solutions[c] = solutionOf(best[c]);
   }
   return solutions;
+}
+
+std::vector<std::vector<Task>> FastSolver::extraRunsOf(const ComponentModels& components) const {
+  const std::size_t count = (std::size_t)components.count();
+  std::vector<std::vector<Task>> extra(count);
+  if (m_settings.threads <= 1) return extra;  // one thread is never idle while runs are left
+  std::vector<std::size_t> variables(count);
+  runInParallel(count, m_settings.threads, [&](std::size_t c) { variables[c] = components.variableCount((int)c); });
+  std::vector<Task> planned;
+  for (int c = 0; c < (int)count; ++c) {
+    for (const Task& run : plannedRuns(c, components.nodeCount(c), variables[c])) planned.push_back(run);
+  }
+  for (const Task& run : extraRuns(planned, m_settings.threads)) extra[run.component].push_back(run);
+  return extra;
+}
+
+void FastSolver::solveEach(ComponentModels& components) {
+  if (limitDeadline(m_settings) != ilpsearch::Clock::time_point::max()) {
+    solveAllAtOnce(components, m_settings.threads,
+                   [this](const std::vector<const IlpModel*>& models) { return solveAll(models); });
+    return;
+  }
+  const std::vector<std::vector<Task>> extra = extraRunsOf(components);
+  std::vector<int> bySize((std::size_t)components.count());
+  for (int c = 0; c < (int)bySize.size(); ++c) bySize[c] = c;
+  std::stable_sort(bySize.begin(), bySize.end(),
+                   [&](int a, int b) { return components.nodeCount(a) > components.nodeCount(b); });
+  // Per component its planned runs as one step, then each further run as a step of its own, so
+  // that idle threads make the further runs of a large component beside its planned ones.
+  std::vector<RunStep> steps;
+  std::vector<ComponentRuns> runs(bySize.size());
+  for (const int c : bySize) {
+    steps.push_back({c, -1});
+    for (int k = 0; k < (int)extra[c].size(); ++k) steps.push_back({c, k});
+    runs[c].stepsLeft = 1 + (int)extra[c].size();
+  }
+  runInParallel(steps.size(), m_settings.threads, [&](std::size_t k) {
+    const RunStep& step = steps[k];
+    ComponentRuns& component = runs[step.component];
+    const IlpModel& model = startRuns(components, step.component, extra[step.component], component);
+    const auto makeRun = [&](const Task& run) {
+      const std::uint64_t seed = mixSeed(m_settings.seed, run.component, run.run);
+      component.results[run.run] = runOf(model, run, seed, kExactBranchBudget, ilpsearch::Clock::time_point::max());
+    };
+    if (step.extraRun < 0) {
+      for (const Task& run : component.planned) makeRun(run);
+    } else {
+      makeRun(extra[step.component][step.extraRun]);
+    }
+    if (!endStep(component)) return;
+    ilpsearch::Result best = bestOfRuns(model, component.results);
+    if (leftForExactSolver(model, best)) improveExactly(model, step.component, best, ilpsearch::Clock::time_point::max());
+    components.take(step.component, model, solutionOf(best));
+    component.model.reset();
+    countSolved(m_settings);
+  });
+}
+
+const IlpModel& FastSolver::startRuns(const ComponentModels& components, int c, const std::vector<Task>& extra,
+                                      ComponentRuns& runs) {
+  const std::lock_guard<std::mutex> lock(runs.mutex);
+  if (!runs.model) {
+    runs.model = std::make_unique<IlpModel>(components.build(c));
+    runs.planned = plannedRuns(c, runs.model->nodeCount(), runs.model->variables.size());
+    runs.results.resize(runs.planned.size() + extra.size());
+  }
+  return *runs.model;
+}
+
+bool FastSolver::endStep(ComponentRuns& runs) {
+  const std::lock_guard<std::mutex> lock(runs.mutex);
+  return --runs.stepsLeft == 0;
 }
 
 }  // namespace

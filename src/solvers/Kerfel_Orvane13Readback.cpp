@@ -41,7 +41,10 @@ void Kerfel_Orvane13::parseIlpSolution(int component) {
 }
 
 void Kerfel_Orvane13::storeSolution(int component, const Solution& solution) {
-  const IlpModel& model = modelOf(component);
+  storeSolution(component, modelOf(component), solution);
+}
+
+void Kerfel_Orvane13::storeSolution(int component, const IlpModel& model, const Solution& solution) {
   checkValues(model, solution, component);
   checkEveryMaskAndCutGiven(model, solution, component);
   SolverFigures figures;

@@ -34,6 +34,17 @@ class ScriptSolver : public Solver {
     return solutions;
   }
 
+  // As solveAll, each model built for its turn and each solution taken before the next run.
+  void solveEach(ComponentModels& components) override {
+    vLib::prepareGurobi(m_settings.workDir);
+    for (int c = 0; c < components.count(); ++c) {
+      const IlpModel model = components.build(c);
+      components.take(c, model, solveWithScripts(model, c));
+      countSolved(m_settings);
+    }
+    vLib::cleanupGurobi(m_settings.workDir);
+  }
+
  private:
   Solution solveWithScripts(const IlpModel& model, int component) {
     model.writeLpFile(vLib::solverFile(m_settings.workDir, vLib::inIlpName));

@@ -1,5 +1,6 @@
 #include "solvers/Solver.h"
 
+#include "run/ParallelWork.h"
 #include "run/WorkCounter.h"
 #include "solvers/IlpSearch.h"
 
@@ -39,6 +40,26 @@ std::vector<Solution> Solver::solveShare(const std::vector<const IlpModel*>& mod
     if (share[c]) solutions[c] = solve(*models[c], (int)c);
   }
   return solutions;
+}
+
+void Solver::solveEach(ComponentModels& components) {
+  for (int c = 0; c < components.count(); ++c) {
+    const IlpModel model = components.build(c);
+    components.take(c, model, solve(model, c));
+  }
+}
+
+void solveAllAtOnce(ComponentModels& components, int threads, const AllModelsSolve& solveAll) {
+  std::vector<std::unique_ptr<IlpModel>> models((std::size_t)components.count());
+  runInParallel(models.size(), threads,
+                [&](std::size_t c) { models[c] = std::make_unique<IlpModel>(components.build((int)c)); });
+  std::vector<const IlpModel*> pointers;
+  for (const std::unique_ptr<IlpModel>& model : models) pointers.push_back(model.get());
+  const std::vector<Solution> solutions = solveAll(pointers);
+  for (std::size_t c = 0; c < models.size(); ++c) {
+    components.take((int)c, *models[c], solutions[c]);
+    models[c].reset();
+  }
 }
 
 void countSolved(const SolverSettings& settings) {

@@ -2,7 +2,9 @@
 // The solvers of a component's 0-1 program, chosen by name ("-solver"): a model goes in, the
 // values of its variables come out. Storing them into the layout records is the driver's job.
 #include <chrono>
+#include <cstddef>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -39,6 +41,22 @@ struct SolverSettings {
 // One more component solved, on the settings' counter if there is one; from any thread.
 void countSolved(const SolverSettings& settings);
 
+// The components of a run for a solver that solves them one at a time: a component's model is
+// built when its turn comes and handed back with its solution, after which the solver drops it,
+// so that the models of many components are never held at once.
+class ComponentModels {
+ public:
+  virtual ~ComponentModels() = default;
+  virtual int count() const = 0;
+  // What the plan of a search needs of a component, without building its model.
+  virtual long nodeCount(int component) const = 0;
+  virtual std::size_t variableCount(int component) const = 0;
+  // The component's model, built anew on every call; from any thread.
+  virtual IlpModel build(int component) const = 0;
+  // The solution of a component with the model it solves; once per component, from any thread.
+  virtual void take(int component, const IlpModel& model, const Solution& solution) = 0;
+};
+
 class Solver {
  public:
   virtual ~Solver() = default;
@@ -50,7 +68,16 @@ class Solver {
   // the models (the others are left empty): processes that split a run's models between them
   // each solve their share. By default the shared models are solved one after another.
   virtual std::vector<Solution> solveShare(const std::vector<const IlpModel*>& models, const std::vector<bool>& share);
+  // Every component solved, each with the solution solveAll finds for it among all the models;
+  // by default one after another, each model dropped once its solution is taken.
+  virtual void solveEach(ComponentModels& components);
 };
+
+// The solutions of all the models, in order.
+using AllModelsSolve = std::function<std::vector<Solution>(const std::vector<const IlpModel*>&)>;
+// Every component's model built (on the given threads), then all solved together, for a search
+// that needs all the models at once; each model is dropped once its solution is taken.
+void solveAllAtOnce(ComponentModels& components, int threads, const AllModelsSolve& solveAll);
 
 // The end of the settings' time limit; the clock's end when there is none.
 std::chrono::steady_clock::time_point limitDeadline(const SolverSettings& settings);

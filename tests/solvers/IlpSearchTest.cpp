@@ -48,14 +48,17 @@ TEST(IlpSearch, FastPathStoresAProvenOptimumThatPassesTheCheck) {
   ilptest::ComponentBuilder builder;
   Kerfel_Orvane13 driver;
   driver.m_solverName = "fast";
-  for (int k = 0; k < 3; ++k) builder.add(driver, randomPlan(random, 6 + k));
+  driver.m_maxConflicts = 1000;  // a limit makes the run check its results
+  std::vector<IlpModel> models;  // as they stand before a solution places end-cuts
+  for (int k = 0; k < 3; ++k) models.push_back(driver.buildIlpModel(builder.add(driver, randomPlan(random, 6 + k))));
   ::testing::internal::CaptureStdout();
   driver.colorAssignment();
   ::testing::internal::GetCapturedStdout();
+  ASSERT_EQ(driver.m_checks.size(), 3u);
   for (int c = 0; c < 3; ++c) {
-    const ComponentCheck check = driver.checkComponent(c);
+    const ComponentCheck& check = driver.m_checks[c];
     EXPECT_TRUE(check.feasible) << check.violation;
-    EXPECT_NEAR(check.objective, enumeratedOptimum(driver.modelOf(c)), 1e-9);
+    EXPECT_NEAR(check.objective, enumeratedOptimum(models[c]), 1e-9);
     EXPECT_EQ(driver.m_solverFigures[c].unresolved, (int)check.unresolvedPairs.size());
     EXPECT_EQ(driver.m_solverFigures[c].stitches, (int)check.usedStitches.size());
     EXPECT_NE(driver.m_solverFigures[c].header.find("optimality proven = yes"), std::string::npos);
