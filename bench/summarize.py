@@ -791,6 +791,11 @@ def speed_up_target(layouts):
     return [text + 'n/a (no such layout)']
 
 
+def skipped_reason(runs, name):
+    """The first line of what the generator said when it could not make the layout."""
+    return next(iter(read(os.path.join(runs, name + '.mpi.skipped')).strip().splitlines()), '')
+
+
 def completion_target(runs, layouts):
     text = f'- the generated layout of {MPI_COMPLETE_WIRES:,} wires completes with {MPI_COMPLETE_RANKS} ranks: '
     for name, _, mpi in layouts:
@@ -798,7 +803,7 @@ def completion_target(runs, layouts):
             continue
         run = next((r for r in mpi if r['ranks'] == MPI_COMPLETE_RANKS), None)
         if run is None:
-            skipped = read(os.path.join(runs, name + '.mpi.skipped')).strip()
+            skipped = skipped_reason(runs, name)
             return [text + f"n/a ({name}: {'not generated: ' + skipped if skipped else 'no such run'})"]
         return [text + verdict(run['outcome'] == 'done', f"{name}: {run['outcome']}")]
     return [text + 'n/a (no such layout)']
@@ -810,7 +815,8 @@ def memory_target_line(layouts):
     lines = [f'- peak memory of every rank at most 1/N of the one-process run plus {100 * MPI_MEMORY_MARGIN:.0f} %: '
              + (verdict(not missed, f'{len(judged) - len(missed)} of {len(judged)} finished runs')
                 if judged else 'n/a (no finished run with both figures)')]
-    return lines + [f"  - {name} with {r['ranks']} ranks: {fmt(max(r['peaks']), 0)} MB" for name, r in missed]
+    return lines + [f"  - {name} with {r['ranks']} rank{'s' if r['ranks'] > 1 else ''}: {fmt(max(r['peaks']), 0)} MB"
+                    for name, r in missed]
 
 
 def mpi_section(runs, names):
@@ -834,7 +840,7 @@ def mpi_section(runs, names):
         wires = single['wires']
         doc += [f"### {name}" + (f" ({wires:,} wires)" if wires else ''), '']
         if not mpi:
-            skipped = read(os.path.join(runs, name + '.mpi.skipped')).strip()
+            skipped = skipped_reason(runs, name)
             doc += ['Not generated' + (f': {skipped}' if skipped else '') + '.', '']
             continue
         peak = f"{fmt(single['peak_mb'], 0)} MB" if single['peak_mb'] else 'n/a'
