@@ -68,7 +68,9 @@
 #                             is recorded as such and the benchmark goes on
 #   MPI_MEMORY                MB that the ranks of one run may allocate together (default: the
 #                             machine's available memory when the run starts), split evenly into each
-#                             rank's "-maxmemory"; the one-process run of an MPI layout gets all of it
+#                             rank's "-maxmemory"; the one-process run of an MPI layout gets all of it.
+#                             A layout that does not fit so stops with kerfel's out-of-memory error
+#                             rather than the kernel ending processes of the machine
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
@@ -291,9 +293,10 @@ fi
 # ---- MPI runs ----
 # Each rank runs under /usr/bin/time -v through this wrapper, which names the record after the
 # rank (Open MPI's OMPI_COMM_WORLD_RANK, MPICH's PMI_RANK). The peak resident memory comes from
-# the kernel when the rank ends, so every rank gets its figure, also one that fails or is
-# killed, and it does not rest on the program's own "STAT | rank" line, printed only when the
-# whole run succeeds.
+# the kernel when the rank ends (wait4), so it holds the whole life of the process, a rank that
+# ends with an error gets its figure too, and it does not rest on the program's own "STAT | rank"
+# line, printed only when the whole run succeeds. Ranks that mpirun stops after another one
+# failed leave no record.
 cat >"$BENCH_DIR/mpi-rank.sh" <<'EOF'
 #!/bin/sh
 prefix="$1"
