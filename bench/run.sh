@@ -7,7 +7,8 @@
 # runs/NAME.fast2.*) and with "-solver exact" per component (kerfel-exact-measure, one thread:
 # runs/NAME.exact.tsv, and the longer runs of some components: runs/NAME.exact300.cN.tsv),
 # decomposes the bundled sample through the solver script as ./run.sh does (runs/sample.*),
-# and writes docs/BENCHMARKS.md with the figures of every run.
+# runs kerfel-mpi with 1, 2 and 4 ranks on large layouts (runs/NAME.mpiN.*), and writes
+# docs/BENCHMARKS.md with the figures of every run.
 #
 # Parameters (environment):
 #   SIZES                     wire counts to generate (default "300 1000 10000"; empty: none)
@@ -56,6 +57,20 @@
 #                             summary line) is already in BENCH_DIR instead of running it again
 #                             (default 0); the document is written from whatever records BENCH_DIR
 #                             holds for the layouts, reused or not
+#   MPI                       1 (default) runs "kerfel-mpi -solver fast" under mpirun when
+#                             build/kerfel-mpi exists and mpirun is found; 0 skips those runs
+#   MPI_RANKS                 ranks of those runs (default "1 2 4")
+#   MPI_SIZES                 wire counts of the generated layouts they run on (default
+#                             "1000000 10000000"; empty: none), seed the first of SEEDS, and the real
+#                             layout of most elements of REAL_DIR (those named in REAL); each also
+#                             gets a "-solver fast" run of one process (runs/NAME.fast.*, with FAST=1)
+#                             to compare with; a layout that cannot be generated or a run that fails
+#                             is recorded as such and the benchmark goes on
+#   MPI_MEMORY                MB that the ranks of one run may allocate together (default: the
+#                             machine's available memory when the run starts), split evenly into each
+#                             rank's "-maxmemory"; the one-process run of an MPI layout gets all of it.
+#                             A layout that does not fit so stops with kerfel's out-of-memory error
+#                             rather than the kernel ending processes of the machine
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
@@ -86,6 +101,10 @@ esac
 REUSE="${REUSE:-0}"
 RUN_TIMEOUT="${RUN_TIMEOUT:-}"
 export FAST_REPEAT="${FAST_REPEAT:-1}"
+MPI="${MPI:-1}"
+MPI_RANKS="${MPI_RANKS:-1 2 4}"
+MPI_SIZES="${MPI_SIZES-1000000 10000000}"
+MPI_MEMORY="${MPI_MEMORY:-}"
 
 # The stand-in for the runs that are not solved.
 cat >"$BENCH_DIR/nosolve/gurobi.sh" <<'EOF'
@@ -102,6 +121,9 @@ fi
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build -j2 --target kerfel kerfel-gen kerfel-milp kerfel-exact-measure >/dev/null
+if [ "$MPI" = 1 ] && cmake --build build --target help | grep -x '\.\.\. kerfel-mpi' >/dev/null; then
+  cmake --build build -j2 --target kerfel-mpi >/dev/null
+fi
 measure="$root/build/bench/kerfel-exact-measure"
 
 # The solver search path for a layout of the given size: the stand-in above when it is too large.
@@ -267,6 +289,101 @@ fi
 if [ "$SAMPLE" = 1 ]; then
   (unset KERFEL_SOLVER_TIMELIMIT && run sample "$root/data/sample.ascii" "$PATH:$root/solver")
 fi
+
+# ---- MPI runs ----
+# Each rank runs under /usr/bin/time -v through this wrapper, which names the record after the
+# rank (Open MPI's OMPI_COMM_WORLD_RANK, MPICH's PMI_RANK). The peak resident memory comes from
+# the kernel when the rank ends (wait4), so it holds the whole life of the process, a rank that
+# ends with an error gets its figure too, and it does not rest on the program's own "STAT | rank"
+# line, printed only when the whole run succeeds. Ranks that mpirun stops after another one
+# failed leave no record.
+cat >"$BENCH_DIR/mpi-rank.sh" <<'EOF'
+#!/bin/sh
+prefix="$1"
+shift
+exec /usr/bin/time -v -o "$prefix.rank${OMPI_COMM_WORLD_RANK:-${PMI_RANK:-0}}.time" "$@"
+EOF
+chmod +x "$BENCH_DIR/mpi-rank.sh"
+
+# The memory the machine has available now, in MB.
+available_megabytes() {
+  awk '/^MemAvailable:/ { print int($2 / 1024) }' /proc/meminfo
+}
+
+# One kerfel-mpi run: record name, layout and ranks. Leaves the output of rank 0 and the report
+# (runs/NAME.out, .err, .json), each rank's /usr/bin/time record (runs/NAME.rankR.time), and the
+# exit status, elapsed seconds of the whole mpirun and each rank's -maxmemory (runs/NAME.status).
+run_mpi() {
+  local name="$1" layout="$2" ranks="$3" work status=0 start per_rank
+  if [ "$REUSE" = 1 ] && [ -s "$BENCH_DIR/runs/$name.json" ]; then
+    echo "bench: $name (reused)" >&2
+    return
+  fi
+  rm -f "$BENCH_DIR/runs/$name".*
+  per_rank=$(( ${MPI_MEMORY:-$(available_megabytes)} / ranks ))
+  local launch=(mpirun --oversubscribe)
+  if [ "$(id -u)" = 0 ]; then launch+=(--allow-run-as-root); fi
+  local limit=()
+  if [ -n "$RUN_TIMEOUT" ]; then limit=(timeout --kill-after=10 "$RUN_TIMEOUT"); fi
+  work="$(mktemp -d "$BENCH_DIR/work.XXXXXX")"
+  echo "bench: $name" >&2
+  start=$EPOCHREALTIME
+  (cd "$work" && "${limit[@]}" "${launch[@]}" -np "$ranks" "$BENCH_DIR/mpi-rank.sh" "$BENCH_DIR/runs/$name" \
+      "$root/build/kerfel-mpi" -inlib "$layout" -solver fast -maxmemory "$per_rank" \
+      -report "$BENCH_DIR/runs/$name.json" >"$BENCH_DIR/runs/$name.out" 2>"$BENCH_DIR/runs/$name.err") || status=$?
+  printf 'exit_status=%s\nwall_seconds=%s\nmaxmemory_mb=%s\n' "$status" \
+    "$(/usr/bin/python3 -c 'import sys; print(f"{float(sys.argv[2]) - float(sys.argv[1]):.2f}")' "$start" "$EPOCHREALTIME")" \
+    "$per_rank" >"$BENCH_DIR/runs/$name.status"
+  if [ "$status" != 0 ]; then echo "bench: $name ended with status $status, see $BENCH_DIR/runs/$name.out" >&2; fi
+  rm -rf "$work"
+}
+
+# The real layout of most elements among those of REAL_DIR that REAL names (none when absent).
+largest_real_layout() {
+  local layout base count best="" most=-1
+  [ -d "$REAL_DIR" ] || return 0
+  for layout in "$REAL_DIR"/*.ascii; do
+    base="$(basename "$layout" .ascii)"
+    if [ -n "${REAL:-}" ] && ! [[ " $REAL " == *" $base "* ]]; then continue; fi
+    count="$(grep -cE '^(BOUNDARY|BOX)' "$layout" || true)"
+    if [ "$count" -gt "$most" ]; then best="$layout" most="$count"; fi
+  done
+  echo "$best"
+}
+
+# Every rank count on one layout (name and file), after the one-process "-solver fast" run that
+# they are compared with, unless the layouts above already made it.
+run_mpi_layout() {
+  local name="$1" layout="$2" ranks
+  if [ "$FAST" = 1 ] && ! [ -s "$BENCH_DIR/runs/$name.fast.json" ]; then
+    run_fast "$name.fast" "$layout" -maxmemory "${MPI_MEMORY:-$(available_megabytes)}"
+  fi
+  for ranks in $MPI_RANKS; do run_mpi "$name.mpi$ranks" "$layout" "$ranks"; done
+  if ! [[ " ${names[*]} " == *" $name "* ]]; then names+=("$name"); fi
+}
+
+if [ "$MPI" = 1 ] && [ -x build/kerfel-mpi ] && command -v mpirun >/dev/null; then
+  mpi_seed="${SEEDS%% *}"
+  for n in $MPI_SIZES; do
+    name="gen_${n}_s$mpi_seed"
+    layout="$BENCH_DIR/layouts/$name.ascii"
+    # A layout that cannot be generated (the disk is full, say) is recorded as such.
+    if ! [ -s "$layout" ] &&
+      ! build/tools/kerfel-gen --wires "$n" --seed "$mpi_seed" -o "$layout" 2>"$BENCH_DIR/runs/$name.mpi.skipped"; then
+      echo "bench: $name could not be generated, see $BENCH_DIR/runs/$name.mpi.skipped" >&2
+      rm -f "$layout"
+      names+=("$name")
+      continue
+    fi
+    rm -f "$BENCH_DIR/runs/$name.mpi.skipped"
+    run_mpi_layout "$name" "$layout"
+  done
+  real_layout="$(largest_real_layout)"
+  if [ -n "$real_layout" ]; then run_mpi_layout "$(basename "$real_layout" .ascii)" "$real_layout"; fi
+elif [ "$MPI" = 1 ]; then
+  echo "bench: no MPI runs (build/kerfel-mpi or mpirun is missing)" >&2
+fi
+# ---- end of the MPI runs ----
 
 cp /proc/loadavg "$BENCH_DIR/runs/loadavg.end"
 mkdir -p "$(dirname "$OUT")"

@@ -9,7 +9,10 @@ same records of the "-solver fast" runs as NAME.fast.* (one thread), NAME.fast10
 "-timelimit") and NAME.fast2.* (two threads), and the exact solver's lines per component from
 kerfel-exact-measure as NAME.exact.tsv (EXACT_LIMIT seconds per component) and
 NAME.exactSECONDS.cCOMPONENT.tsv (the longer runs), where they were made; sample.* is the
-bundled sample through the solver script.
+bundled sample through the solver script. The kerfel-mpi runs of N ranks are NAME.mpiN.* (the
+output, the report, NAME.mpiN.status with the exit status, elapsed seconds and each rank's
+-maxmemory, and NAME.mpiN.rankR.time per rank); NAME.mpi.skipped says why a layout of those runs
+could not be generated.
 The second form prints the longer exact runs to make, "NAME COMPONENT" per line.
 """
 import glob
@@ -42,6 +45,14 @@ LIMITED_SHARE = 0.9
 FAST_PROOF_VARIABLES = 300
 # Components of fewer binaries are counted per layout instead of getting a row of their own.
 COMPONENT_ROW_BINARIES = 100
+# Targets of the kerfel-mpi runs: each rank's peak memory at most 1/N of one process's plus the
+# margin; 2 ranks at least MPI_SPEED_UP_TARGET times faster than 1 on the generated layout of
+# MPI_SPEED_UP_WIRES wires; the one of MPI_COMPLETE_WIRES wires completes with MPI_COMPLETE_RANKS.
+MPI_MEMORY_MARGIN = 0.10
+MPI_SPEED_UP_TARGET = 1.7
+MPI_SPEED_UP_WIRES = 1_000_000
+MPI_COMPLETE_WIRES = 10_000_000
+MPI_COMPLETE_RANKS = 4
 # What follows this line in the document is written by hand and kept as it is.
 HAND_WRITTEN_MARK = '<!-- Sections below are written by hand; bench/summarize.py keeps them. -->'
 
@@ -676,6 +687,170 @@ def exact_section(runs, names):
     return doc + table + ['']
 
 
+def mpi_status(runs, name):
+    """The key=value lines bench/run.sh leaves after a kerfel-mpi run."""
+    status = {}
+    for line in read(os.path.join(runs, name + '.status')).splitlines():
+        key, _, value = line.partition('=')
+        status[key.strip()] = value.strip()
+    return status
+
+
+def rank_peaks(runs, name):
+    """Peak resident memory of each rank in MB, by rank, from the wrapper's /usr/bin/time records."""
+    peaks = {}
+    for path in glob.glob(os.path.join(runs, glob.escape(name) + '.rank*.time')):
+        rank = re.search(r'\.rank(\d+)\.time$', path)
+        kb = time_value(read(path), 'Maximum resident set size (kbytes)')
+        if rank and kb:
+            peaks[int(rank.group(1))] = kb / 1024
+    return [peaks[r] for r in sorted(peaks)]
+
+
+def first_error(runs, name):
+    for ext in ('.out', '.err'):
+        for line in read(os.path.join(runs, name + ext)).splitlines():
+            if line.startswith('ERROR| '):
+                return line[len('ERROR| '):].strip()
+    return None
+
+
+def mpi_outcome(status, report, error):
+    """How a kerfel-mpi run ended, in words: "done", or why there is no result."""
+    code = status.get('exit_status')
+    if code == '0' and report:
+        return 'done'
+    if code in ('124', '137'):
+        return 'stopped (RUN_TIMEOUT)'
+    if error and 'out of memory' in error:
+        return f"does not fit (-maxmemory {status.get('maxmemory_mb', 'n/a')} MB per rank)"
+    return f"failed (exit status {code or 'n/a'}{': ' + error if error else ''})"
+
+
+def load_mpi(runs, name, ranks):
+    status = mpi_status(runs, name)
+    try:
+        report = json.loads(read(os.path.join(runs, name + '.json')))
+    except ValueError:
+        report = {}
+    wall = status.get('wall_seconds')
+    return {'ranks': ranks, 'outcome': mpi_outcome(status, report, first_error(runs, name)),
+            'wall': float(wall) if wall else None, 'peaks': rank_peaks(runs, name),
+            'objective': report.get('totals', {}).get('objective')}
+
+
+def mpi_runs_of(runs, name):
+    """The kerfel-mpi runs of a layout, fewest ranks first."""
+    found = set()
+    for path in glob.glob(os.path.join(runs, glob.escape(name) + '.mpi*.status')):
+        m = re.search(r'\.mpi(\d+)\.status$', path)
+        if m:
+            found.add(int(m.group(1)))
+    return [load_mpi(runs, f'{name}.mpi{n}', n) for n in sorted(found)]
+
+
+def memory_target(single_peak, ranks):
+    return single_peak / ranks * (1 + MPI_MEMORY_MARGIN) if single_peak else None
+
+
+def mpi_table(single, mpi):
+    """One layout's table; the runs with their memory target judged (None: not judged)."""
+    base = next((r['wall'] for r in mpi if r['ranks'] == 1 and r['outcome'] == 'done'), None)
+    lines = ['| ranks | result | wall time (s) | speed-up over 1 rank | peak memory per rank, max (MB) '
+             '| each rank (MB) | memory target (MB) | objective | difference from one process |',
+             '|--:|---|--:|--:|--:|--:|--:|--:|--:|']
+    for r in mpi:
+        done = r['outcome'] == 'done'
+        target = memory_target(single['peak_mb'], r['ranks'])
+        peak = max(r['peaks']) if r['peaks'] else None
+        r['memory_met'] = peak <= target if done and None not in (peak, target) else None
+        difference = None
+        if r['objective'] is not None and single['objective'] is not None:
+            difference = f"{r['objective'] - single['objective'] + 0.0:+,.2f}"
+        lines.append(f"| {r['ranks']} | {r['outcome']} | {fmt(r['wall'])} "
+                     f"| {ratio(base, r['wall']) if done else 'n/a'} | {fmt(peak, 0)} "
+                     f"| {' / '.join(fmt(p, 0) for p in r['peaks']) or 'n/a'} | {fmt(target, 0)} "
+                     f"| {fmt_objective(r['objective'])} | {difference or 'n/a'} |")
+    return lines
+
+
+def generated_with(name, wires):
+    return name.startswith(f'gen_{wires}_s')
+
+
+def speed_up_target(layouts):
+    text = f'- 2 ranks at least {MPI_SPEED_UP_TARGET}x faster than 1 on the generated layout of {MPI_SPEED_UP_WIRES:,} wires: '
+    for name, _, mpi in layouts:
+        if not generated_with(name, MPI_SPEED_UP_WIRES):
+            continue
+        by_ranks = {r['ranks']: r for r in mpi if r['outcome'] == 'done'}
+        if 1 in by_ranks and 2 in by_ranks and by_ranks[2]['wall']:
+            speed_up = by_ranks[1]['wall'] / by_ranks[2]['wall']
+            return [text + verdict(speed_up >= MPI_SPEED_UP_TARGET, f'{name}: {speed_up:.2f}x')]
+        return [text + f'n/a ({name}: no finished run with 1 and with 2 ranks)']
+    return [text + 'n/a (no such layout)']
+
+
+def skipped_reason(runs, name):
+    """The first line of what the generator said when it could not make the layout."""
+    return next(iter(read(os.path.join(runs, name + '.mpi.skipped')).strip().splitlines()), '')
+
+
+def completion_target(runs, layouts):
+    text = f'- the generated layout of {MPI_COMPLETE_WIRES:,} wires completes with {MPI_COMPLETE_RANKS} ranks: '
+    for name, _, mpi in layouts:
+        if not generated_with(name, MPI_COMPLETE_WIRES):
+            continue
+        run = next((r for r in mpi if r['ranks'] == MPI_COMPLETE_RANKS), None)
+        if run is None:
+            skipped = skipped_reason(runs, name)
+            return [text + f"n/a ({name}: {'not generated: ' + skipped if skipped else 'no such run'})"]
+        return [text + verdict(run['outcome'] == 'done', f"{name}: {run['outcome']}")]
+    return [text + 'n/a (no such layout)']
+
+
+def memory_target_line(layouts):
+    judged = [(name, r) for name, _, mpi in layouts for r in mpi if r.get('memory_met') is not None]
+    missed = [(name, r) for name, r in judged if not r['memory_met']]
+    lines = [f'- peak memory of every rank at most 1/N of the one-process run plus {100 * MPI_MEMORY_MARGIN:.0f} %: '
+             + (verdict(not missed, f'{len(judged) - len(missed)} of {len(judged)} finished runs')
+                if judged else 'n/a (no finished run with both figures)')]
+    return lines + [f"  - {name} with {r['ranks']} rank{'s' if r['ranks'] > 1 else ''}: {fmt(max(r['peaks']), 0)} MB"
+                    for name, r in missed]
+
+
+def mpi_section(runs, names):
+    layouts = []
+    for name in names:
+        mpi = mpi_runs_of(runs, name)
+        skipped = os.path.exists(os.path.join(runs, name + '.mpi.skipped'))
+        if mpi or skipped:
+            layouts.append((name, load(runs, name + '.fast'), mpi))
+    if not layouts:
+        return []
+    doc = ['## MPI runs', '',
+           '`mpirun --oversubscribe -np N build/kerfel-mpi -inlib LAYOUT -solver fast` on the generated layouts of',
+           '`MPI_SIZES` and the real layout of most elements. Wall time: elapsed seconds of the whole `mpirun`;',
+           'speed-up = 1 rank / N ranks. Peak memory: the maximum resident set size of each rank from',
+           '`/usr/bin/time -v` around it (ranks in order). Each rank may allocate `MPI_MEMORY` / N MB',
+           '(`-maxmemory`), so a layout that does not fit stops with its out-of-memory error. The one-process',
+           'run is `kerfel -solver fast` (one thread) of the same layout; the memory target of N ranks is its',
+           f'peak / N + {100 * MPI_MEMORY_MARGIN:.0f} %.', '']
+    for name, single, mpi in layouts:
+        wires = single['wires']
+        doc += [f"### {name}" + (f" ({wires:,} wires)" if wires else ''), '']
+        if not mpi:
+            skipped = skipped_reason(runs, name)
+            doc += ['Not generated' + (f': {skipped}' if skipped else '') + '.', '']
+            continue
+        peak = f"{fmt(single['peak_mb'], 0)} MB" if single['peak_mb'] else 'n/a'
+        doc.append(f"One process: peak memory {peak}, objective "
+                   f"{fmt_objective(single['objective'])}{'' if single['ok'] else ' (no report)'}.")
+        doc += [''] + mpi_table(single, mpi) + ['']
+    doc += ['### Targets', ''] + memory_target_line(layouts) + speed_up_target(layouts)
+    return doc + completion_target(runs, layouts) + ['']
+
+
 def hand_written_part(previous):
     """The hand-written sections of the previous document, from the mark on ('' if none)."""
     start = previous.find(HAND_WRITTEN_MARK)
@@ -758,6 +933,7 @@ def main():
                 '(the report\'s `solver_header`); "n/a" where the header does not give them.']
         doc += solver_table(scripted) + ['']
     doc += fast_section(runs, names, limit)
+    doc += mpi_section(runs, names)
     with open(out, 'w') as f:
         f.write('\n'.join(doc) + hand_written_part(out_before))
 

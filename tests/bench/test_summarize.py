@@ -95,5 +95,76 @@ class FastSection(unittest.TestCase):
         self.assertNotIn("183.3", layout_part)
 
 
+ONE_MILLION = "gen_1000000_s1"
+TEN_MILLION = "gen_10000000_s1"
+NOT_GENERATED = "gen_20000000_s1"
+
+
+def time_record(peak_mb):
+    return f"\tUser time (seconds): 1.00\n\tMaximum resident set size (kbytes): {peak_mb * 1024}\n"
+
+
+def mpi_records(runs):
+    """A one-process run and kerfel-mpi runs of 1, 2 and 4 ranks (the last out of memory) of the
+    1M layout, a stopped 4-rank run of the 10M one, and a layout that could not be generated."""
+    files = {
+        ONE_MILLION + ".fast.json": json.dumps(report(1000001, 500.0, 9.0, 9.0, [FAST_HEADER])),
+        ONE_MILLION + ".fast.time": time_record(4000),
+        ONE_MILLION + ".mpi1.json": json.dumps(report(1000001, 500.0, 9.0, 9.0, [FAST_HEADER])),
+        ONE_MILLION + ".mpi1.status": "exit_status=0\nwall_seconds=100.00\nmaxmemory_mb=20000\n",
+        ONE_MILLION + ".mpi1.rank0.time": time_record(4100),
+        ONE_MILLION + ".mpi2.json": json.dumps(report(1000001, 500.5, 9.0, 9.0, [FAST_HEADER])),
+        ONE_MILLION + ".mpi2.status": "exit_status=0\nwall_seconds=62.50\nmaxmemory_mb=10000\n",
+        ONE_MILLION + ".mpi2.rank0.time": time_record(2100),
+        ONE_MILLION + ".mpi2.rank1.time": time_record(2300),
+        ONE_MILLION + ".mpi4.out": "ERROR| out of memory: the run needs more than 900 MB (-maxmemory); nothing was written\n",
+        ONE_MILLION + ".mpi4.status": "exit_status=1\nwall_seconds=20.00\nmaxmemory_mb=900\n",
+        TEN_MILLION + ".mpi4.status": "exit_status=124\nwall_seconds=3600.00\nmaxmemory_mb=5000\n",
+        NOT_GENERATED + ".mpi.skipped": "No space left on device\n",
+    }
+    for name, text in files.items():
+        with open(os.path.join(runs, name), "w") as f:
+            f.write(text)
+
+
+class MpiSection(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        with tempfile.TemporaryDirectory() as runs:
+            mpi_records(runs)
+            out = os.path.join(runs, "BENCHMARKS.md")
+            subprocess.run(["/usr/bin/python3", SUMMARIZE, runs, out, ONE_MILLION, TEN_MILLION, NOT_GENERATED],
+                           check=True, env=dict(os.environ, SEEDS="1"))
+            with open(out) as f:
+                doc = f.read()
+        cls.section = doc[doc.index("## MPI runs"):]
+
+    def rows(self, name):
+        table = self.section[self.section.index(f"### {name}"):]
+        table = table[:table.index("\n###", 1)]
+        return [[cell.strip() for cell in line.strip("|").split("|")]
+                for line in table.splitlines() if line.startswith("| ") and not line.startswith("| ranks")]
+
+    def test_each_rank_count_against_one_rank_and_one_process(self):
+        # ranks, result, wall time, speed-up, peak max, each rank, memory target, objective, difference
+        self.assertEqual(self.rows(ONE_MILLION), [
+            ["1", "done", "100", "1.00", "4,100", "4,100", "4,400", "500.0", "+0.00"],
+            ["2", "done", "62.50", "1.60", "2,300", "2,100 / 2,300", "2,200", "500.5", "+0.50"],
+            ["4", "does not fit (-maxmemory 900 MB per rank)", "20", "n/a", "n/a", "n/a", "1,100", "n/a", "n/a"],
+        ])
+
+    def test_stopped_run_and_layout_not_generated(self):
+        self.assertEqual(self.rows(TEN_MILLION)[0][:2], ["4", "stopped (RUN_TIMEOUT)"])
+        self.assertIn(f"### {NOT_GENERATED}\n\nNot generated: No space left on device.", self.section)
+
+    def test_targets_judge_only_finished_runs(self):
+        self.assertIn("- peak memory of every rank at most 1/N of the one-process run plus 10 %: **missed**: "
+                      f"1 of 2 finished runs\n  - {ONE_MILLION} with 2 ranks: 2,300 MB", self.section)
+        self.assertIn("than 1 on the generated layout of 1,000,000 wires: **missed**: "
+                      f"{ONE_MILLION}: 1.60x", self.section)
+        self.assertIn("completes with 4 ranks: **missed**: "
+                      f"{TEN_MILLION}: stopped (RUN_TIMEOUT)", self.section)
+
+
 if __name__ == "__main__":
     unittest.main()
