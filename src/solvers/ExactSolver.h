@@ -33,7 +33,9 @@ struct Options {
 // Proves the incumbent optimal or finds a better solution. The result holds every variable's
 // value (a solution that satisfies every row), its objective, whether it is proven optimal,
 // and a lower bound of the optimum (equal to the objective when proven). An incumbent that
-// breaks a row, or has no values, is ignored. End-cuts placed in advance stay placed.
+// breaks a row, or has no values, is ignored. End-cuts placed in advance stay placed. When the
+// deadline passes before the search starts (the setup of a large model takes seconds), the
+// incumbent is returned unproven, bounded by the least objective any values reach.
 ilpsearch::Result solveExact(const IlpModel& model, const ilpsearch::Result& incumbent, Clock::time_point deadline,
                              const Options& options = {});
 
