@@ -1,6 +1,7 @@
 #include "solvers/ExactSolver.h"
 
 #include <CglProbing.hpp>
+#include <ClpEventHandler.hpp>
 #include <ClpSimplex.hpp>
 #include <OsiClpSolverInterface.hpp>
 #include <OsiCuts.hpp>
@@ -314,6 +315,23 @@ struct Formulation {
 
 using Basis = std::vector<unsigned char>;
 
+// Stops Clp at the end of the first iteration past the deadline. Clp's own time limit is
+// checked only between factorizations, which on a model of a million binaries lie seconds apart.
+class DeadlineEvents : public ClpEventHandler {
+ public:
+  explicit DeadlineEvents(Clock::time_point deadline) : m_deadline(deadline) {}
+
+  int event(Event whichEvent) override {
+    const bool stop = whichEvent == endOfIteration && Clock::now() > m_deadline;
+    return stop ? 0 : -1;
+  }
+
+  ClpEventHandler* clone() const override { return new DeadlineEvents(*this); }
+
+ private:
+  Clock::time_point m_deadline;
+};
+
 // The LP relaxation in Clp, with its rows kept alongside for the safe bound.
 class Relaxation {
  public:
@@ -401,18 +419,24 @@ class Relaxation {
   int columns() const { return (int)m_cost.size(); }
 
   // False when the relaxation is infeasible. When Clp ends without an answer, the values are
-  // of no use but the bound from its duals still holds, and true is returned.
+  // of no use but the bound from its duals still holds, and true is returned. The primal
+  // simplex tries again after numerical trouble, not after the deadline stopped the dual.
   bool solve() {
     limitToDeadline();
     m_lp.dual();
     m_iterations += m_lp.numberIterations();
-    if (m_lp.status() != 0 && m_lp.status() != 1) m_lp.primal();
+    if (m_lp.status() != 0 && m_lp.status() != 1 && !stoppedByDeadline()) m_lp.primal();
     m_solved = m_lp.status() == 0;
     return m_lp.status() != 1;
   }
   bool solved() const { return m_solved; }
   // Clp stops a solve at the deadline: a large model's first relaxation can take minutes.
-  void setDeadline(Clock::time_point deadline) { m_deadline = deadline; }
+  void setDeadline(Clock::time_point deadline) {
+    m_deadline = deadline;
+    if (deadline == Clock::time_point::max()) return;
+    DeadlineEvents events(deadline);
+    m_lp.passInEventHandler(&events);
+  }
   // Dual simplex iterations so far: the measure of work that keeps the search's shares the
   // same from run to run, unlike the clock.
   long iterations() const { return m_iterations; }
@@ -518,6 +542,11 @@ class Relaxation {
 
   static double clpBound(double value) {
     return value == kInfinity ? COIN_DBL_MAX : value == -kInfinity ? -COIN_DBL_MAX : value;
+  }
+
+  // Clp's status 3 is a limit reached, 5 a stop by the event handler.
+  bool stoppedByDeadline() const {
+    return (m_lp.status() == 3 || m_lp.status() == 5) && Clock::now() > m_deadline;
   }
 
   void limitToDeadline() {
@@ -958,7 +987,7 @@ class BranchAndCut {
       // Once the odd-cycle and clique inequalities hold, probing may find further cuts.
       if (!root || probingRounds++ >= kProbingRounds || !addProbingCuts()) break;
     }
-    if (!root) return true;
+    if (!root || Clock::now() > m_deadline) return true;
     // The cutting planes that no longer bind leave the relaxation before the tree grows.
     for (const SparseRow& row : m_relaxation.dropSlackRows((int)m_formulation.rows.size())) m_pool.release(row);
     if (!m_relaxation.solve()) return false;
