@@ -1245,10 +1245,12 @@ ilpsearch::Result solveExact(const IlpModel& model, const ilpsearch::Result& inc
   }
 }
 
-ilpsearch::Result solveFromAnnealing(const IlpModel& model, unsigned long seed, Clock::time_point deadline) {
+ilpsearch::Result solveFromAnnealing(const IlpModel& model, unsigned long seed, Clock::time_point deadline,
+                                     Statistics* statistics) {
   const long moves = std::max(kMinimumMoves, kMovesPerNode * model.nodeCount());
   Options options;
   options.seed = seed;
+  options.statistics = statistics;
   return solveExact(model, ilpsearch::anneal(model, seed, moves, deadline), deadline, options);
 }
 

@@ -40,8 +40,9 @@ ilpsearch::Result solveExact(const IlpModel& model, const ilpsearch::Result& inc
                              const Options& options = {});
 
 // The whole exact solve of a model: an incumbent annealed as the fast solver's single run does
-// (seeded), then the branch and cut, both within the deadline.
-ilpsearch::Result solveFromAnnealing(const IlpModel& model, unsigned long seed, Clock::time_point deadline);
+// (seeded), then the branch and cut, both within the deadline. Fills statistics when given.
+ilpsearch::Result solveFromAnnealing(const IlpModel& model, unsigned long seed, Clock::time_point deadline,
+                                     Statistics* statistics = nullptr);
 
 // The solution file's header line of a result: its objective, whether optimality is proven and
 // the best bound.
