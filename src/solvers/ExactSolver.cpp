@@ -14,6 +14,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <optional>
 #include <queue>
 #include <string>
 #include <unordered_set>
@@ -906,15 +907,16 @@ class BranchAndCut {
   // Between dives, while it has taken less than its share of the work, annealing from the
   // incumbent (reheated) or afresh, with moves that double every other run: a better incumbent
   // prunes more of the tree. Past the deadline there is no time for it: the annealer's setup
-  // alone takes seconds on large models.
+  // alone takes seconds on large models, so it is built once, at the first run.
   void improveIncumbent() {
     if (m_primalMoves > kMovesPerIterationAndColumn * m_relaxation.columns() * (double)m_relaxation.iterations()) return;
     if (Clock::now() > m_deadline) return;
+    if (!m_annealing) m_annealing.emplace(m_model);
     const long moves = std::max(kMinimumMoves, kMovesPerNode * m_model.nodeCount()) << std::min(m_primalRuns / 2, kMostDoublings);
     const std::uint64_t seed = m_options.seed * kPrimalSeedStride + (std::uint64_t)m_primalRuns;
     const ilpsearch::Result found = m_primalRuns % 2 == 0
-                                        ? ilpsearch::reanneal(m_model, m_best, kReheatTemperature, seed, moves, m_deadline)
-                                        : ilpsearch::anneal(m_model, seed, moves, m_deadline);
+                                        ? m_annealing->reanneal(m_best, kReheatTemperature, seed, moves, m_deadline)
+                                        : m_annealing->anneal(seed, moves, m_deadline);
     ++m_primalRuns;
     if (isSolution(m_model, found)) offer(found.values);
     m_primalMoves += moves;
@@ -1221,6 +1223,7 @@ class BranchAndCut {
   const Clock::time_point m_start = Clock::now();
   const Clock::time_point m_rootUntil =
       m_deadline == Clock::time_point::max() ? m_deadline : m_start + std::chrono::duration_cast<Clock::duration>((m_deadline - m_start) * kRootShare);
+  std::optional<ilpsearch::Annealing> m_annealing;  // built at the first annealing run
   long m_primalMoves = 0;
   long m_strongIterations = 0;
   int m_primalRuns = 0;

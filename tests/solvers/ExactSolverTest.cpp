@@ -129,6 +129,32 @@ TEST(ExactSolver, BoundNeverExceedsTheOptimumWhenStoppedEarly) {
   }
 }
 
+// Not stopped by the deadline, the search is repeatable: the same model, incumbent and seed
+// give the same solution after the same number of nodes, however the annealing runs between
+// dives fared.
+TEST(ExactSolver, SameModelIncumbentAndSeedGiveTheSameSearch) {
+  std::mt19937 random(173);
+  for (int round = 0; round < 6; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    ilptest::ComponentBuilder builder;
+    Kerfel_Orvane13 driver;
+    const int c = builder.add(driver, withExclusionTriangles(ilptest::randomPlan(random, 40 + 8 * round), random));
+    const IlpModel& model = driver.modelOf(c);
+    const ilpsearch::Result poor = ilpsearch::anneal(model, round, 0, kNoDeadline);
+    exact::Statistics first, second;
+    exact::Options options;
+    options.seed = 5;
+    options.statistics = &first;
+    const ilpsearch::Result once = exact::solveExact(model, poor, kNoDeadline, options);
+    options.statistics = &second;
+    const ilpsearch::Result again = exact::solveExact(model, poor, kNoDeadline, options);
+    EXPECT_TRUE(once.proven);
+    EXPECT_EQ(once.values, again.values);
+    EXPECT_EQ(first.nodes, second.nodes);
+    EXPECT_EQ(first.cuts, second.cuts);
+  }
+}
+
 // The model's trivial solution: masks and end-cuts at 0, every other variable at the smallest
 // value its rows allow.
 ilpsearch::Result trivialSolution(const IlpModel& model) {
