@@ -50,11 +50,15 @@ constexpr long kMinimumMoves = 2000;
 // The search for better incumbents during the branch and cut: annealing moves per dual simplex
 // iteration and LP column (about a tenth of the time: a move takes about 0.2 microseconds, an
 // iteration about 0.2 microseconds per column), the reheating temperature (as the fast
-// solver's), the seeds of run k (seed * stride + k) and the largest doubling of moves.
+// solver's), the seeds of run k (seed * stride + k) and the largest doubling of moves. Each run
+// in a row that finds no better incumbent halves the share (its moves count double), down to
+// a quarter; a better incumbent restores it. (Down to a 64th, the search found a later
+// incumbent of some components only after many more nodes.)
 constexpr double kMovesPerIterationAndColumn = 0.15;
 constexpr double kReheatTemperature = 0.3;
 constexpr std::uint64_t kPrimalSeedStride = 7919;
 constexpr int kMostDoublings = 6;
+constexpr int kMostShareHalvings = 2;
 // Strong branching: the best candidates by pseudo-cost score tried, the records that make a
 // column's pseudo-costs reliable, the dual simplex iterations per trial and their share of all.
 constexpr std::size_t kStrongCandidates = 8;
@@ -918,8 +922,10 @@ class BranchAndCut {
                                         ? m_annealing->reanneal(m_best, kReheatTemperature, seed, moves, m_deadline)
                                         : m_annealing->anneal(seed, moves, m_deadline);
     ++m_primalRuns;
+    const double incumbent = m_best.objective;
     if (isSolution(m_model, found)) offer(found.values);
-    m_primalMoves += moves;
+    m_fruitlessRuns = m_best.objective < incumbent ? 0 : std::min(m_fruitlessRuns + 1, kMostShareHalvings);
+    m_primalMoves += moves << m_fruitlessRuns;
   }
 
   bool outOfTime() {
@@ -1227,6 +1233,7 @@ class BranchAndCut {
   long m_primalMoves = 0;
   long m_strongIterations = 0;
   int m_primalRuns = 0;
+  int m_fruitlessRuns = 0;  // the last annealing runs in a row that found nothing better, at most kMostShareHalvings
   long m_nodes = 0;
   int m_cuts = 0;
   double m_rootBound = -kInfinity;
