@@ -10,8 +10,7 @@
 //   -incumbent  fast (default): the fast solution is the exact solver's incumbent, and the
 //               limit counts from the branch and cut; anneal: the component is solved as
 //               "-solver exact" solves it (one annealing run for the incumbent, then the branch
-//               and cut, the limit counting from the annealing), without the branch and cut's
-//               statistics (n/a)
+//               and cut, the limit counting from the annealing)
 //   -component  only this component of each layout is solved exactly (default: all)
 //   -max        largest model, in binaries, given to the exact solver (default: no limit); a
 //               larger one gets a line with "skipped" and n/a for the exact solver's figures
@@ -42,11 +41,10 @@ struct Settings {
 };
 
 // The exact solve of one component as measured: its result, elapsed and CPU seconds, and the
-// branch and cut's statistics when they were taken.
+// branch and cut's statistics.
 struct Measurement {
   ilpsearch::Result result;
   double seconds = 0.0, cpuSeconds = 0.0;
-  bool hasStatistics = false;
   exact::Statistics statistics;
 };
 
@@ -107,24 +105,15 @@ Measurement solveExactly(const IlpModel& model, const ilpsearch::Result& fast, u
   const auto start = exact::Clock::now();
   const auto deadline = ilpsearch::deadlineAfter(settings.limit, start);
   if (settings.annealedIncumbent) {
-    measured.result = exact::solveFromAnnealing(model, seed, deadline);
+    measured.result = exact::solveFromAnnealing(model, seed, deadline, &measured.statistics);
   } else {
     exact::Options options;
     options.statistics = &measured.statistics;
     measured.result = exact::solveExact(model, fast, deadline, options);
-    measured.hasStatistics = true;
   }
   measured.seconds = std::chrono::duration<double>(exact::Clock::now() - start).count();
   measured.cpuSeconds = processCpuSeconds() - cpuStart;
   return measured;
-}
-
-template <typename Number>
-std::string statisticOrNone(const Measurement& measured, const char* format, Number value) {
-  if (!measured.hasStatistics) return "n/a";
-  char text[40];
-  std::snprintf(text, sizeof text, format, value);
-  return text;
 }
 
 void measure(FILE* out, const std::string& layout, const std::vector<std::string>& options, const Settings& settings) {
@@ -157,11 +146,10 @@ void measure(FILE* out, const std::string& layout, const std::vector<std::string
     totals.seconds += measured.seconds;
     totals.slowest = std::max(totals.slowest, measured.seconds);
     if (model.variables.size() < settings.minimum) continue;
-    std::fprintf(out, "%s\t%d\t%zu\t%.1f\t%.1f\t%.1f\t%s\t%s\t%.2f\t%s\t%s\t%.2f\n", layout.c_str(), c,
+    std::fprintf(out, "%s\t%d\t%zu\t%.1f\t%.1f\t%.1f\t%.1f\t%s\t%.2f\t%ld\t%d\t%.2f\n", layout.c_str(), c,
                  model.variables.size(), fast.objective, result.objective, result.bound,
-                 statisticOrNone(measured, "%.1f", measured.statistics.rootBound).c_str(), result.proven ? "yes" : "no",
-                 measured.seconds, statisticOrNone(measured, "%ld", measured.statistics.nodes).c_str(),
-                 statisticOrNone(measured, "%d", measured.statistics.cuts).c_str(), measured.cpuSeconds);
+                 measured.statistics.rootBound, result.proven ? "yes" : "no", measured.seconds,
+                 measured.statistics.nodes, measured.statistics.cuts, measured.cpuSeconds);
     std::fflush(out);
   }
   std::fprintf(out,

@@ -1,6 +1,7 @@
 #include "solvers/ExactSolver.h"
 
 #include <CglProbing.hpp>
+#include <ClpEventHandler.hpp>
 #include <ClpSimplex.hpp>
 #include <OsiClpSolverInterface.hpp>
 #include <OsiCuts.hpp>
@@ -13,6 +14,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <optional>
 #include <queue>
 #include <string>
 #include <unordered_set>
@@ -48,17 +50,23 @@ constexpr long kMinimumMoves = 2000;
 // The search for better incumbents during the branch and cut: annealing moves per dual simplex
 // iteration and LP column (about a tenth of the time: a move takes about 0.2 microseconds, an
 // iteration about 0.2 microseconds per column), the reheating temperature (as the fast
-// solver's), the seeds of run k (seed * stride + k) and the largest doubling of moves.
+// solver's), the seeds of run k (seed * stride + k) and the largest doubling of moves. Each run
+// in a row that finds no better incumbent halves the share (its moves count double), down to
+// a quarter; a better incumbent restores it. (Down to a 64th, the search found a later
+// incumbent of some components only after many more nodes.)
 constexpr double kMovesPerIterationAndColumn = 0.15;
 constexpr double kReheatTemperature = 0.3;
 constexpr std::uint64_t kPrimalSeedStride = 7919;
 constexpr int kMostDoublings = 6;
+constexpr int kMostShareHalvings = 2;
 // Strong branching: the best candidates by pseudo-cost score tried, the records that make a
 // column's pseudo-costs reliable, the dual simplex iterations per trial and their share of all.
 constexpr std::size_t kStrongCandidates = 8;
 constexpr int kReliableRecords = 2;
 constexpr int kStrongIterations = 60;
 constexpr double kStrongShare = 0.25;
+// The setup's long loops read the clock once per this many steps.
+constexpr unsigned kSetupCheckInterval = 4096;
 
 // A row of the relaxation: lower <= sum of coefficient * column <= upper.
 struct SparseRow {
@@ -66,6 +74,29 @@ struct SparseRow {
   std::vector<double> coefficients;
   double lower;
   double upper;
+};
+
+// Thrown when the deadline passes while the branch and cut is being set up: the formulation and
+// Clp's copy of a model of a million binaries take seconds, and the search would not start.
+struct SetupStopped {};
+
+// The deadline as the setup checks it: between its steps and inside its long loops.
+class SetupDeadline {
+ public:
+  explicit SetupDeadline(Clock::time_point deadline) : m_deadline(deadline) {}
+
+  void check() const {
+    if (Clock::now() > m_deadline) throw SetupStopped{};
+  }
+
+  // In a long loop: the clock is read once per kSetupCheckInterval calls.
+  void checkInLoop() {
+    if (++m_calls % kSetupCheckInterval == 0) check();
+  }
+
+ private:
+  const Clock::time_point m_deadline;
+  unsigned m_calls = 0;
 };
 
 SparseRow atMost(std::vector<int> columns, std::vector<double> coefficients, double rhs) {
@@ -100,16 +131,20 @@ struct Formulation {
     int column;
   };
 
-  explicit Formulation(const IlpModel& model) : modelColumns((int)model.variables.size()) {
+  Formulation(const IlpModel& model, SetupDeadline& deadline) : modelColumns((int)model.variables.size()) {
     addModelColumns(model);
-    for (int r = 0; r < (int)model.rows.size(); ++r) m_modelRows.push_back(modelRow(model, r));
+    for (int r = 0; r < (int)model.rows.size(); ++r) {
+      deadline.checkInLoop();
+      m_modelRows.push_back(modelRow(model, r));
+    }
     m_implied.assign(m_modelRows.size(), 0);
     m_rowsOfVariable.resize(modelColumns);
     for (int r = 0; r < (int)m_modelRows.size(); ++r) {
+      deadline.checkInLoop();
       for (int column : m_modelRows[r].columns) m_rowsOfVariable[column].push_back(r);
     }
-    addPairRows(model);
-    addCutRows(model);
+    addPairRows(model, deadline);
+    addCutRows(model, deadline);
     for (int mask : masks) edges.push_back({vertexOf[mask], reference(), mask});
     // The model's rows that the rows in y imply stay out of the relaxation.
     std::vector<SparseRow> derived;
@@ -186,8 +221,9 @@ struct Formulation {
 
   // Per stitch s of masks a, b: y <= s. Per conflict c: c + T + y >= 1, where T are the terms
   // that resolve the pair at equal masks (its end-cut, or its short cycles).
-  void addPairRows(const IlpModel& model) {
+  void addPairRows(const IlpModel& model, SetupDeadline& deadline) {
     for (int v = 0; v < modelColumns; ++v) {
+      deadline.checkInLoop();
       const IlpModel::Variable& variable = model.variables[v];
       if (variable.kind != Kind::Conflict && variable.kind != Kind::Stitch) continue;
       const int a = maskOfNode.at(variable.first), b = maskOfNode.at(variable.second);
@@ -235,9 +271,10 @@ struct Formulation {
 
   // A free end-cut e whose two rows e + a - b <= 1 and e + b - a <= 1 keep it to equal masks:
   // e + y <= 1. Rows e + f <= 1 of two free end-cuts make them exclude each other.
-  void addCutRows(const IlpModel& model) {
+  void addCutRows(const IlpModel& model, SetupDeadline& deadline) {
     std::map<std::pair<int, std::pair<int, int>>, std::vector<int>> orientations;  // their rows
     for (int r = 0; r < (int)m_modelRows.size(); ++r) {
+      deadline.checkInLoop();
       const SparseRow& row = m_modelRows[r];
       if (row.upper != 1 || std::isfinite(row.lower)) continue;
       if (row.columns.size() == 2 && isFreeCut(model, row.columns[0]) && isFreeCut(model, row.columns[1]) &&
@@ -283,10 +320,27 @@ struct Formulation {
 
 using Basis = std::vector<unsigned char>;
 
+// Stops Clp at the end of the first iteration past the deadline. Clp's own time limit is
+// checked only between factorizations, which on a model of a million binaries lie seconds apart.
+class DeadlineEvents : public ClpEventHandler {
+ public:
+  explicit DeadlineEvents(Clock::time_point deadline) : m_deadline(deadline) {}
+
+  int event(Event whichEvent) override {
+    const bool stop = whichEvent == endOfIteration && Clock::now() > m_deadline;
+    return stop ? 0 : -1;
+  }
+
+  ClpEventHandler* clone() const override { return new DeadlineEvents(*this); }
+
+ private:
+  Clock::time_point m_deadline;
+};
+
 // The LP relaxation in Clp, with its rows kept alongside for the safe bound.
 class Relaxation {
  public:
-  explicit Relaxation(const Formulation& formulation) : m_cost(formulation.cost) {
+  Relaxation(const Formulation& formulation, SetupDeadline& deadline) : m_cost(formulation.cost) {
     const int columns = formulation.columns();
     m_lp.setLogLevel(0);
     m_lp.scaling(0);
@@ -300,6 +354,7 @@ class Relaxation {
     elements.resize(starts[columns]);
     std::vector<int> next(starts.begin(), starts.end() - 1);
     for (int r = 0; r < (int)formulation.rows.size(); ++r) {
+      deadline.checkInLoop();
       const SparseRow& row = formulation.rows[r];
       for (std::size_t t = 0; t < row.columns.size(); ++t) {
         indices[next[row.columns[t]]] = r;
@@ -309,6 +364,7 @@ class Relaxation {
       rowUpper.push_back(clpBound(row.upper));
       keep(row);
     }
+    deadline.check();
     m_lp.loadProblem(columns, (int)formulation.rows.size(), starts.data(), indices.data(), elements.data(),
                      formulation.lower.data(), formulation.upper.data(), formulation.cost.data(), rowLower.data(),
                      rowUpper.data());
@@ -368,18 +424,24 @@ class Relaxation {
   int columns() const { return (int)m_cost.size(); }
 
   // False when the relaxation is infeasible. When Clp ends without an answer, the values are
-  // of no use but the bound from its duals still holds, and true is returned.
+  // of no use but the bound from its duals still holds, and true is returned. The primal
+  // simplex tries again after numerical trouble, not after the deadline stopped the dual.
   bool solve() {
     limitToDeadline();
     m_lp.dual();
     m_iterations += m_lp.numberIterations();
-    if (m_lp.status() != 0 && m_lp.status() != 1) m_lp.primal();
+    if (m_lp.status() != 0 && m_lp.status() != 1 && !stoppedByDeadline()) m_lp.primal();
     m_solved = m_lp.status() == 0;
     return m_lp.status() != 1;
   }
   bool solved() const { return m_solved; }
   // Clp stops a solve at the deadline: a large model's first relaxation can take minutes.
-  void setDeadline(Clock::time_point deadline) { m_deadline = deadline; }
+  void setDeadline(Clock::time_point deadline) {
+    m_deadline = deadline;
+    if (deadline == Clock::time_point::max()) return;
+    DeadlineEvents events(deadline);
+    m_lp.passInEventHandler(&events);
+  }
   // Dual simplex iterations so far: the measure of work that keeps the search's shares the
   // same from run to run, unlike the clock.
   long iterations() const { return m_iterations; }
@@ -485,6 +547,11 @@ class Relaxation {
 
   static double clpBound(double value) {
     return value == kInfinity ? COIN_DBL_MAX : value == -kInfinity ? -COIN_DBL_MAX : value;
+  }
+
+  // Clp's status 3 is a limit reached, 5 a stop by the event handler.
+  bool stoppedByDeadline() const {
+    return (m_lp.status() == 3 || m_lp.status() == 5) && Clock::now() > m_deadline;
   }
 
   void limitToDeadline() {
@@ -773,18 +840,49 @@ struct LaterFirst {
   bool operator()(const Node& a, const Node& b) const { return a.bound > b.bound; }
 };
 
+bool keepsPlacedInAdvance(const IlpModel& model, const std::vector<int>& values) {
+  for (int v = 0; v < (int)values.size(); ++v) {
+    if (model.variables[v].placedInAdvance && values[v] != 1) return false;
+  }
+  return true;
+}
+
+// Whether the result's values satisfy every row and keep the end-cuts placed in advance.
+bool isSolution(const IlpModel& model, const ilpsearch::Result& result) {
+  return result.values.size() == model.variables.size() && model.firstViolatedRow(result.values) < 0 &&
+         keepsPlacedInAdvance(model, result.values);
+}
+
+// The incumbent when it is a solution, else the annealer's constructed one; its objective
+// evaluated.
+ilpsearch::Result startingSolution(const IlpModel& model, const ilpsearch::Result& incumbent) {
+  ilpsearch::Result start = isSolution(model, incumbent) ? incumbent : ilpsearch::anneal(model, 1, 0, Clock::time_point::max());
+  start.objective = model.objectiveValue(start.values);
+  vCheck(model.firstViolatedRow(start.values) < 0, "ExactSolver");
+  return start;
+}
+
+// The result of a search stopped before its first relaxation: the start, unproven, bounded by
+// the least objective any values reach.
+ilpsearch::Result stoppedBeforeSearch(const IlpModel& model, ilpsearch::Result start, const Options& options) {
+  start.proven = false;
+  start.bound = model.lowestObjective();
+  if (options.statistics != nullptr) {
+    options.statistics->nodes = 0;
+    options.statistics->cuts = 0;
+  }
+  return start;
+}
+
 class BranchAndCut {
  public:
-  BranchAndCut(const IlpModel& model, const ilpsearch::Result& incumbent, Clock::time_point deadline,
-               const Options& options)
-      : m_model(model), m_formulation(model), m_relaxation(m_formulation), m_cycles(m_formulation),
-        m_step(objectiveStep(model)), m_deadline(deadline), m_options(options), m_best(incumbent) {
+  // start: a solution (see startingSolution). Throws SetupStopped when the deadline passes
+  // before the search can start.
+  BranchAndCut(const IlpModel& model, const ilpsearch::Result& start, Clock::time_point deadline,
+               const Options& options, SetupDeadline& setup)
+      : m_model(model), m_formulation(model, setup), m_relaxation(m_formulation, setup), m_cycles(m_formulation),
+        m_step(objectiveStep(model)), m_deadline(deadline), m_options(options), m_best(start) {
     m_relaxation.setDeadline(deadline);
-    const bool usable = incumbent.values.size() == model.variables.size() && model.firstViolatedRow(incumbent.values) < 0 &&
-                        placedInAdvanceKept(incumbent.values);
-    if (!usable) m_best = ilpsearch::anneal(model, 1, 0, Clock::time_point::max());
-    m_best.objective = model.objectiveValue(m_best.values);
-    vCheck(model.firstViolatedRow(m_best.values) < 0, "ExactSolver");
   }
 
   ilpsearch::Result run() {
@@ -810,29 +908,24 @@ class BranchAndCut {
   }
 
  private:
-  bool placedInAdvanceKept(const std::vector<int>& values) const {
-    for (int v = 0; v < (int)values.size(); ++v) {
-      if (m_model.variables[v].placedInAdvance && values[v] != 1) return false;
-    }
-    return true;
-  }
-
   // Between dives, while it has taken less than its share of the work, annealing from the
   // incumbent (reheated) or afresh, with moves that double every other run: a better incumbent
-  // prunes more of the tree.
+  // prunes more of the tree. Past the deadline there is no time for it: the annealer's setup
+  // alone takes seconds on large models, so it is built once, at the first run.
   void improveIncumbent() {
     if (m_primalMoves > kMovesPerIterationAndColumn * m_relaxation.columns() * (double)m_relaxation.iterations()) return;
+    if (Clock::now() > m_deadline) return;
+    if (!m_annealing) m_annealing.emplace(m_model);
     const long moves = std::max(kMinimumMoves, kMovesPerNode * m_model.nodeCount()) << std::min(m_primalRuns / 2, kMostDoublings);
     const std::uint64_t seed = m_options.seed * kPrimalSeedStride + (std::uint64_t)m_primalRuns;
     const ilpsearch::Result found = m_primalRuns % 2 == 0
-                                        ? ilpsearch::reanneal(m_model, m_best, kReheatTemperature, seed, moves, m_deadline)
-                                        : ilpsearch::anneal(m_model, seed, moves, m_deadline);
+                                        ? m_annealing->reanneal(m_best, kReheatTemperature, seed, moves, m_deadline)
+                                        : m_annealing->anneal(seed, moves, m_deadline);
     ++m_primalRuns;
-    if (found.values.size() == m_model.variables.size() && m_model.firstViolatedRow(found.values) < 0 &&
-        placedInAdvanceKept(found.values)) {
-      offer(found.values);
-    }
-    m_primalMoves += moves;
+    const double incumbent = m_best.objective;
+    if (isSolution(m_model, found)) offer(found.values);
+    m_fruitlessRuns = m_best.objective < incumbent ? 0 : std::min(m_fruitlessRuns + 1, kMostShareHalvings);
+    m_primalMoves += moves << m_fruitlessRuns;
   }
 
   bool outOfTime() {
@@ -902,7 +995,7 @@ class BranchAndCut {
       // Once the odd-cycle and clique inequalities hold, probing may find further cuts.
       if (!root || probingRounds++ >= kProbingRounds || !addProbingCuts()) break;
     }
-    if (!root) return true;
+    if (!root || Clock::now() > m_deadline) return true;
     // The cutting planes that no longer bind leave the relaxation before the tree grows.
     for (const SparseRow& row : m_relaxation.dropSlackRows((int)m_formulation.rows.size())) m_pool.release(row);
     if (!m_relaxation.solve()) return false;
@@ -1136,9 +1229,11 @@ class BranchAndCut {
   const Clock::time_point m_start = Clock::now();
   const Clock::time_point m_rootUntil =
       m_deadline == Clock::time_point::max() ? m_deadline : m_start + std::chrono::duration_cast<Clock::duration>((m_deadline - m_start) * kRootShare);
+  std::optional<ilpsearch::Annealing> m_annealing;  // built at the first annealing run
   long m_primalMoves = 0;
   long m_strongIterations = 0;
   int m_primalRuns = 0;
+  int m_fruitlessRuns = 0;  // the last annealing runs in a row that found nothing better, at most kMostShareHalvings
   long m_nodes = 0;
   int m_cuts = 0;
   double m_rootBound = -kInfinity;
@@ -1149,13 +1244,23 @@ class BranchAndCut {
 
 ilpsearch::Result solveExact(const IlpModel& model, const ilpsearch::Result& incumbent, Clock::time_point deadline,
                              const Options& options) {
-  return BranchAndCut(model, incumbent, deadline, options).run();
+  const ilpsearch::Result start = startingSolution(model, incumbent);
+  SetupDeadline setup(deadline);
+  try {
+    setup.check();
+    BranchAndCut search(model, start, deadline, options, setup);
+    return search.run();
+  } catch (const SetupStopped&) {
+    return stoppedBeforeSearch(model, start, options);
+  }
 }
 
-ilpsearch::Result solveFromAnnealing(const IlpModel& model, unsigned long seed, Clock::time_point deadline) {
+ilpsearch::Result solveFromAnnealing(const IlpModel& model, unsigned long seed, Clock::time_point deadline,
+                                     Statistics* statistics) {
   const long moves = std::max(kMinimumMoves, kMovesPerNode * model.nodeCount());
   Options options;
   options.seed = seed;
+  options.statistics = statistics;
   return solveExact(model, ilpsearch::anneal(model, seed, moves, deadline), deadline, options);
 }
 

@@ -33,13 +33,16 @@ struct Options {
 // Proves the incumbent optimal or finds a better solution. The result holds every variable's
 // value (a solution that satisfies every row), its objective, whether it is proven optimal,
 // and a lower bound of the optimum (equal to the objective when proven). An incumbent that
-// breaks a row, or has no values, is ignored. End-cuts placed in advance stay placed.
+// breaks a row, or has no values, is ignored. End-cuts placed in advance stay placed. When the
+// deadline passes before the search starts (the setup of a large model takes seconds), the
+// incumbent is returned unproven, bounded by the least objective any values reach.
 ilpsearch::Result solveExact(const IlpModel& model, const ilpsearch::Result& incumbent, Clock::time_point deadline,
                              const Options& options = {});
 
 // The whole exact solve of a model: an incumbent annealed as the fast solver's single run does
-// (seeded), then the branch and cut, both within the deadline.
-ilpsearch::Result solveFromAnnealing(const IlpModel& model, unsigned long seed, Clock::time_point deadline);
+// (seeded), then the branch and cut, both within the deadline. Fills statistics when given.
+ilpsearch::Result solveFromAnnealing(const IlpModel& model, unsigned long seed, Clock::time_point deadline,
+                                     Statistics* statistics = nullptr);
 
 // The solution file's header line of a result: its objective, whether optimality is proven and
 // the best bound.

@@ -897,21 +897,37 @@ const Result& bestOf(const std::vector<Result>& runs) {
   return *best;
 }
 
-Result anneal(const IlpModel& model, std::uint64_t seed, long moves, Clock::time_point deadline) {
-  const Structure structure(model);
-  Annealer annealer(structure, seed);
-  Result result = finish(model, annealer.run(moves, deadline), false);
+struct Annealing::Prepared {
+  explicit Prepared(const IlpModel& model) : structure(model) {}
+  const Structure structure;
+};
+
+Annealing::Annealing(const IlpModel& model) : m_prepared(std::make_unique<const Prepared>(model)) {}
+
+Annealing::~Annealing() = default;
+
+Result Annealing::anneal(std::uint64_t seed, long moves, Clock::time_point deadline) const {
+  Annealer annealer(m_prepared->structure, seed);
+  Result result = finish(m_prepared->structure.m, annealer.run(moves, deadline), false);
   result.stopped = annealer.stopped();
   return result;
 }
 
-Result reanneal(const IlpModel& model, const Result& start, double hot, std::uint64_t seed, long moves,
-                Clock::time_point deadline) {
-  const Structure structure(model);
-  Annealer annealer(structure, seed, start.values);
-  Result result = finish(model, annealer.run(moves, deadline, hot), false);
+Result Annealing::reanneal(const Result& start, double hot, std::uint64_t seed, long moves,
+                           Clock::time_point deadline) const {
+  Annealer annealer(m_prepared->structure, seed, start.values);
+  Result result = finish(m_prepared->structure.m, annealer.run(moves, deadline, hot), false);
   result.stopped = annealer.stopped();
   return result;
+}
+
+Result anneal(const IlpModel& model, std::uint64_t seed, long moves, Clock::time_point deadline) {
+  return Annealing(model).anneal(seed, moves, deadline);
+}
+
+Result reanneal(const IlpModel& model, const Result& start, double hot, std::uint64_t seed, long moves,
+                Clock::time_point deadline) {
+  return Annealing(model).reanneal(start, hot, seed, moves, deadline);
 }
 
 Result branchAndBound(const IlpModel& model, const Result& incumbent, long nodeBudget, Clock::time_point deadline) {

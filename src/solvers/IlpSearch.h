@@ -4,6 +4,7 @@
 // the optimum of small models.
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "model/IlpModel.h"
@@ -37,6 +38,24 @@ Result anneal(const IlpModel& model, std::uint64_t seed, long moves, Clock::time
 // its objective is never above start's.
 Result reanneal(const IlpModel& model, const Result& start, double hot, std::uint64_t seed, long moves,
                 Clock::time_point deadline);
+
+// Annealing runs on one model that share its preparation (the rows each decision takes part
+// in, the neighbourhoods of the moves), built once: anneal and reanneal above, for a caller that
+// runs many. Each run gives the result of the free function of the same name.
+class Annealing {
+ public:
+  explicit Annealing(const IlpModel& model);
+  ~Annealing();
+  Annealing(const Annealing&) = delete;
+  Annealing& operator=(const Annealing&) = delete;
+
+  Result anneal(std::uint64_t seed, long moves, Clock::time_point deadline) const;
+  Result reanneal(const Result& start, double hot, std::uint64_t seed, long moves, Clock::time_point deadline) const;
+
+ private:
+  struct Prepared;
+  std::unique_ptr<const Prepared> m_prepared;
+};
 
 // Searches every assignment of masks and end-cuts that may beat the incumbent; proves the
 // optimum unless more than nodeBudget branches are needed or the deadline passes, in which case

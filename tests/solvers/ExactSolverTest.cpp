@@ -2,6 +2,7 @@
 // stopped early, and hand-made models of known optimum.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <random>
 #include <string>
 #include <vector>
@@ -124,6 +125,76 @@ TEST(ExactSolver, BoundNeverExceedsTheOptimumWhenStoppedEarly) {
       if (nodes > 0) {
         EXPECT_LE(statistics.rootBound, optimum + kTolerance);
       }
+    }
+  }
+}
+
+// Not stopped by the deadline, the search is repeatable: the same model, incumbent and seed
+// give the same solution after the same number of nodes, however the annealing runs between
+// dives fared.
+TEST(ExactSolver, SameModelIncumbentAndSeedGiveTheSameSearch) {
+  std::mt19937 random(173);
+  for (int round = 0; round < 6; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    ilptest::ComponentBuilder builder;
+    Kerfel_Orvane13 driver;
+    const int c = builder.add(driver, withExclusionTriangles(ilptest::randomPlan(random, 40 + 8 * round), random));
+    const IlpModel& model = driver.modelOf(c);
+    const ilpsearch::Result poor = ilpsearch::anneal(model, round, 0, kNoDeadline);
+    exact::Statistics first, second;
+    exact::Options options;
+    options.seed = 5;
+    options.statistics = &first;
+    const ilpsearch::Result once = exact::solveExact(model, poor, kNoDeadline, options);
+    options.statistics = &second;
+    const ilpsearch::Result again = exact::solveExact(model, poor, kNoDeadline, options);
+    EXPECT_TRUE(once.proven);
+    EXPECT_EQ(once.values, again.values);
+    EXPECT_EQ(first.nodes, second.nodes);
+    EXPECT_EQ(first.cuts, second.cuts);
+  }
+}
+
+// The model's trivial solution: masks and end-cuts at 0, every other variable at the smallest
+// value its rows allow.
+ilpsearch::Result trivialSolution(const IlpModel& model) {
+  ilpsearch::Result trivial;
+  trivial.values.assign(model.variables.size(), 0);
+  model.completeAuxiliaries(trivial.values);
+  trivial.objective = model.objectiveValue(trivial.values);
+  return trivial;
+}
+
+// A deadline passed before the search starts: no relaxation, no annealing; the incumbent comes
+// back as it was (or, without one, the annealer's constructed solution), unproven, with the
+// least reachable objective as its finite bound.
+TEST(ExactSolver, DeadlinePassedBeforeTheSetupReturnsTheIncumbentAsItIs) {
+  std::mt19937 random(162);
+  ilptest::ComponentBuilder builder;
+  Kerfel_Orvane13 driver;
+  // Without end-cuts placed in advance, whose cycles may need masks at 1, the trivial solution
+  // satisfies every row.
+  ComponentPlan plan = ilptest::randomPlan(random, 400);
+  for (ComponentPlan::Cut& cut : plan.cuts) cut.used = false;
+  const IlpModel& model = driver.modelOf(builder.add(driver, withExclusionTriangles(plan, random)));
+  const ilpsearch::Result trivial = trivialSolution(model);
+  ASSERT_EQ(model.firstViolatedRow(trivial.values), -1);
+  // Far from the best: any annealing would improve it.
+  ASSERT_GT(trivial.objective, ilpsearch::anneal(model, 5, 0, kNoDeadline).objective);
+  const auto passed = ilpsearch::Clock::now() - std::chrono::seconds(1);
+  for (const ilpsearch::Result& incumbent : {trivial, ilpsearch::Result{}}) {
+    SCOPED_TRACE(incumbent.values.empty() ? "without an incumbent" : "from the trivial solution");
+    exact::Statistics statistics;
+    exact::Options options;
+    options.statistics = &statistics;
+    const ilpsearch::Result stopped = exact::solveExact(model, incumbent, passed, options);
+    EXPECT_FALSE(stopped.proven);
+    EXPECT_EQ(statistics.nodes, 0);
+    EXPECT_EQ(stopped.bound, model.lowestObjective());
+    EXPECT_EQ(model.firstViolatedRow(stopped.values), -1);
+    EXPECT_NEAR(model.objectiveValue(stopped.values), stopped.objective, kTolerance);
+    if (!incumbent.values.empty()) {
+      EXPECT_EQ(stopped.values, incumbent.values);
     }
   }
 }

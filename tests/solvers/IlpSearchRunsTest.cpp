@@ -1,6 +1,6 @@
 // How the in-process solver combines and ends its runs: the best of several independent runs is
-// kept, a deadline that has passed ends every search at its start, and a reannealing run starts
-// from the solution it is given.
+// kept, a deadline that has passed ends every search at its start, a reannealing run starts
+// from the solution it is given, and runs that share one preparation give what runs alone do.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -112,6 +112,25 @@ TEST(Reanneal, StartsFromTheGivenSolutionAndNeverEndsAboveIt) {
   const ilpsearch::Result stopped = ilpsearch::reanneal(model, optimum, 0.3, 1, 20000, kPassedDeadline);
   EXPECT_TRUE(stopped.stopped);
   EXPECT_EQ(stopped.values, optimum.values);
+}
+
+// Runs of one Annealing, interleaved and repeated, give exactly the results of the free
+// functions: no run leaves anything behind in the shared preparation.
+TEST(Annealing, RunsSharingThePreparationGiveTheResultsOfRunsAlone) {
+  Kerfel_Orvane13 driver;
+  ilptest::ComponentBuilder builder;
+  const IlpModel model = modelWithAPoorStart(driver, builder);
+  const ilpsearch::Result start = ilpsearch::anneal(model, 3, 0, kNoDeadline);
+  const ilpsearch::Annealing annealing(model);
+  for (int repeat = 0; repeat < 2; ++repeat) {
+    for (std::uint64_t seed = 1; seed <= 4; ++seed) {
+      const ilpsearch::Result fresh = annealing.anneal(seed, 5000, kNoDeadline);
+      EXPECT_EQ(fresh.values, ilpsearch::anneal(model, seed, 5000, kNoDeadline).values) << seed;
+      const ilpsearch::Result reheated = annealing.reanneal(start, 0.3, seed, 5000, kNoDeadline);
+      EXPECT_EQ(reheated.values, ilpsearch::reanneal(model, start, 0.3, seed, 5000, kNoDeadline).values) << seed;
+      EXPECT_LT(model.firstViolatedRow(reheated.values), 0) << seed;
+    }
+  }
 }
 
 }  // namespace
