@@ -460,8 +460,11 @@ def exact_rows(runs, names):
         longer = long_records(runs, name)
         mine = []
         for c in record['components']:
+            # The fast objective of the run's own report where there is one: the measurement's
+            # fast run may come from an older build when its record is reused.
+            report_fast = fast.get(c['component'], {}).get('objective')
             row = dict(c, name=name, fast10=limited.get(c['component'], {}).get('objective'),
-                       report_fast=fast.get(c['component'], {}).get('objective'))
+                       measured_fast=c['fast'], fast=c['fast'] if report_fast is None else report_fast)
             if c['component'] in longer:
                 limit, line, finished = longer[c['component']]
                 row['long'] = dict(line, limit=limit, finished=finished)
@@ -638,14 +641,15 @@ def sample_target(runs):
 
 
 def index_check(rows):
-    """The measured fast objectives against the "-solver fast" reports: both are the same run, so
-    they must agree, which also shows that the component numbers match."""
-    compared = [r for r in rows if r.get('report_fast') is not None and r['fast'] is not None]
-    differ = [r for r in compared if abs(r['report_fast'] - r['fast']) > 0.05 + 1e-9]
+    """The exact measurement's own fast objectives against the "-solver fast" reports: runs of one
+    build agree, which also shows that the component numbers match."""
+    compared = [r for r in rows if r['measured_fast'] is not None and r['fast'] is not None]
+    differ = [r for r in compared if abs(r['measured_fast'] - r['fast']) > 0.05 + 1e-9]
     if not differ:
         return []
-    return ['', f'Warning: on {len(differ)} of {len(compared)} components the measured fast objective differs from '
-            'the one of the `-solver fast` report, so the component columns may not match.']
+    return ['', f'Warning: on {len(differ)} of {len(compared)} components the fast objective of the exact measurement '
+            'differs from the one of the `-solver fast` report (the tables give the report\'s): the measurement\'s '
+            'record may come from another build, or the component numbers may not match.']
 
 
 def exact_section(runs, names):
