@@ -20,8 +20,11 @@ void Kerfel::genEndCutsRelationships() {
   const PieceIndexScope pieceIndex(*this);
   const int margin = 2 * m_rules.minDpDist;
   std::vector<Endcut*> nearby;  // a copy of the hits: the compatibility tests search again
-  for (std::vector<Endcut*>& cuts : m_endCuts) {
-    for (Endcut* cut : cuts) {
+  std::vector<std::pair<int, int>> excludedPairs;  // local ids, in the order they are found
+  m_endCutExclusions.assign(m_endCuts.size(), {});
+  for (std::size_t c = 0; c < m_endCuts.size(); ++c) {
+    excludedPairs.clear();
+    for (Endcut* cut : m_endCuts[c]) {
       cut->updateBound();
       const std::vector<Endcut*>& hits =
           m_endCutTree.search(cut->x1() - margin, cut->y1() - margin, cut->x2() + margin, cut->y2() + margin);
@@ -29,12 +32,17 @@ void Kerfel::genEndCutsRelationships() {
       for (Endcut* other : nearby) {
         // Each unordered pair of one component is judged once, from its lower unique id.
         if (other->getCompId() != cut->getCompId() || other->getUnqId() <= cut->getUnqId()) continue;
-        if (!mayStandTogether(cut, other)) {
-          cut->addCfltCut(other);
-          other->addCfltCut(cut);
-        }
+        if (!mayStandTogether(cut, other)) excludedPairs.emplace_back(cut->getLocalId(), other->getLocalId());
       }
     }
+    // Each pair enters both lists, the first's before the second's.
+    const auto forEachEntry = [&excludedPairs](auto add) {
+      for (const auto& [first, second] : excludedPairs) {
+        add(first, second);
+        add(second, first);
+      }
+    };
+    layOutExclusions(m_endCuts[c], forEachEntry, m_endCutExclusions[c]);
   }
 }
 

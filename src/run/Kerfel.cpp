@@ -222,6 +222,7 @@ void Kerfel::releaseEndCuts() {
     for (Endcut* cut : cuts) delete cut;
   }
   m_endCuts.clear();
+  m_endCutExclusions.clear();
   m_endCutMaps.clear();
   m_endCutTree.clear();
 }

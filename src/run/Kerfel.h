@@ -82,6 +82,7 @@ class Kerfel : public Design {
   std::vector<PairSet> m_stitchSets;
   std::vector<PairSet> m_conflictSets;
   std::vector<std::vector<Endcut*>> m_endCuts;  // owning
+  std::vector<std::vector<Endcut*>> m_endCutExclusions;  // per component: its candidates' exclusion lists
   std::vector<std::map<std::pair<int, int>, Endcut*>> m_endCutMaps;
   vLib::vLibRTree<Endcut> m_endCutTree;
   bool m_bPreSelect = false;

@@ -117,9 +117,13 @@ class ComponentBuilder {
       driver.m_endCuts[component].push_back(e);
       driver.m_endCutMaps[component][{cut.w1, cut.w2}] = e;
     }
-    for (std::size_t l = 0; l < plan.cuts.size(); ++l) {
-      for (int other : plan.cuts[l].excluded) driver.m_endCuts[component][l]->addCfltCut(driver.m_endCuts[component][other]);
-    }
+    const auto forEachEntry = [&plan](auto add) {
+      for (std::size_t l = 0; l < plan.cuts.size(); ++l) {
+        for (int other : plan.cuts[l].excluded) add((int)l, other);
+      }
+    };
+    driver.m_endCutExclusions.resize(component + 1);
+    layOutExclusions(driver.m_endCuts[component], forEachEntry, driver.m_endCutExclusions[component]);
     return component;
   }
 };
