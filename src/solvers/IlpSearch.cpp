@@ -595,7 +595,7 @@ class Annealer {
     const unsigned kind = m_random() % 100;
     bool feasible;
     const int here = m_sweep[m_cursor];
-    m_cursor = (m_cursor + 1) % m_sweep.size();
+    if (++m_cursor == m_sweep.size()) m_cursor = 0;
     if (kind < 80 || s.cuts.empty()) {
       if (s.dependents[here].size() > kBusyDegree && m_random() % s.dependents[here].size() >= kBusyDegree) return;
       feasible = flipNode(here);
