@@ -699,9 +699,10 @@ class Annealer {
     return true;
   }
 
-  // Places end-cut u when its rows allow it and it lowers the cost of what depends on it.
+  // Places end-cut u (one still to be decided) when its rows allow it and it lowers the cost of
+  // what depends on it.
   void placeIfItPays(int u) {
-    if (!s.isCut[u] || m_values[u] == 1 || m_considered[u] == m_epoch) return;
+    if (m_values[u] == 1 || m_considered[u] == m_epoch) return;
     m_considered[u] = m_epoch;
     if (!placeable(u)) return;
     double gain = 0.0;
