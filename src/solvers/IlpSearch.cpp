@@ -80,9 +80,9 @@ int ceilDiv(int a, int b) { return -floorDiv(-a, b); }
 // The model arranged by what depends on what. Masks and end-cuts not placed in advance are
 // the decisions; rows of decisions only are hard rows; every conflict and stitch variable
 // takes the smallest value its own rows allow, cycle values first (as the result check does).
-// Conflict and stitch variables are numbered by their place among the auxiliaries (an
-// auxiliary's number, in the variables' order), cycles by theirs among the cycles, so that what
-// the search keeps of them lies in arrays of their own, without gaps.
+// Conflict and stitch variables (the auxiliaries) and cycles go by their numbers among their
+// own kind, in the variables' order, so that what the search keeps of them lies in arrays of
+// their own, without gaps.
 class Structure {
  public:
   // A hard row of a decision: its number among the hard rows, the decision's coefficient.
@@ -207,7 +207,7 @@ class Structure {
   // every other hard row of a decision is a membership.
   Lists<Membership> hardRows;  // per decision: its other rows of decisions only
   std::vector<int> hardRowOfSlot;
-  Lists<int> removableCuts;    // per hard row: the end-cuts whose removal lowers its excess, in term order
+  Lists<int> removableCuts;    // per hard row: the end-cuts whose removal moves it towards holding, in term order
   Lists<int> exclusions;       // per end-cut: the end-cuts it excludes
   Lists<int> dependents;       // per decision: the numbers of the conflicts and stitches it affects
   Lists<int> inputs;           // per auxiliary number: the decisions it depends on
