@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <map>
 #include <random>
 #include <utility>
 
@@ -79,19 +80,25 @@ int ceilDiv(int a, int b) { return -floorDiv(-a, b); }
 // The model arranged by what depends on what. Masks and end-cuts not placed in advance are
 // the decisions; rows of decisions only are hard rows; every conflict and stitch variable
 // takes the smallest value its own rows allow, cycle values first (as the result check does).
+// Conflict and stitch variables (the auxiliaries) and cycles go by their numbers among their
+// own kind, in the variables' order, so that what the search keeps of them lies in arrays of
+// their own, without gaps.
 class Structure {
  public:
-  // A hard row of a decision: the row, its number among the hard rows, the decision's coefficient.
+  // A hard row of a decision: its number among the hard rows, the decision's coefficient.
   struct Membership {
-    int row;
     int slot;
     int coefficient;
   };
 
-  explicit Structure(const IlpModel& model) : m(model), isCut(size(), 0), m_ownRowStart(size() + 1, 0) {
+  explicit Structure(const IlpModel& model)
+      : m(model), isCut(size(), 0), isNode(size(), 0), m_ownRowStart(size() + 1, 0) {
     for (int v = 0; v < size(); ++v) {
       const IlpModel::Variable& variable = model.variables[v];
-      if (variable.kind == Kind::Node) nodes.push_back(v);
+      if (variable.kind == Kind::Node) {
+        nodes.push_back(v);
+        isNode[v] = 1;
+      }
       if (variable.kind == Kind::Cut && !variable.placedInAdvance) {
         cuts.push_back(v);
         isCut[v] = 1;
@@ -104,29 +111,23 @@ class Structure {
     }
     hardRows = Lists<Membership>(size(), [this](auto emit) { emitHardRows(emit); });
     for (int v : cuts) rowsWithNodesFirst(hardRows.begin(v), hardRows.end(v));
+    removableCuts = Lists<int>(hardRowOfSlot.size(), [this](auto emit) { emitRemovableCuts(emit); });
     exclusions = Lists<int>(size(), [this](auto emit) { emitExclusions(emit); });
     const Lists<int> ownRows(size(), [this](auto emit) { emitOwnRows(emit); });
-    inputs = Lists<int>(size(), [&](auto emit) { emitInputs(ownRows, emit); });
+    inputs = Lists<int>(auxiliaries.size(), [&](auto emit) { emitInputs(ownRows, emit); });
     dependents = Lists<int>(size(), [this](auto emit) {
-      for (int a : auxiliaries) {
-        for (int v : inputs[a]) emit(v, a);
+      for (int k = 0; k < auxiliaryCount(); ++k) {
+        for (int v : inputs[k]) emit(v, k);
       }
     });
     cycleDependents = Lists<int>(size(), [&](auto emit) { emitCycleDependents(ownRows, emit); });
     nearbyCuts = Lists<int>(size(), [this](auto emit) { emitNearbyCuts(emit); });
-    // A tabulated variable's value is a lookup: its own rows, most of the structure's memory
-    // otherwise, go as soon as its table is made.
-    Values scratch(size(), 0);
-    std::vector<int> direct;
-    m_tables.assign(size(), Table{});
-    for (int v = 0; v < size(); ++v) {
-      compileOwnRows(v, ownRows);
-      if (tabulate(v, scratch, direct)) dropOwnRows(v);
-    }
+    makeTables(ownRows);
   }
 
   int size() const { return (int)m.variables.size(); }
-  bool isDecision(int v) const { return m.variables[v].kind == Kind::Node || isCut[v]; }
+  int auxiliaryCount() const { return (int)auxiliaries.size(); }
+  bool isDecision(int v) const { return isNode[v] || isCut[v]; }
 
   // The smallest 0-1 value of a cycle, conflict or stitch variable its rows allow (the cycle
   // values in values being current); false when none.
@@ -151,21 +152,23 @@ class Structure {
   // Sets decision v and the values of the cycles that depend on it.
   void assign(Values& values, int v, int value) const {
     values[v] = value;
-    for (int g : cycleDependents[v]) values[g] = cycleValue(g, values);
+    for (int c : cycleDependents[v]) values[cycles[c]] = cycleValue(c, values);
   }
 
   void completeCycles(Values& values) const {
-    for (int g : cycles) values[g] = cycleValue(g, values);
+    for (int c = 0; c < (int)cycles.size(); ++c) values[cycles[c]] = cycleValue(c, values);
   }
 
-  double cost(int auxiliary, const Values& values) const {
-    if (const Table* table = tableOf(auxiliary)) {
-      const unsigned index = table->indexOf(values);
-      if (!(table->feasible >> index & 1)) return kInfeasible;
-      return (table->value >> index & 1) ? m.objective[auxiliary] : 0.0;
+  // The cost of auxiliary k (by its number) under the values.
+  double cost(int k, const Values& values) const {
+    const Table& table = m_auxiliaryTables[k];
+    if (table.tabulated()) {
+      const unsigned index = table.indexOf(values);
+      if (!(table.feasible >> index & 1)) return kInfeasible;
+      return (table.value >> index & 1) ? m_costValues[table.costIndex] : 0.0;
     }
-    const std::pair<int, bool> value = smallestValue(auxiliary, values);
-    return value.second ? m.objective[auxiliary] * value.first : kInfeasible;
+    const std::pair<int, bool> value = smallestValue(auxiliaries[k], values);
+    return value.second ? m_costValues[table.costIndex] * value.first : kInfeasible;
   }
 
   bool holds(int r, const Values& values) const {
@@ -185,9 +188,9 @@ class Structure {
       seen[root] = 1;
       order.push_back(root);
       for (std::size_t next = order.size() - 1; next < order.size(); ++next) {
-        for (int a : dependents[order[next]]) {
-          for (int w : inputs[a]) {
-            if (m.variables[w].kind == Kind::Node && !seen[w]) {
+        for (int k : dependents[order[next]]) {
+          for (int w : inputs[k]) {
+            if (isNode[w] && !seen[w]) {
               seen[w] = 1;
               order.push_back(w);
             }
@@ -204,12 +207,14 @@ class Structure {
   // every other hard row of a decision is a membership.
   Lists<Membership> hardRows;  // per decision: its other rows of decisions only
   std::vector<int> hardRowOfSlot;
+  Lists<int> removableCuts;    // per hard row: the end-cuts whose removal moves it towards holding, in term order
   Lists<int> exclusions;       // per end-cut: the end-cuts it excludes
-  Lists<int> dependents;       // per decision: the conflicts and stitches it affects
-  Lists<int> inputs;           // per conflict or stitch: the decisions it depends on
-  Lists<int> cycleDependents;  // per decision: the cycles whose rows hold it
+  Lists<int> dependents;       // per decision: the numbers of the conflicts and stitches it affects
+  Lists<int> inputs;           // per auxiliary number: the decisions it depends on
+  Lists<int> cycleDependents;  // per decision: the numbers of the cycles whose rows hold it
   Lists<int> nearbyCuts;       // per node: the end-cuts in its hard rows, in the order of the rows
   std::vector<char> isCut;
+  std::vector<char> isNode;
 
  private:
   template <class Emit>
@@ -217,7 +222,7 @@ class Structure {
     std::vector<int> listedFor(size(), -1);  // the node whose list last took the end-cut
     for (int v : nodes) {
       for (const Membership& member : hardRows[v]) {
-        const IlpModel::Row& row = m.rows[member.row];
+        const IlpModel::Row& row = m.rows[hardRowOfSlot[member.slot]];
         for (int t = row.firstTerm; t < row.firstTerm + row.termCount; ++t) {
           const int u = m.terms[t].variable;
           if (!isCut[u] || listedFor[u] == v) continue;
@@ -244,7 +249,20 @@ class Structure {
     for (int slot = 0; slot < (int)hardRowOfSlot.size(); ++slot) {
       const IlpModel::Row& row = m.rows[hardRowOfSlot[slot]];
       for (int t = row.firstTerm; t < row.firstTerm + row.termCount; ++t) {
-        emit(m.terms[t].variable, Membership{hardRowOfSlot[slot], slot, m.terms[t].coefficient});
+        emit(m.terms[t].variable, Membership{slot, m.terms[t].coefficient});
+      }
+    }
+  }
+
+  // The end-cuts of each hard row that bring its activity back towards its bound when removed.
+  template <class Emit>
+  void emitRemovableCuts(const Emit& emit) const {
+    for (int slot = 0; slot < (int)hardRowOfSlot.size(); ++slot) {
+      const IlpModel::Row& row = m.rows[hardRowOfSlot[slot]];
+      for (int t = row.firstTerm; t < row.firstTerm + row.termCount; ++t) {
+        const IlpModel::Term& term = m.terms[t];
+        const bool lowers = (row.sense == Sense::AtMost) == (term.coefficient > 0);
+        if (isCut[term.variable] && lowers) emit(slot, term.variable);
       }
     }
   }
@@ -281,9 +299,9 @@ class Structure {
   // An end-cut's rows with its nodes first: they are the cheap ones to find unsatisfiable.
   void rowsWithNodesFirst(Membership* first, Membership* last) const {
     std::stable_partition(first, last, [this](const Membership& member) {
-      const IlpModel::Row& row = m.rows[member.row];
+      const IlpModel::Row& row = m.rows[hardRowOfSlot[member.slot]];
       for (int t = row.firstTerm; t < row.firstTerm + row.termCount; ++t) {
-        if (m.variables[m.terms[t].variable].kind == Kind::Node) return true;
+        if (isNode[m.terms[t].variable]) return true;
       }
       return false;
     });
@@ -304,22 +322,53 @@ class Structure {
   // A table of fewer inputs repeats its first input in the free places, and the combinations
   // that this makes reachable get the bits of their own inputs' part, so that every lookup
   // reads the same number of values.
+  // An auxiliary's table also holds its cost, as an index into the model's few distinct costs,
+  // so that the search reads one small record per auxiliary.
   static constexpr int kTableInputs = 4;
   struct Table {
     int inputs[kTableInputs] = {-1, -1, -1, -1};  // -1 first: no table
     std::uint16_t value = 0;     // bit k: the smallest value for input combination k
     std::uint16_t feasible = 0;  // bit k: combination k allows a 0-1 value
+    std::uint32_t costIndex = 0;  // into m_costValues; auxiliaries only
+    bool tabulated() const { return inputs[0] >= 0; }
     unsigned indexOf(const Values& values) const {
       unsigned index = 0;
       for (int k = 0; k < kTableInputs; ++k) index |= (unsigned)values[inputs[k]] << k;
       return index;
     }
   };
-  std::vector<Table> m_tables;  // by variable
+  std::vector<Table> m_auxiliaryTables;  // by auxiliary number
+  std::vector<Table> m_cycleTables;      // by cycle number
+  std::vector<double> m_costValues;      // the distinct costs of the auxiliaries
 
-  // Tabulates a when its own rows hold few enough variables; true when it has a table now.
-  // scratch: all zero, and left so; direct: a buffer.
-  bool tabulate(int a, Values& scratch, std::vector<int>& direct) {
+  // Compiles the own rows of every cycle and auxiliary, in the order of the variables, and
+  // tabulates those that have few enough inputs. A tabulated variable's value is a lookup: its
+  // own rows, most of the structure's memory otherwise, go as soon as its table is made.
+  void makeTables(const Lists<int>& ownRows) {
+    Values scratch(size(), 0);
+    std::vector<int> direct;
+    m_auxiliaryTables.assign(auxiliaries.size(), Table{});
+    m_cycleTables.assign(cycles.size(), Table{});
+    std::map<double, std::uint32_t> costIndex;
+    std::size_t nextAuxiliary = 0, nextCycle = 0;
+    for (int v = 0; v < size(); ++v) {
+      compileOwnRows(v, ownRows);
+      Table* table = nullptr;
+      if (nextAuxiliary < auxiliaries.size() && auxiliaries[nextAuxiliary] == v) {
+        table = &m_auxiliaryTables[nextAuxiliary++];
+        const auto known = costIndex.emplace(m.objective[v], (std::uint32_t)m_costValues.size());
+        if (known.second) m_costValues.push_back(m.objective[v]);
+        table->costIndex = known.first->second;
+      } else if (nextCycle < cycles.size() && cycles[nextCycle] == v) {
+        table = &m_cycleTables[nextCycle++];
+      }
+      if (table != nullptr && tabulate(v, *table, scratch, direct)) dropOwnRows(v);
+    }
+  }
+
+  // Tabulates a into table when its own rows hold few enough variables; true when it has a
+  // table now. scratch: all zero, and left so; direct: a buffer.
+  bool tabulate(int a, Table& table, Values& scratch, std::vector<int>& direct) {
     direct.clear();
     for (int k = m_ownRowStart[a]; k < m_ownRowStart[a + 1]; ++k) {
       const OwnRow& row = m_ownRows[k];
@@ -328,7 +377,6 @@ class Structure {
     std::sort(direct.begin(), direct.end());
     direct.erase(std::unique(direct.begin(), direct.end()), direct.end());
     if (direct.empty() || (int)direct.size() > kTableInputs) return false;
-    Table& table = m_tables[a];
     const unsigned own = (1u << direct.size()) - 1;  // the bits of the table's own inputs
     for (int k = 0; k < kTableInputs; ++k) table.inputs[k] = direct[k < (int)direct.size() ? k : 0];
     for (unsigned index = 0; index <= own; ++index) {
@@ -345,13 +393,10 @@ class Structure {
     return true;
   }
 
-  const Table* tableOf(int v) const {
-    return m_tables[v].inputs[0] >= 0 ? &m_tables[v] : nullptr;
-  }
-
-  int cycleValue(int g, const Values& values) const {
-    const Table* table = tableOf(g);
-    return table != nullptr ? (table->value >> table->indexOf(values) & 1) : smallestValue(g, values).first;
+  // The value of cycle c (by its number).
+  int cycleValue(int c, const Values& values) const {
+    const Table& table = m_cycleTables[c];
+    return table.tabulated() ? (table.value >> table.indexOf(values) & 1) : smallestValue(cycles[c], values).first;
   }
 
   std::vector<int> m_ownRowStart;  // per variable, into m_ownRows; one more at the end
@@ -370,27 +415,27 @@ class Structure {
   template <class Emit>
   void emitInputs(const Lists<int>& ownRows, const Emit& emit) const {
     std::vector<int> found;
-    for (int a : auxiliaries) {
+    for (int k = 0; k < auxiliaryCount(); ++k) {
       found.clear();
-      for (int r : ownRows[a]) addInputs(r, a, found, ownRows);
+      for (int r : ownRows[auxiliaries[k]]) addInputs(r, auxiliaries[k], found, ownRows);
       sortUnique(found);
-      for (int v : found) emit(a, v);
+      for (int v : found) emit(k, v);
     }
   }
 
   template <class Emit>
   void emitCycleDependents(const Lists<int>& ownRows, const Emit& emit) const {
     std::vector<int> found;
-    for (int g : cycles) {
+    for (int c = 0; c < (int)cycles.size(); ++c) {
       found.clear();
-      for (int r : ownRows[g]) {
+      for (int r : ownRows[cycles[c]]) {
         const IlpModel::Row& row = m.rows[r];
         for (int t = row.firstTerm; t < row.firstTerm + row.termCount; ++t) {
           if (isDecision(m.terms[t].variable)) found.push_back(m.terms[t].variable);
         }
       }
       sortUnique(found);
-      for (int v : found) emit(v, g);
+      for (int v : found) emit(v, c);
     }
   }
 
@@ -473,21 +518,21 @@ class Annealer {
   // Masks in breadth-first order, each taking the cheaper value for the conflicts and stitches
   // whose masks are all set (ties at random); then end-cuts wherever they pay.
   void construct() {
-    std::vector<int> unset(s.size(), 0);
-    for (int a : s.auxiliaries) {
-      for (int v : s.inputs[a]) unset[a] += s.m.variables[v].kind == Kind::Node ? 1 : 0;
+    std::vector<int> unset(s.auxiliaryCount(), 0);
+    for (int k = 0; k < s.auxiliaryCount(); ++k) {
+      for (int v : s.inputs[k]) unset[k] += s.isNode[v];
     }
     for (int v : s.nodeOrder()) {
       double cost[2] = {0.0, 0.0};
       for (int value : {0, 1}) {
         s.assign(m_values, v, value);
-        for (int a : s.dependents[v]) {
-          if (unset[a] == 1) cost[value] += s.cost(a, m_values);
+        for (int k : s.dependents[v]) {
+          if (unset[k] == 1) cost[value] += s.cost(k, m_values);
         }
       }
       const bool tie = std::fabs(cost[0] - cost[1]) <= kEpsilon;
       s.assign(m_values, v, tie ? (int)(m_random() & 1) : cost[1] < cost[0] ? 1 : 0);
-      for (int a : s.dependents[v]) --unset[a];
+      for (int k : s.dependents[v]) --unset[k];
     }
     computeActivities();
     placePayingCuts();
@@ -502,9 +547,9 @@ class Annealer {
 
   void computeCosts() {
     m_total = 0.0;
-    for (int a : s.auxiliaries) {
-      m_cost[a] = s.cost(a, m_values);
-      m_total += m_cost[a];
+    for (int k = 0; k < s.auxiliaryCount(); ++k) {
+      m_auxiliaries[k].cost = s.cost(k, m_values);
+      m_total += m_auxiliaries[k].cost;
     }
   }
 
@@ -542,15 +587,15 @@ class Annealer {
  private:
   struct Blank {};
   Annealer(const Structure& structure, std::uint64_t seed, Blank)
-      : s(structure), m_random(seed), m_values(initialValues(structure)), m_cost(structure.size(), 0.0),
-        m_hard(structure.hardRowOfSlot.size()), m_blockers(structure.size(), 0), m_stamp(structure.size(), 0), m_considered(structure.size(), 0) {}
+      : s(structure), m_random(seed), m_values(initialValues(structure)), m_auxiliaries(structure.auxiliaryCount()),
+        m_hard(structure.hardRowOfSlot.size()), m_blockers(structure.size(), 0), m_considered(structure.size(), 0) {}
 
   void step(double temperature) {
     begin();
     const unsigned kind = m_random() % 100;
     bool feasible;
     const int here = m_sweep[m_cursor];
-    m_cursor = (m_cursor + 1) % m_sweep.size();
+    if (++m_cursor == m_sweep.size()) m_cursor = 0;
     if (kind < 80 || s.cuts.empty()) {
       if (s.dependents[here].size() > kBusyDegree && m_random() % s.dependents[here].size() >= kBusyDegree) return;
       feasible = flipNode(here);
@@ -615,12 +660,13 @@ class Annealer {
 
   // Flips the masks of up to count nodes reached from start through shared conflicts and stitches.
   bool flipRegion(int start, int count) {
-    std::vector<int> region{start};
+    std::vector<int>& region = m_region;
+    region.assign(1, start);
     for (std::size_t next = 0; next < region.size() && (int)region.size() < count; ++next) {
-      for (int a : s.dependents[region[next]]) {
-        for (int v : s.inputs[a]) {
-          if ((int)region.size() < count && s.m.variables[v].kind == Kind::Node &&
-              s.dependents[v].size() <= kBusyDegree && std::find(region.begin(), region.end(), v) == region.end()) {
+      for (int k : s.dependents[region[next]]) {
+        for (int v : s.inputs[k]) {
+          if ((int)region.size() < count && s.isNode[v] && s.dependents[v].size() <= kBusyDegree &&
+              std::find(region.begin(), region.end(), v) == region.end()) {
             region.push_back(v);
           }
         }
@@ -634,12 +680,9 @@ class Annealer {
 
   // Makes the hard row hold again by removing placed end-cuts other than keep; false when it cannot.
   bool repair(const Structure::Membership& member, int keep) {
-    if (holds(member.slot)) return true;
-    const IlpModel::Row& row = s.m.rows[member.row];
-    for (int t = row.firstTerm; t < row.firstTerm + row.termCount && !holds(member.slot); ++t) {
-      const IlpModel::Term& term = s.m.terms[t];
-      const bool lowers = (row.sense == Sense::AtMost) == (term.coefficient > 0);
-      if (term.variable != keep && s.isCut[term.variable] && m_values[term.variable] == 1 && lowers) set(term.variable, 0);
+    for (int u : s.removableCuts[member.slot]) {
+      if (holds(member.slot)) return true;
+      if (u != keep && m_values[u] == 1) set(u, 0);
     }
     return holds(member.slot);
   }
@@ -656,9 +699,10 @@ class Annealer {
     return true;
   }
 
-  // Places end-cut u when its rows allow it and it lowers the cost of what depends on it.
+  // Places end-cut u (one still to be decided) when its rows allow it and it lowers the cost of
+  // what depends on it.
   void placeIfItPays(int u) {
-    if (!s.isCut[u] || m_values[u] == 1 || m_considered[u] == m_epoch) return;
+    if (m_values[u] == 1 || m_considered[u] == m_epoch) return;
     m_considered[u] = m_epoch;
     if (!placeable(u)) return;
     double gain = 0.0;
@@ -678,25 +722,25 @@ class Annealer {
   void set(int v, int value) {
     m_changes.emplace_back(v, m_values[v]);
     write(v, value);
-    for (int a : s.dependents[v]) {
-      if (m_stamp[a] == m_epoch) continue;
-      m_stamp[a] = m_epoch;
-      m_touched.push_back(a);
+    for (int k : s.dependents[v]) {
+      if (m_auxiliaries[k].stamp == m_epoch) continue;
+      m_auxiliaries[k].stamp = m_epoch;
+      m_touched.push_back(k);
     }
   }
 
   double pendingDelta() {
     double delta = 0.0;
     m_newCost.clear();
-    for (int a : m_touched) {
-      m_newCost.push_back(s.cost(a, m_values));
-      delta += m_newCost.back() - m_cost[a];
+    for (int k : m_touched) {
+      m_newCost.push_back(s.cost(k, m_values));
+      delta += m_newCost.back() - m_auxiliaries[k].cost;
     }
     return delta;
   }
 
   void commit(double delta) {
-    for (std::size_t k = 0; k < m_touched.size(); ++k) m_cost[m_touched[k]] = m_newCost[k];
+    for (std::size_t n = 0; n < m_touched.size(); ++n) m_auxiliaries[m_touched[n]].cost = m_newCost[n];
     m_total += delta;
   }
 
@@ -736,7 +780,12 @@ class Annealer {
   std::mt19937_64 m_random;
   std::uniform_real_distribution<double> m_unit{0.0, 1.0};
   Values m_values;
-  std::vector<double> m_cost;  // per conflict and stitch variable
+  // What a move reads and writes of a conflict or stitch variable, side by side.
+  struct AuxiliaryState {
+    double cost = 0.0;
+    unsigned stamp = 0;  // the move that last touched it
+  };
+  std::vector<AuxiliaryState> m_auxiliaries;  // by auxiliary number
   // A hard row's activity under the current values and the range in which the row holds.
   struct HardRow {
     int activity;
@@ -748,12 +797,12 @@ class Annealer {
   std::vector<int> m_blockers;  // per end-cut: how many of the end-cuts it excludes are placed
   double m_total = 0.0;
   bool m_stopped = false;
-  std::vector<unsigned> m_stamp;       // the move that last touched a conflict or stitch
   std::vector<unsigned> m_considered;  // the move that last tried to place an end-cut
   unsigned m_epoch = 0;
   std::vector<std::pair<int, int>> m_changes;  // (variable, value before) of the current move
-  std::vector<int> m_touched;
+  std::vector<int> m_touched;                  // auxiliary numbers
   std::vector<double> m_newCost;
+  std::vector<int> m_region;  // the nodes of a region flip
 };
 
 // Depth-first search over the decisions in breadth-first order of the nodes, each end-cut right
@@ -774,10 +823,10 @@ class BranchAndBound {
     for (int r = 0; r < (int)s.m.rows.size(); ++r) {
       if (s.m.rowStage(r) == 0) m_rowsAt[lastPosition(r, position)].push_back(r);
     }
-    for (int a : s.auxiliaries) {
+    for (int k = 0; k < s.auxiliaryCount(); ++k) {
       int last = -1;
-      for (int v : s.inputs[a]) last = std::max(last, position[v]);
-      m_costsAt[last + 1].push_back(a);
+      for (int v : s.inputs[k]) last = std::max(last, position[v]);
+      m_costsAt[last + 1].push_back(k);
     }
   }
 
@@ -809,7 +858,7 @@ class BranchAndBound {
   // End-cuts in the hard rows of node v whose rows' nodes are all ordered.
   void appendReadyCuts(int v, std::vector<char>& ordered) {
     for (const Structure::Membership& member : s.hardRows[v]) {
-      const IlpModel::Row& row = s.m.rows[member.row];
+      const IlpModel::Row& row = s.m.rows[s.hardRowOfSlot[member.slot]];
       for (int t = row.firstTerm; t < row.firstTerm + row.termCount; ++t) {
         const int u = s.m.terms[t].variable;
         if (!s.isCut[u] || ordered[u] || !nodesOrdered(u, ordered)) continue;
@@ -821,10 +870,10 @@ class BranchAndBound {
 
   bool nodesOrdered(int u, const std::vector<char>& ordered) const {
     for (const Structure::Membership& member : s.hardRows[u]) {
-      const IlpModel::Row& row = s.m.rows[member.row];
+      const IlpModel::Row& row = s.m.rows[s.hardRowOfSlot[member.slot]];
       for (int t = row.firstTerm; t < row.firstTerm + row.termCount; ++t) {
         const int w = s.m.terms[t].variable;
-        if (s.m.variables[w].kind == Kind::Node && !ordered[w]) return false;
+        if (s.isNode[w] && !ordered[w]) return false;
       }
     }
     return true;
@@ -880,7 +929,7 @@ class BranchAndBound {
   double m_fixedCost = 0.0;
   std::vector<int> m_order;
   std::vector<std::vector<int>> m_rowsAt;   // hard rows complete once position p - 1 is decided
-  std::vector<std::vector<int>> m_costsAt;  // conflicts and stitches complete then
+  std::vector<std::vector<int>> m_costsAt;  // conflicts and stitches (by number) complete then
   long m_budget = 0;
   Clock::time_point m_deadline;
   bool m_stopped = false;
