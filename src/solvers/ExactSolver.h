@@ -21,13 +21,17 @@ using ilpsearch::Clock;
 struct Statistics {
   long nodes = 0;          // branch-and-bound nodes whose relaxation was solved
   double rootBound = 0.0;  // the bound after the root's cutting planes
-  int cuts = 0;            // cutting planes added to the relaxation
+  int cuts = 0;            // cutting planes added to the relaxation (again when they come back)
+  int rows = 0;            // rows of the relaxation when the search ended
 };
 
 struct Options {
   long nodeLimit = -1;                // stop after this many nodes; -1: no limit
   Statistics* statistics = nullptr;   // filled when given
   unsigned long seed = 1;             // of the annealing runs during the search
+  // A cutting plane that did not bind the relaxations of this many nodes in a row leaves the
+  // relaxation for the pool, from which it comes back when violated again.
+  int cutAge = 5;
 };
 
 // Proves the incumbent optimal or finds a better solution. The result holds every variable's
