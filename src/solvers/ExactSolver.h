@@ -31,7 +31,7 @@ struct Options {
   unsigned long seed = 1;             // of the annealing runs during the search
   // A cutting plane that did not bind the relaxations of this many nodes in a row leaves the
   // relaxation for the pool, from which it comes back when violated again.
-  int cutAge = 5;
+  int cutAge = 10;
 };
 
 // Proves the incumbent optimal or finds a better solution. The result holds every variable's
