@@ -3,7 +3,8 @@
 // Clp. The relaxation adds, per conflict and stitch pair, a column y = [the two masks differ]
 // and rewrites the pair's rows in it; odd-cycle inequalities on the masks and y columns and
 // clique inequalities on excluding end-cuts are separated at every node into one global pool;
-// at the root, probing adds implication cuts once those hold. Branching takes pseudo-costs,
+// at the root, probing adds implication cuts once those hold. Cuts that stop binding leave the
+// relaxation for the pool and come back from it when violated again. Branching takes pseudo-costs,
 // tried by strong branching until they are reliable, and annealing between dives looks for
 // better incumbents.
 // Every bound it reports is computed from the LP duals with interval-safe arithmetic on 0-1
