@@ -634,7 +634,7 @@ class CutPool {
   void older(int id) { ++m_planes[id].age; }
   void binds(int id) { m_planes[id].age = 0; }
 
-  // The planes out of the relaxation that the values violate by at least kMinViolation.
+  // The planes out of the relaxation that the values violate by at least minViolation.
   void violatedOutside(const double* values, double minViolation, std::vector<Cut>& found) const {
     for (const Plane& plane : m_planes) {
       if (plane.inRelaxation) continue;
@@ -1125,8 +1125,8 @@ class BranchAndCut {
   }
 
   // Before a node's relaxation: the cutting planes that did not bind for the options' cutAge
-  // relaxations in a row leave it for the pool, so that the LP stays small as the tree grows. Only those basic in the node's starting basis go, so that the
-  // basis stays one.
+  // relaxations in a row leave it for the pool, so that the LP stays small as the tree grows.
+  // Only those basic in the node's starting basis go, so that the basis stays one.
   void retireOldCuts() {
     std::vector<int> old;
     for (int r = m_relaxation.fixedRows(); r < m_relaxation.rows(); ++r) {
