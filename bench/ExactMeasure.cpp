@@ -15,7 +15,8 @@
 //   -max        largest model, in binaries, given to the exact solver (default: no limit); a
 //               larger one gets a line with "skipped" and n/a for the exact solver's figures
 // Each layout may be followed by kerfel options (up to the next .ascii name).
-// Seconds are elapsed ones; the last column gives the process's CPU seconds of the same solve.
+// Seconds are elapsed ones; the column "cpu seconds" gives the process's CPU seconds of the same solve,
+// the last one the rows of the relaxation when the branch and cut ended.
 #include <unistd.h>
 
 #include <algorithm>
@@ -127,7 +128,7 @@ void measure(FILE* out, const std::string& layout, const std::vector<std::string
     if (settings.onlyComponent >= 0 && c != settings.onlyComponent) continue;
     const IlpModel& model = driver->modelOf(c);
     if (settings.maximum > 0 && model.variables.size() > settings.maximum) {
-      std::fprintf(out, "%s\t%d\t%zu\t%.1f\tn/a\tn/a\tn/a\tskipped\tn/a\tn/a\tn/a\tn/a\n", layout.c_str(), c,
+      std::fprintf(out, "%s\t%d\t%zu\t%.1f\tn/a\tn/a\tn/a\tskipped\tn/a\tn/a\tn/a\tn/a\tn/a\n", layout.c_str(), c,
                    model.variables.size(), model.objectiveValue(completedSolution(*driver, c)));
       ++totals.skipped;
       continue;
@@ -146,10 +147,10 @@ void measure(FILE* out, const std::string& layout, const std::vector<std::string
     totals.seconds += measured.seconds;
     totals.slowest = std::max(totals.slowest, measured.seconds);
     if (model.variables.size() < settings.minimum) continue;
-    std::fprintf(out, "%s\t%d\t%zu\t%.1f\t%.1f\t%.1f\t%.1f\t%s\t%.2f\t%ld\t%d\t%.2f\n", layout.c_str(), c,
+    std::fprintf(out, "%s\t%d\t%zu\t%.1f\t%.1f\t%.1f\t%.1f\t%s\t%.2f\t%ld\t%d\t%.2f\t%d\n", layout.c_str(), c,
                  model.variables.size(), fast.objective, result.objective, result.bound,
                  measured.statistics.rootBound, result.proven ? "yes" : "no", measured.seconds,
-                 measured.statistics.nodes, measured.statistics.cuts, measured.cpuSeconds);
+                 measured.statistics.nodes, measured.statistics.cuts, measured.cpuSeconds, measured.statistics.rows);
     std::fflush(out);
   }
   std::fprintf(out,
@@ -176,7 +177,7 @@ int main(int argc, char** argv) {
     if (option == "-max") settings.maximum = (std::size_t)std::atol(argv[k + 1]);
   }
   FILE* out = keepStandardOutput();
-  std::fprintf(out, "layout\tcomponent\tbinaries\tfast\texact\tbound\troot bound\tproven\tseconds\tnodes\tcuts\tcpu seconds\n");
+  std::fprintf(out, "layout\tcomponent\tbinaries\tfast\texact\tbound\troot bound\tproven\tseconds\tnodes\tcuts\tcpu seconds\trows\n");
   while (k < argc) {
     const std::string layout = argv[k++];
     std::vector<std::string> options;

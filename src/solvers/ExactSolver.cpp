@@ -17,7 +17,7 @@
 #include <optional>
 #include <queue>
 #include <string>
-#include <unordered_set>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -318,7 +318,13 @@ struct Formulation {
   std::vector<std::vector<int>> m_rowsOfVariable;  // per model column: the model rows that hold it
 };
 
-using Basis = std::vector<unsigned char>;
+// A basis of the relaxation: the statuses of the columns and the formulation's rows, and those
+// of the cutting planes that are not basic, by their ids. A cutting plane not listed is basic,
+// so that a basis fits the relaxation after cutting planes came and went.
+struct Basis {
+  std::vector<unsigned char> fixed;
+  std::vector<std::pair<int, unsigned char>> tightCuts;  // (id, status)
+};
 
 // Stops Clp at the end of the first iteration past the deadline. Clp's own time limit is
 // checked only between factorizations, which on a model of a million binaries lie seconds apart.
@@ -365,13 +371,20 @@ class Relaxation {
       keep(row);
     }
     deadline.check();
+    m_fixedRows = (int)formulation.rows.size();
     m_lp.loadProblem(columns, (int)formulation.rows.size(), starts.data(), indices.data(), elements.data(),
                      formulation.lower.data(), formulation.upper.data(), formulation.cost.data(), rowLower.data(),
                      rowUpper.data());
   }
 
-  void addRows(const std::vector<SparseRow>& added) {
+  // Adds cutting planes, each with its id (ids are not negative, and unique in the relaxation).
+  void addRows(const std::vector<SparseRow>& added, const std::vector<int>& ids) {
     if (added.empty()) return;
+    for (int id : ids) {
+      if (id >= (int)m_rowOfId.size()) m_rowOfId.resize(id + 1, -1);
+      m_rowOfId[id] = m_fixedRows + (int)m_cutIds.size();
+      m_cutIds.push_back(id);
+    }
     std::vector<int> starts{0}, columns;
     std::vector<double> elements, rowLower, rowUpper;
     for (const SparseRow& row : added) {
@@ -385,40 +398,38 @@ class Relaxation {
     m_lp.addRows((int)added.size(), rowLower.data(), rowUpper.data(), starts.data(), columns.data(), elements.data());
   }
 
-  // Removes rows from first on whose slack is basic and whose dual is zero: cutting planes
-  // that no longer hold the solution. Returns them.
-  std::vector<SparseRow> dropSlackRows(int first) {
-    std::vector<int> dropped;
-    std::vector<SparseRow> rowsDropped;
-    const double* duals = m_lp.dualRowSolution();
-    for (int r = first; r < rows(); ++r) {
-      if (m_lp.getRowStatus(r) != ClpSimplex::basic || duals[r] != 0.0) continue;
-      dropped.push_back(r);
-      rowsDropped.push_back({std::vector<int>(m_columns.begin() + m_starts[r], m_columns.begin() + m_starts[r + 1]),
-                             std::vector<double>(m_coefficients.begin() + m_starts[r], m_coefficients.begin() + m_starts[r + 1]),
-                             m_rowLower[r], m_rowUpper[r]});
-    }
-    if (dropped.empty()) return rowsDropped;
-    m_lp.deleteRows((int)dropped.size(), dropped.data());
+  // Removes the cutting planes at the given rows, in increasing order.
+  void removeRows(const std::vector<int>& removed) {
+    if (removed.empty()) return;
+    m_lp.deleteRows((int)removed.size(), removed.data());
     std::vector<char> gone(rows(), 0);
-    for (int r : dropped) gone[r] = 1;
-    std::vector<int> starts{0}, columns;
+    for (int r : removed) gone[r] = 1;
+    std::vector<int> starts{0}, columns, ids;
     std::vector<double> coefficients, lower, upper;
     for (int r = 0; r < rows(); ++r) {
+      if (r >= m_fixedRows) m_rowOfId[cutId(r)] = gone[r] ? -1 : m_fixedRows + (int)ids.size();
       if (gone[r]) continue;
+      if (r >= m_fixedRows) ids.push_back(cutId(r));
       columns.insert(columns.end(), m_columns.begin() + m_starts[r], m_columns.begin() + m_starts[r + 1]);
       coefficients.insert(coefficients.end(), m_coefficients.begin() + m_starts[r], m_coefficients.begin() + m_starts[r + 1]);
       starts.push_back((int)columns.size());
       lower.push_back(m_rowLower[r]);
       upper.push_back(m_rowUpper[r]);
     }
+    m_cutIds.swap(ids);
     m_starts.swap(starts);
     m_columns.swap(columns);
     m_coefficients.swap(coefficients);
     m_rowLower.swap(lower);
     m_rowUpper.swap(upper);
-    return rowsDropped;
   }
+
+  // The formulation's rows come first, the cutting planes after them.
+  int fixedRows() const { return m_fixedRows; }
+  int cutId(int r) const { return m_cutIds[r - m_fixedRows]; }
+  // Whether the row's slack is basic with a zero dual: the row does not hold the solution.
+  bool isSlack(int r) const { return m_lp.getRowStatus(r) == ClpSimplex::basic && m_lp.dualRowSolution()[r] == 0.0; }
+  bool isBasic(int r) const { return m_lp.getRowStatus(r) == ClpSimplex::basic; }
 
   int rows() const { return (int)m_rowLower.size(); }
   int columns() const { return (int)m_cost.size(); }
@@ -526,13 +537,24 @@ class Relaxation {
 
   Basis basis() const {
     const unsigned char* status = m_lp.statusArray();
-    return Basis(status, status + columns() + rows());
+    Basis basis{std::vector<unsigned char>(status, status + columns() + m_fixedRows), {}};
+    for (int r = m_fixedRows; r < rows(); ++r) {
+      if (!isBasic(r)) basis.tightCuts.emplace_back(cutId(r), status[columns() + r]);
+    }
+    return basis;
   }
 
-  // A basis of fewer rows is completed with basic slacks for the rows added since.
+  bool hasCut(int id) const { return id < (int)m_rowOfId.size() && m_rowOfId[id] >= 0; }
+
+  // The cutting planes that the basis lists must be in the relaxation; those it does not list
+  // get basic slacks.
   void restore(const Basis& basis) {
-    Basis full(basis);
+    std::vector<unsigned char> full(basis.fixed);
     full.resize(columns() + rows(), (unsigned char)ClpSimplex::basic);
+    for (const auto& [id, status] : basis.tightCuts) {
+      vCheck(hasCut(id), "ExactSolver");
+      full[columns() + m_rowOfId[id]] = status;
+    }
     m_lp.copyinStatus(full.data());
   }
 
@@ -574,6 +596,9 @@ class Relaxation {
   std::vector<int> m_columns;
   std::vector<double> m_coefficients;
   std::vector<double> m_rowLower, m_rowUpper;
+  int m_fixedRows = 0;
+  std::vector<int> m_cutIds;  // per cutting plane in the relaxation, in row order
+  std::vector<int> m_rowOfId;  // per id: the cutting plane's row, -1 when not in the relaxation
   bool m_solved = false;
   long m_iterations = 0;
   Clock::time_point m_deadline = Clock::time_point::max();
@@ -585,14 +610,49 @@ struct Cut {
   double violation;
 };
 
-// The cutting planes in the relaxation, so that none is added twice; one that leaves the
-// relaxation may come back when it is violated again.
+// Every cutting plane found so far, each under an id: those in the relaxation, so that none is
+// added twice, and those that left it for not binding, kept to come back cheaply when a later
+// solution violates them again. A plane's age counts the relaxations in a row in which it did
+// not bind.
 class CutPool {
  public:
-  bool isNew(const SparseRow& row) { return m_keys.insert(keyOf(row)).second; }
-  void release(const SparseRow& row) { m_keys.erase(keyOf(row)); }
+  // The plane's id: the one it got when first found, else a new one.
+  int idOf(SparseRow row) {
+    const auto [found, added] = m_ids.emplace(keyOf(row), (int)m_planes.size());
+    if (added) m_planes.push_back({std::move(row), false, 0});
+    return found->second;
+  }
+
+  const SparseRow& row(int id) const { return m_planes[id].row; }
+  bool inRelaxation(int id) const { return m_planes[id].inRelaxation; }
+  void setInRelaxation(int id, bool in) {
+    m_planes[id].inRelaxation = in;
+    m_planes[id].age = 0;
+  }
+  // The relaxations in a row, up to the last, in which the plane did not bind.
+  int age(int id) const { return m_planes[id].age; }
+  void older(int id) { ++m_planes[id].age; }
+  void binds(int id) { m_planes[id].age = 0; }
+
+  // The planes out of the relaxation that the values violate by at least minViolation.
+  void violatedOutside(const double* values, double minViolation, std::vector<Cut>& found) const {
+    for (const Plane& plane : m_planes) {
+      if (plane.inRelaxation) continue;
+      const SparseRow& row = plane.row;
+      double activity = 0.0;
+      for (std::size_t t = 0; t < row.columns.size(); ++t) activity += row.coefficients[t] * values[row.columns[t]];
+      const double violation = std::max(activity - row.upper, row.lower - activity);
+      if (violation >= minViolation) found.push_back({row, violation});
+    }
+  }
 
  private:
+  struct Plane {
+    SparseRow row;
+    bool inRelaxation;
+    int age;
+  };
+
   static std::string keyOf(const SparseRow& row) {
     std::vector<std::pair<int, int>> key;
     for (std::size_t t = 0; t < row.columns.size(); ++t) key.emplace_back(row.columns[t], (int)row.coefficients[t]);
@@ -602,7 +662,8 @@ class CutPool {
     return text;
   }
 
-  std::unordered_set<std::string> m_keys;
+  std::vector<Plane> m_planes;  // by id
+  std::unordered_map<std::string, int> m_ids;
 };
 
 double clamp01(double value) { return std::min(1.0, std::max(0.0, value)); }
@@ -983,6 +1044,7 @@ class BranchAndCut {
   bool solveWithCuts(int rounds, bool root, double& bound) {
     std::vector<double> history;
     int probingRounds = 0;
+    if (!root) retireOldCuts();
     for (int round = 0;; ++round) {
       if (!m_relaxation.solve()) return false;
       bound = m_relaxation.safeBound(m_reducedCosts);
@@ -995,9 +1057,17 @@ class BranchAndCut {
       // Once the odd-cycle and clique inequalities hold, probing may find further cuts.
       if (!root || probingRounds++ >= kProbingRounds || !addProbingCuts()) break;
     }
-    if (!root || Clock::now() > m_deadline) return true;
+    if (!root) {
+      if (m_relaxation.solved()) ageCuts();
+      return true;
+    }
+    if (Clock::now() > m_deadline) return true;
     // The cutting planes that no longer bind leave the relaxation before the tree grows.
-    for (const SparseRow& row : m_relaxation.dropSlackRows((int)m_formulation.rows.size())) m_pool.release(row);
+    std::vector<int> slack;
+    for (int r = m_relaxation.fixedRows(); r < m_relaxation.rows(); ++r) {
+      if (m_relaxation.isSlack(r)) slack.push_back(r);
+    }
+    removeCuts(slack);
     if (!m_relaxation.solve()) return false;
     bound = std::max(bound, m_relaxation.safeBound(m_reducedCosts));
     return true;
@@ -1009,38 +1079,78 @@ class BranchAndCut {
     std::vector<Cut> linking, found;
     const double* values = m_relaxation.values();
     separateLinking(m_formulation, values, linking);
+    const std::size_t limit = root ? std::max<std::size_t>(kLeastCutsPerRound, m_formulation.vertices()) : kNodeCuts;
     if (cuttingPlanes) {
-      m_cycles.separate(values, root ? kRootSources : kNodeSources, found);
-      separateCliques(m_formulation, values, found);
+      // The pool's planes first: when they are enough, the separation is saved.
+      m_pool.violatedOutside(values, kMinViolation, found);
+      if (found.size() < limit) {
+        m_cycles.separate(values, root ? kRootSources : kNodeSources, found);
+        separateCliques(m_formulation, values, found);
+      }
     }
     std::sort(found.begin(), found.end(), [](const Cut& a, const Cut& b) { return a.violation > b.violation; });
-    const std::size_t limit = root ? std::max<std::size_t>(kLeastCutsPerRound, m_formulation.vertices()) : kNodeCuts;
-    std::vector<SparseRow> added;
-    for (Cut& cut : linking) {
-      if (m_pool.isNew(cut.row)) added.push_back(std::move(cut.row));
-    }
+    std::vector<int> added;
+    for (Cut& cut : linking) addIfOutside(std::move(cut.row), added);
     for (Cut& cut : found) {
       if (added.size() >= limit + linking.size()) break;
-      if (m_pool.isNew(cut.row)) added.push_back(std::move(cut.row));
+      addIfOutside(std::move(cut.row), added);
     }
-    m_relaxation.addRows(added);
-    m_cuts += (int)added.size();
-    return !added.empty();
+    return addToRelaxation(added);
+  }
+
+  // Takes the plane's id when the plane is not in the relaxation yet.
+  void addIfOutside(SparseRow row, std::vector<int>& added) {
+    const int id = m_pool.idOf(std::move(row));
+    if (m_pool.inRelaxation(id)) return;
+    m_pool.setInRelaxation(id, true);
+    added.push_back(id);
+  }
+
+  // Adds the pool's planes of the given ids; false when there is none.
+  bool addToRelaxation(const std::vector<int>& ids) {
+    std::vector<SparseRow> rows;
+    for (int id : ids) rows.push_back(m_pool.row(id));
+    m_relaxation.addRows(rows, ids);
+    m_cuts += (int)ids.size();
+    return !ids.empty();
+  }
+
+  // After a node's relaxation: each cutting plane that does not bind its solution grows older,
+  // each that does becomes young again.
+  void ageCuts() {
+    for (int r = m_relaxation.fixedRows(); r < m_relaxation.rows(); ++r) {
+      const int id = m_relaxation.cutId(r);
+      m_relaxation.isSlack(r) ? m_pool.older(id) : m_pool.binds(id);
+    }
+  }
+
+  // Before a node's relaxation: the cutting planes that did not bind for the options' cutAge
+  // relaxations in a row leave it for the pool, so that the LP stays small as the tree grows.
+  // Only those basic in the node's starting basis go, so that the basis stays one.
+  void retireOldCuts() {
+    std::vector<int> old;
+    for (int r = m_relaxation.fixedRows(); r < m_relaxation.rows(); ++r) {
+      if (m_pool.age(m_relaxation.cutId(r)) >= m_options.cutAge && m_relaxation.isBasic(r)) old.push_back(r);
+    }
+    removeCuts(old);
+  }
+
+  void removeCuts(const std::vector<int>& rows) {
+    for (int r : rows) m_pool.setInRelaxation(m_relaxation.cutId(r), false);
+    m_relaxation.removeRows(rows);
   }
 
   // Adds the probing cuts that the relaxation's solution violates; false when there is none.
   bool addProbingCuts() {
     const double* values = m_relaxation.values();
-    std::vector<SparseRow> added;
+    std::vector<int> added;
     for (SparseRow& row : m_relaxation.probingCuts()) {
       double activity = 0.0;
       for (std::size_t t = 0; t < row.columns.size(); ++t) activity += row.coefficients[t] * values[row.columns[t]];
       const bool violated = activity > row.upper + kMinViolation || activity < row.lower - kMinViolation;
-      if (violated && m_pool.isNew(row)) added.push_back(std::move(row));
+      if (violated) addIfOutside(std::move(row), added);
     }
-    m_relaxation.addRows(added);
-    m_cuts += (int)added.size();
-    return !added.empty();
+    return addToRelaxation(added);
   }
 
   // The model's values from the relaxation's masks and end-cuts, auxiliaries completed.
@@ -1193,7 +1303,18 @@ class BranchAndCut {
   void startFrom(const Node& node) {
     for (int c = 0; c < m_relaxation.columns(); ++c) m_relaxation.setBounds(c, m_rootLower[c], m_rootUpper[c]);
     for (const auto& [column, value] : node.fixings) m_relaxation.setBounds(column, value, value);
-    if (node.basis) m_relaxation.restore(*node.basis);
+    if (!node.basis) return;
+    // The planes that held the parent's solution and left the relaxation since come back: the
+    // basis needs them, and they are likely to hold the node's solution too.
+    std::vector<int> gone;
+    for (const auto& [id, status] : node.basis->tightCuts) {
+      if (!m_relaxation.hasCut(id)) {
+        m_pool.setInRelaxation(id, true);
+        gone.push_back(id);
+      }
+    }
+    addToRelaxation(gone);
+    m_relaxation.restore(*node.basis);
   }
 
   ilpsearch::Result result() {
@@ -1209,6 +1330,7 @@ class BranchAndCut {
     if (m_options.statistics != nullptr) {
       m_options.statistics->nodes = m_nodes;
       m_options.statistics->cuts = m_cuts;
+      m_options.statistics->rows = m_relaxation.rows();
     }
     return result;
   }

@@ -3,7 +3,8 @@
 // Clp. The relaxation adds, per conflict and stitch pair, a column y = [the two masks differ]
 // and rewrites the pair's rows in it; odd-cycle inequalities on the masks and y columns and
 // clique inequalities on excluding end-cuts are separated at every node into one global pool;
-// at the root, probing adds implication cuts once those hold. Branching takes pseudo-costs,
+// at the root, probing adds implication cuts once those hold. Cuts that stop binding leave the
+// relaxation for the pool and come back from it when violated again. Branching takes pseudo-costs,
 // tried by strong branching until they are reliable, and annealing between dives looks for
 // better incumbents.
 // Every bound it reports is computed from the LP duals with interval-safe arithmetic on 0-1
@@ -21,13 +22,17 @@ using ilpsearch::Clock;
 struct Statistics {
   long nodes = 0;          // branch-and-bound nodes whose relaxation was solved
   double rootBound = 0.0;  // the bound after the root's cutting planes
-  int cuts = 0;            // cutting planes added to the relaxation
+  int cuts = 0;            // cutting planes added to the relaxation (again when they come back)
+  int rows = 0;            // rows of the relaxation when the search ended
 };
 
 struct Options {
   long nodeLimit = -1;                // stop after this many nodes; -1: no limit
   Statistics* statistics = nullptr;   // filled when given
   unsigned long seed = 1;             // of the annealing runs during the search
+  // A cutting plane that did not bind the relaxations of this many nodes in a row leaves the
+  // relaxation for the pool, from which it comes back when violated again.
+  int cutAge = 10;
 };
 
 // Proves the incumbent optimal or finds a better solution. The result holds every variable's

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -153,6 +154,57 @@ TEST(ExactSolver, SameModelIncumbentAndSeedGiveTheSameSearch) {
     EXPECT_EQ(first.nodes, second.nodes);
     EXPECT_EQ(first.cuts, second.cuts);
   }
+}
+
+// Cutting planes that stop binding leave the relaxation, and come back when a later solution
+// violates them or a node's starting basis needs them. However soon they leave, the search
+// proves the optimum of the search that keeps them all, bounds it from below when stopped
+// early, and repeats itself for a seed; leaving at once keeps fewer rows.
+TEST(ExactSolver, CuttingPlanesLeavingTheRelaxationKeepTheSearchExact) {
+  std::mt19937 random(175);
+  exact::Options keepingAll;
+  keepingAll.cutAge = std::numeric_limits<int>::max();
+  long nodes = 0, rowsLeavingAtOnce = 0, rowsKeptAll = 0;
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    ilptest::ComponentBuilder builder;
+    Kerfel_Orvane13 driver;
+    const int c = builder.add(driver, withExclusionTriangles(ilptest::randomPlan(random, 60 + 20 * round), random));
+    const IlpModel& model = driver.modelOf(c);
+    const ilpsearch::Result poor = ilpsearch::anneal(model, round, 0, kNoDeadline);
+    exact::Statistics kept;
+    keepingAll.statistics = &kept;
+    const ilpsearch::Result reference = exact::solveExact(model, poor, kNoDeadline, keepingAll);
+    ASSERT_TRUE(reference.proven);
+    rowsKeptAll += kept.rows;
+    for (int age : {0, 2}) {
+      SCOPED_TRACE("cut age " + std::to_string(age));
+      exact::Statistics first, second, early;
+      exact::Options options;
+      options.cutAge = age;
+      options.statistics = &first;
+      const ilpsearch::Result once = exact::solveExact(model, poor, kNoDeadline, options);
+      expectProvenOptimum(model, once, reference.objective);
+      options.statistics = &second;
+      const ilpsearch::Result again = exact::solveExact(model, poor, kNoDeadline, options);
+      EXPECT_EQ(once.values, again.values);
+      EXPECT_EQ(first.nodes, second.nodes);
+      EXPECT_EQ(first.cuts, second.cuts);
+      EXPECT_EQ(first.rows, second.rows);
+      options.statistics = &early;
+      options.nodeLimit = first.nodes / 2;
+      const ilpsearch::Result stopped = exact::solveExact(model, poor, kNoDeadline, options);
+      EXPECT_LE(stopped.bound, reference.objective + kTolerance);
+      EXPECT_EQ(model.firstViolatedRow(stopped.values), -1);
+      if (age == 0) {
+        nodes += first.nodes;
+        rowsLeavingAtOnce += first.rows;
+      }
+    }
+  }
+  // Enough nodes for planes to leave and come back.
+  EXPECT_GT(nodes, 100);
+  EXPECT_LT(rowsLeavingAtOnce, rowsKeptAll);
 }
 
 // The model's trivial solution: masks and end-cuts at 0, every other variable at the smallest
