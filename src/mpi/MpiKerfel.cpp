@@ -80,7 +80,7 @@ MpiKerfel::~MpiKerfel() {
 void MpiKerfel::keepOtherRanksQuiet() {
   // The result files and the completion need every component's records on rank 0, and the
   // script solver's files have fixed names in the one working directory.
-  m_ownOnly = m_resultFiles.empty() && !m_bComplete && m_maxConflicts < 0 && m_solverName != "script" && m_simLg > 0;
+  m_ownOnly = m_resultFiles.empty() && !m_bComplete && m_solverName != "script" && m_simLg > 0;
   if (m_ranks.isFirst()) return;
   m_progressSeconds = 0;
   m_resultFiles.clear();
@@ -273,4 +273,32 @@ void MpiKerfel::printOptimality() const {
   for (const std::optional<double>& g : gaps) gap += g.value_or(0.0);
   std::fprintf(m_out, msg::kProvenComponents, proven);
   std::fprintf(m_out, msg::kTotalGap, gap);
+}
+
+void MpiKerfel::checkConflictLimit() {
+  if (!m_ownOnly || m_maxConflicts < 0) return Kerfel_Orvane13::checkConflictLimit();
+  m_ranks.agree(std::nullopt);
+  ByteWriter mine;
+  for (int c = 0; c < (int)m_checks.size(); ++c) {
+    mine.put<std::int32_t>(m_ownSubComponents.at((std::size_t)c));
+    mine.put(flagReason(c));
+  }
+  mine.put<std::int32_t>(-1);
+  mine.put<std::int32_t>(totalResultFigures().unresolved);
+  const std::vector<std::vector<char>> byRank = m_ranks.gather(mine.bytes(), 0);
+  if (!m_ranks.isFirst()) return;
+  std::vector<std::string> reasons((std::size_t)m_own.layoutSubComponents);
+  int unresolved = 0;
+  for (const std::vector<char>& bytes : byRank) {
+    ByteReader in(bytes);
+    for (int component = in.get<std::int32_t>(); component >= 0; component = in.get<std::int32_t>()) {
+      reasons.at((std::size_t)component) = in.getString();
+    }
+    unresolved += in.get<std::int32_t>();
+  }
+  for (std::size_t c = 0; c < reasons.size(); ++c) {
+    if (!reasons[c].empty()) std::fprintf(m_out, msg::kCheckFailed, (int)c, reasons[c].c_str());
+  }
+  // The other ranks learn of the failure at the agreement that ends every run.
+  if (unresolved > m_maxConflicts) throw runError(kTooManyConflictsStatus, msg::kTooManyConflicts, unresolved, m_maxConflicts);
 }

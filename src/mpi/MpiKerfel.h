@@ -42,6 +42,8 @@ class MpiKerfel : public Kerfel_Orvane13 {
   int layoutComponentCount() const override;
   void reportRepeatedInput() const override;
   void printOptimality() const override;
+  // Rank 0 prints the flagged components and judges the conflicts left by all of them.
+  void checkConflictLimit() override;
 
   // Every rank builds all the models, solves its share and gathers the solutions of the others.
   void solveComponents(ComponentModels& components, std::chrono::steady_clock::time_point limitStart) override;

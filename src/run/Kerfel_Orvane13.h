@@ -107,7 +107,7 @@ class Kerfel_Orvane13 : public Kerfel {
   void writeReport(FILE* out) const;
   void printResultFigures() const;
   // Ends the run with kTooManyConflictsStatus when more conflicts are left than "-maxconflicts".
-  void checkConflictLimit();
+  virtual void checkConflictLimit();
   // Seconds between progress lines: "-progress", or by default 10 when standard error is a
   // terminal and none otherwise.
   int progressSeconds() const;

@@ -259,8 +259,10 @@ TEST(MpiRegions, EachRankHoldsTheWiresAndComponentsOfItsRegion) {
 }
 
 // Without result files each rank builds and solves only the components given to it, from their
-// wires and those within the halo of them: kerfel's statistics, and the ranks together build
-// from every wire (some twice, near another rank's components) and solve every component.
+// wires and those within the halo of them: kerfel's statistics, and with "-maxconflicts 0" its
+// flagged components and the conflicts its solutions leave (exit status 3 when there are any);
+// the ranks together build from every wire (some twice, near another rank's components) and
+// solve every component.
 TEST_P(MpiRun, OwnComponentsOnlyGiveKerfelsStatistics) {
   const TempDir dir;
   const std::string layout = layoutPath(GetParam(), dir);
@@ -281,6 +283,16 @@ TEST_P(MpiRun, OwnComponentsOnlyGiveKerfelsStatistics) {
     }
     EXPECT_GE(built, statValue(single.output, "input wires"));
     EXPECT_EQ(solved, statValue(single.output, "components after simplification"));
+  }
+  args.insert(args.end(), {"-maxconflicts", "0"});
+  const RunResult limited = runKerfel(args, dir.path());
+  ASSERT_TRUE(limited.status == 0 || limited.status == 3) << limited.output;
+  for (const int processes : {2, 4}) {
+    SCOPED_TRACE("-maxconflicts 0, processes: " + std::to_string(processes));
+    const TempDir runDir;
+    const RunResult many = runKerfelMpi(processes, args, runDir.path());
+    EXPECT_EQ(many.status, limited.status);
+    EXPECT_EQ(comparable(many.output), comparable(limited.output));
   }
 }
 
