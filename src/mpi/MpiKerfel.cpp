@@ -115,7 +115,8 @@ void MpiKerfel::checkOwnComponents() const {
   // Both are numbered by their lowest wire, so the own components come in the layout's order.
   bool same = m_LGs.size() == m_own.components.size();
   for (int w = 0; same && w < m_own.ownWires; ++w) {
-    same = m_own.components[(std::size_t)m_Metals[(std::size_t)w]->getCmpId()] == m_own.componentOfOwnWire[(std::size_t)w];
+    const int component = m_own.components[(std::size_t)m_Metals[(std::size_t)w]->getCmpId()];
+    same = component == m_own.componentOfOwnWire[(std::size_t)w];
   }
   if (!same) throw std::logic_error("the components of a rank's own wires differ from those found by region");
 }
@@ -253,7 +254,8 @@ void MpiKerfel::printOptimality() const {
     mine.put<std::int32_t>(m_ownSubComponents.at(c));
     mine.put<std::int8_t>(figures.quality.proven.value_or(false));
     mine.put<std::int8_t>(figures.quality.bound.has_value());
-    mine.put<double>(figures.quality.bound ? gapOf(figures.unresolved + m_alpha * figures.stitches, *figures.quality.bound) : 0.0);
+    const double objective = figures.unresolved + m_alpha * figures.stitches;
+    mine.put<double>(figures.quality.bound ? gapOf(objective, *figures.quality.bound) : 0.0);
   }
   const std::vector<std::vector<char>> byRank = m_ranks.gather(mine.bytes(), 0);
   if (!m_ranks.isFirst()) return;
@@ -300,5 +302,7 @@ void MpiKerfel::checkConflictLimit() {
     if (!reasons[c].empty()) std::fprintf(m_out, msg::kCheckFailed, (int)c, reasons[c].c_str());
   }
   // The other ranks learn of the failure at the agreement that ends every run.
-  if (unresolved > m_maxConflicts) throw runError(kTooManyConflictsStatus, msg::kTooManyConflicts, unresolved, m_maxConflicts);
+  if (unresolved > m_maxConflicts) {
+    throw runError(kTooManyConflictsStatus, msg::kTooManyConflicts, unresolved, m_maxConflicts);
+  }
 }

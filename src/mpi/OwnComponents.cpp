@@ -74,7 +74,8 @@ std::vector<double> positionsOf(const Design& run, const std::vector<int>& compo
   std::vector<double> sum((std::size_t)components, 0.0), count((std::size_t)components, 0.0);
   for (std::size_t w = 0; w < componentOfWire.size(); ++w) {
     const myShape& wire = *run.m_Metals[w];
-    sum[(std::size_t)componentOfWire[w]] += alongX ? ((double)wire.x1() + wire.x2()) / 2 : ((double)wire.y1() + wire.y2()) / 2;
+    const double centre = alongX ? ((double)wire.x1() + wire.x2()) / 2 : ((double)wire.y1() + wire.y2()) / 2;
+    sum[(std::size_t)componentOfWire[w]] += centre;
     count[(std::size_t)componentOfWire[w]] += 1.0;
   }
   for (std::size_t c = 0; c < sum.size(); ++c) sum[c] /= std::max(count[c], 1.0);
@@ -83,7 +84,8 @@ std::vector<double> positionsOf(const Design& run, const std::vector<int>& compo
 
 }  // namespace
 
-std::vector<int> componentOwners(const std::vector<std::size_t>& wires, const std::vector<double>& position, int ranks) {
+std::vector<int> componentOwners(const std::vector<std::size_t>& wires, const std::vector<double>& position,
+                                 int ranks) {
   std::vector<int> owner(wires.size(), -1);
   std::vector<std::size_t> bySize(wires.size());
   std::iota(bySize.begin(), bySize.end(), 0);
@@ -118,7 +120,8 @@ std::vector<bool> wiresNear(Design& run, const std::vector<bool>& own, int halo)
   for (std::size_t w = 0; w < run.m_Metals.size(); ++w) {
     if (!own[w]) continue;
     const myShape& wire = *run.m_Metals[w];
-    for (const myShape* other : run.m_metalTree.search(wire.x1() - halo, wire.y1() - halo, wire.x2() + halo, wire.y2() + halo)) {
+    const WireList& hits = run.m_metalTree.search(wire.x1() - halo, wire.y1() - halo, wire.x2() + halo, wire.y2() + halo);
+    for (const myShape* other : hits) {
       near[(std::size_t)other->getWireId()] = true;
     }
   }
@@ -180,7 +183,9 @@ void learnNeighbourPieces(Design& run, OwnComponents& own, Ranks& ranks, int mem
       const std::vector<std::int32_t> wires = in.getVector<std::int32_t>();
       setAside.insert(setAside.end(), wires.begin(), wires.end());
       const std::vector<std::int32_t> counts = in.getVector<std::int32_t>();
-      for (std::size_t k = 0; k + 1 < counts.size(); k += 2) subComponentCount.at((std::size_t)counts[k]) = counts[k + 1];
+      for (std::size_t k = 0; k + 1 < counts.size(); k += 2) {
+        subComponentCount.at((std::size_t)counts[k]) = counts[k + 1];
+      }
     }
     std::sort(setAside.begin(), setAside.end());
     for (std::size_t w = (std::size_t)own.ownWires; w < run.m_Metals.size(); ++w) {

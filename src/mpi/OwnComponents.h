@@ -1,7 +1,7 @@
 #pragma once
 // A rank that builds and solves only the components given to it. After the components are
 // found by region, every rank learns the component of every wire, the components go to the
-// ranks by size (ComponentShares.h), and each rank keeps the wires of its own components
+// ranks by size and position (componentOwners), and each rank keeps the wires of its own components
 // followed by the wires of other components within the halo of them (Regions.h). The stages
 // then run on the rank's own components; the halo wires only show where the free-space test of
 // an end-cut meets another wire, once the simplification of their own rank has told whether
