@@ -2,16 +2,20 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
+#include <new>
 #include <optional>
 #include <stdexcept>
 
+#include "layout/DuplicateWires.h"
 #include "mpi/ComponentShares.h"
 #include "mpi/Failures.h"
 #include "mpi/LayoutParts.h"
 #include "mpi/RegionalComponents.h"
 #include "mpi/Ranks.h"
 #include "run/ProgramStart.h"
+#include "run/messages.h"
 
 namespace {
 
@@ -23,6 +27,27 @@ void packSolution(ByteWriter& out, int component, const Solution& solution) {
   out.put<std::int8_t>(solution.quality.proven ? *solution.quality.proven : -1);
   out.put<std::int8_t>(solution.quality.bound.has_value());
   out.put<double>(solution.quality.bound.value_or(0.0));
+}
+
+// What reportRepeatedWires prints about the wires.
+std::string repeatedWiresWarning(const std::vector<myShape*>& wires) {
+  char* buffer = nullptr;
+  std::size_t size = 0;
+  FILE* out = open_memstream(&buffer, &size);
+  if (out == nullptr) throw std::bad_alloc();
+  reportRepeatedWires(out, wires);
+  std::fclose(out);
+  std::string text(buffer, size);
+  std::free(buffer);
+  return text;
+}
+
+// A stand-in for another rank's model, of its size: what a solver's plan reads of it.
+IlpModel placeholderModel(long nodes, std::size_t variables) {
+  IlpModel model;
+  model.variables.assign(variables, IlpModel::Variable{0, -1, IlpModel::Kind::Conflict, false});
+  for (long k = 0; k < nodes; ++k) model.variables[(std::size_t)k].kind = IlpModel::Kind::Node;
+  return model;
 }
 
 // Returns the component the solution is of.
@@ -53,6 +78,9 @@ MpiKerfel::~MpiKerfel() {
 }
 
 void MpiKerfel::keepOtherRanksQuiet() {
+  // The result files and the completion need every component's records on rank 0, and the
+  // script solver's files have fixed names in the one working directory.
+  m_ownOnly = m_resultFiles.empty() && !m_bComplete && m_solverName != "script" && m_simLg > 0;
   if (m_ranks.isFirst()) return;
   m_progressSeconds = 0;
   m_resultFiles.clear();
@@ -64,6 +92,53 @@ void MpiKerfel::readAll() {
   const std::vector<int> partWires = gatherValues(m_ranks, m_wiresRead);
   for (int r = 0; r < m_ranks.rank(); ++r) firstWire += partWires[r];
   m_regional = findComponentsByRegion(*this, firstWire, m_wiresRead, m_ranks, memoryLimitMegabytes(*this));
+  if (!m_ownOnly) return;
+  // Repeated wires may lie in components of different ranks: rank 0 tells them while it has all.
+  if (m_ranks.isFirst()) m_repeatedWires = repeatedWiresWarning(m_Metals);
+  m_own = keepOwnComponents(*this, m_regional, m_ranks, memoryLimitMegabytes(*this));
+}
+
+void MpiKerfel::generateLGs() {
+  if (!m_ownOnly) return Kerfel_Orvane13::generateLGs();
+  WireList own(m_Metals.begin(), m_Metals.begin() + m_own.ownWires);
+  relationMetals(own);
+  indepentCmpComputation(own);
+  m_LGs.assign((std::size_t)m_cmpCount, {});
+  for (myShape* wire : own) m_LGs[(std::size_t)wire->getCmpId()].push_back(wire);
+  for (WireList& lg : m_LGs) {
+    for (std::size_t i = 0; i < lg.size(); ++i) lg[i]->setLgId((int)i);
+  }
+  checkOwnComponents();
+}
+
+void MpiKerfel::checkOwnComponents() const {
+  // Both are numbered by their lowest wire, so the own components come in the layout's order.
+  bool same = m_LGs.size() == m_own.components.size();
+  for (int w = 0; same && w < m_own.ownWires; ++w) {
+    const int component = m_own.components[(std::size_t)m_Metals[(std::size_t)w]->getCmpId()];
+    same = component == m_own.componentOfOwnWire[(std::size_t)w];
+  }
+  if (!same) throw std::logic_error("the components of a rank's own wires differ from those found by region");
+}
+
+void MpiKerfel::lgSimplification() {
+  Kerfel_Orvane13::lgSimplification();
+  if (m_ownOnly) learnNeighbourPieces(*this, m_own, m_ranks, memoryLimitMegabytes(*this));
+}
+
+int MpiKerfel::layoutWireCount() const { return m_ownOnly ? m_own.layoutWires : Kerfel_Orvane13::layoutWireCount(); }
+
+int MpiKerfel::layoutInitialComponentCount() const {
+  return m_ownOnly ? m_own.layoutComponents : Kerfel_Orvane13::layoutInitialComponentCount();
+}
+
+int MpiKerfel::layoutComponentCount() const {
+  return m_ownOnly ? m_own.layoutSubComponents : Kerfel_Orvane13::layoutComponentCount();
+}
+
+void MpiKerfel::reportRepeatedInput() const {
+  if (!m_ownOnly) return Kerfel_Orvane13::reportRepeatedInput();
+  std::fputs(m_repeatedWires.c_str(), m_out);
 }
 
 void MpiKerfel::checkRegionalComponents() const {
@@ -75,8 +150,9 @@ void MpiKerfel::checkRegionalComponents() const {
 }
 
 void MpiKerfel::solveComponents(ComponentModels& components, std::chrono::steady_clock::time_point limitStart) {
-  solveAllAtOnce(components, m_solverSettings.threads,
-                 [&](const std::vector<const IlpModel*>& models) { return solveModels(models, limitStart); });
+  solveAllAtOnce(components, m_solverSettings.threads, [&](const std::vector<const IlpModel*>& models) {
+    return m_ownOnly ? solveOwnModels(models, limitStart) : solveModels(models, limitStart);
+  });
 }
 
 std::vector<Solution> MpiKerfel::solveModels(const std::vector<const IlpModel*>& models,
@@ -118,4 +194,115 @@ std::vector<Solution> MpiKerfel::solveModels(const std::vector<const IlpModel*>&
     }
   }
   return solutions;
+}
+
+std::vector<Solution> MpiKerfel::solveOwnModels(const std::vector<const IlpModel*>& models,
+                                                std::chrono::steady_clock::time_point limitStart) {
+  // A rank that failed since the reading ends the run here, on every rank.
+  m_ranks.agree(std::nullopt);
+  // Per sub-component of this rank: its number in the layout, its nodes and variables.
+  std::vector<std::int64_t> sizes;
+  int next = 0;
+  for (std::size_t c = 0; c < m_own.components.size(); ++c) {
+    for (int k = 0; k < m_own.subComponents[c]; ++k, ++next) {
+      sizes.insert(sizes.end(), {m_own.firstSubComponent[c] + k, models.at((std::size_t)next)->nodeCount(),
+                                 (std::int64_t)models[(std::size_t)next]->variables.size()});
+    }
+  }
+  ByteWriter mine;
+  mine.put(sizes);
+  std::vector<IlpModel> placeholders((std::size_t)m_own.layoutSubComponents);
+  std::vector<const IlpModel*> all((std::size_t)m_own.layoutSubComponents, nullptr);
+  std::vector<bool> share(all.size(), false);
+  for (const std::vector<char>& bytes : m_ranks.allGather(mine.bytes())) {
+    const std::vector<std::int64_t> theirs = ByteReader(bytes).getVector<std::int64_t>();
+    for (std::size_t k = 0; k + 2 < theirs.size(); k += 3) {
+      placeholders.at((std::size_t)theirs[k]) = placeholderModel((long)theirs[k + 1], (std::size_t)theirs[k + 2]);
+      all[(std::size_t)theirs[k]] = &placeholders[(std::size_t)theirs[k]];
+    }
+  }
+  std::vector<int> layoutNumber;  // per own model
+  for (std::size_t k = 0; k + 2 < sizes.size(); k += 3) {
+    layoutNumber.push_back((int)sizes[k]);
+    all[(std::size_t)sizes[k]] = models[layoutNumber.size() - 1];
+    share[(std::size_t)sizes[k]] = true;
+  }
+  m_componentsSolved = (int)models.size();
+
+  std::vector<Solution> solutions;
+  const std::optional<RunError> failure = failureOf(
+      [&] {
+        if (models.empty()) return;
+        const std::unique_ptr<Solver> solver = chosenSolver(limitStart);
+        solutions = models.size() == all.size() ? solver->solveAll(all) : solver->solveShare(all, share);
+      },
+      m_ranks.rank(), memoryLimitMegabytes(*this));
+  m_ranks.agree(failure);
+  std::vector<Solution> own;
+  for (const int number : layoutNumber) own.push_back(std::move(solutions.at((std::size_t)number)));
+  m_ownSubComponents = layoutNumber;
+  return own;
+}
+
+void MpiKerfel::printOptimality() const {
+  if (!m_ownOnly) return Kerfel_Orvane13::printOptimality();
+  // Summed at rank 0 in the layout's order of the components, as one process sums them.
+  m_ranks.agree(std::nullopt);
+  ByteWriter mine;
+  for (std::size_t c = 0; c < m_solverFigures.size(); ++c) {
+    const SolverFigures& figures = m_solverFigures[c];
+    mine.put<std::int32_t>(m_ownSubComponents.at(c));
+    mine.put<std::int8_t>(figures.quality.proven.value_or(false));
+    mine.put<std::int8_t>(figures.quality.bound.has_value());
+    const double objective = figures.unresolved + m_alpha * figures.stitches;
+    mine.put<double>(figures.quality.bound ? gapOf(objective, *figures.quality.bound) : 0.0);
+  }
+  const std::vector<std::vector<char>> byRank = m_ranks.gather(mine.bytes(), 0);
+  if (!m_ranks.isFirst()) return;
+  std::vector<std::optional<double>> gaps((std::size_t)m_own.layoutSubComponents);
+  int proven = 0;
+  for (const std::vector<char>& bytes : byRank) {
+    ByteReader in(bytes);
+    while (!in.atEnd()) {
+      const int component = in.get<std::int32_t>();
+      proven += in.get<std::int8_t>();
+      const bool bounded = in.get<std::int8_t>() != 0;
+      const double gap = in.get<double>();
+      if (bounded) gaps.at((std::size_t)component) = gap;
+    }
+  }
+  double gap = 0.0;
+  for (const std::optional<double>& g : gaps) gap += g.value_or(0.0);
+  std::fprintf(m_out, msg::kProvenComponents, proven);
+  std::fprintf(m_out, msg::kTotalGap, gap);
+}
+
+void MpiKerfel::checkConflictLimit() {
+  if (!m_ownOnly || m_maxConflicts < 0) return Kerfel_Orvane13::checkConflictLimit();
+  m_ranks.agree(std::nullopt);
+  ByteWriter mine;
+  for (int c = 0; c < (int)m_checks.size(); ++c) {
+    mine.put<std::int32_t>(m_ownSubComponents.at((std::size_t)c));
+    mine.put(flagReason(c));
+  }
+  mine.put<std::int32_t>(-1);
+  mine.put<std::int32_t>(totalResultFigures().unresolved);
+  const std::vector<std::vector<char>> byRank = m_ranks.gather(mine.bytes(), 0);
+  if (!m_ranks.isFirst()) return;
+  std::vector<std::string> reasons((std::size_t)m_own.layoutSubComponents);
+  int unresolved = 0;
+  for (const std::vector<char>& bytes : byRank) {
+    ByteReader in(bytes);
+    for (int component = in.get<std::int32_t>(); component >= 0; component = in.get<std::int32_t>()) {
+      reasons.at((std::size_t)component) = in.getString();
+    }
+    unresolved += in.get<std::int32_t>();
+  }
+  for (std::size_t c = 0; c < reasons.size(); ++c) {
+    if (!reasons[c].empty()) std::fprintf(m_out, msg::kCheckFailed, (int)c, reasons[c].c_str());
+  }
+  // The other ranks learn of the failure at the agreement that ends every run.
+  if (unresolved > m_maxConflicts) {
+    throw runError(kTooManyConflictsStatus, msg::kTooManyConflicts, unresolved, m_maxConflicts);
+  }
 }

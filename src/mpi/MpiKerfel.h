@@ -1,12 +1,19 @@
 #pragma once
 // A run on every process of an MPI job: each rank reads a part of the layout, finds the
-// components of the wires of its region, and solves a share of the components; every rank also
-// builds the whole graph and every model from all the wires (checking the components found by
-// region against it), and rank 0 alone prints and writes the result files.
+// components of the wires of its region, and solves a share of the components; rank 0 alone
+// prints and writes the result files.
+//
+// A run that writes no result file, completes no set-aside wire and solves in the process keeps
+// on each rank only the wires of the components given to it and those within the halo of them,
+// and builds the graph and the models of its own components alone (see OwnComponents.h). Any
+// other run builds the whole graph and every model on every rank from all the wires, checking
+// the components found by region against it.
 #include <chrono>
 #include <cstdio>
+#include <string>
 #include <vector>
 
+#include "mpi/OwnComponents.h"
 #include "mpi/RegionalComponents.h"
 #include "run/Kerfel_Orvane13.h"
 
@@ -23,23 +30,50 @@ class MpiKerfel : public Kerfel_Orvane13 {
   void keepOtherRanksQuiet();
 
   void readAll() override;
+  // Whether this run keeps only the components of each rank (decided after the command line).
+  bool holdsOwnComponentsOnly() const { return m_ownOnly; }
+
+  // The stages that need facts of the whole layout, told them by the other ranks when a rank
+  // holds only its own components.
+  void generateLGs() override;
+  void lgSimplification() override;
+  int layoutWireCount() const override;
+  int layoutInitialComponentCount() const override;
+  int layoutComponentCount() const override;
+  void reportRepeatedInput() const override;
+  void printOptimality() const override;
+  // Rank 0 prints the flagged components and judges the conflicts left by all of them.
+  void checkConflictLimit() override;
+
   // Every rank builds all the models, solves its share and gathers the solutions of the others.
   void solveComponents(ComponentModels& components, std::chrono::steady_clock::time_point limitStart) override;
 
   int wiresRead() const { return m_wiresRead; }
   int componentsSolved() const { return m_componentsSolved; }
+  int wiresBuilt() const { return (int)m_Metals.size(); }
   const RegionalComponents& regional() const { return m_regional; }
 
  private:
   // The components from all the wires are the ones the later stages use; those found by region
   // must be the same, wire by wire. A difference is a fault of the program.
   void checkRegionalComponents() const;
+  // With m_ownOnly: the components of the rank's own wires must be those found by region.
+  void checkOwnComponents() const;
 
   // The solution of every model, in order: this rank's share solved here, the others gathered.
   std::vector<Solution> solveModels(const std::vector<const IlpModel*>& models,
                                     std::chrono::steady_clock::time_point limitStart);
 
+  // This rank's own components' models as the models of the whole layout's components, with
+  // placeholders of the others' sizes: a solver plans for all of them, and solves this share.
+  std::vector<Solution> solveOwnModels(const std::vector<const IlpModel*>& models,
+                                       std::chrono::steady_clock::time_point limitStart);
+
   Ranks& m_ranks;
+  bool m_ownOnly = false;
+  OwnComponents m_own;  // with m_ownOnly: what this rank holds of the layout
+  std::vector<int> m_ownSubComponents;  // with m_ownOnly: per own sub-component, its number in the layout
+  std::string m_repeatedWires;  // with m_ownOnly: the warning about repeated wires, on rank 0
   FILE* m_discarded = nullptr;  // the output of ranks other than 0
   int m_wiresRead = 0;  // the wires of this rank's part of the file
   int m_componentsSolved = 0;

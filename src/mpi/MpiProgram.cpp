@@ -21,6 +21,7 @@ struct RankFigures {
   std::int32_t wires;
   std::int32_t wiresHeld;
   std::int32_t componentsHeld;
+  std::int32_t wiresBuilt;
   std::int32_t components;
   double seconds;
   long long peakMegabytes;
@@ -35,12 +36,12 @@ long long peakMegabytes() {
 
 void printRankLines(const MpiKerfel& kerfel, Ranks& ranks, double startTime) {
   const RankFigures mine{kerfel.wiresRead(), kerfel.regional().wiresHeld, kerfel.regional().componentsHeld,
-                         kerfel.componentsSolved(), vLib::wallTime() - startTime, peakMegabytes(), ranks.bytesSent()};
+                         kerfel.wiresBuilt(), kerfel.componentsSolved(), vLib::wallTime() - startTime, peakMegabytes(), ranks.bytesSent()};
   const std::vector<RankFigures> all = gatherValues(ranks, mine);
   if (!ranks.isFirst()) return;
   for (int r = 0; r < (int)all.size(); ++r) {
     std::fprintf(kerfel.m_out, msg::kRankFigures, r, all[r].wires, all[r].wiresHeld, all[r].componentsHeld,
-                 all[r].components, all[r].seconds, all[r].peakMegabytes, all[r].bytesSent);
+                 all[r].wiresBuilt, all[r].components, all[r].seconds, all[r].peakMegabytes, all[r].bytesSent);
   }
 }
 

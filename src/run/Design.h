@@ -64,8 +64,9 @@ class Design {
   // The first structure read that no SREF or AREF places, or "top" when the file names none.
   std::string topStructure() const;
 
-  // Wire relations and components
-  void generateLGs();
+  // Wire relations and components (a process holding only some components of the layout
+  // overrides the steps that need its neighbours' state)
+  virtual void generateLGs();
   void relationMetals(WireList& wires);
   bool isVddGnd(myShape* wire);
   // True when r spans at least 64 % of the layout's width or height.
@@ -78,7 +79,7 @@ class Design {
 
   // Layout-graph simplification
   void iterVertexRemoval(std::vector<WireList>& lgs);
-  void lgSimplification();
+  virtual void lgSimplification();
 
   // Projection and stitch candidates
   void projection();

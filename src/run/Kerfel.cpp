@@ -244,8 +244,8 @@ void Kerfel::releaseNeighbourhoodSearch() {
 void Kerfel::genGraphs() {
   generateLGs();
   m_work.add();
-  std::fprintf(m_out, msg::kInputWires, (int)m_Metals.size());
-  std::fprintf(m_out, msg::kInitialComponents, (int)m_LGs.size());
+  std::fprintf(m_out, msg::kInputWires, layoutWireCount());
+  std::fprintf(m_out, msg::kInitialComponents, layoutInitialComponentCount());
   lgSimplification();
   m_work.add();
   projection();

@@ -33,6 +33,9 @@ class Kerfel : public Design {
   // simplification, pieces, super-shapes, pair sets, end-cuts.
   void genGraphs();
   static constexpr int kGraphSteps = 6;
+  // The counts the run reports are of the whole layout, also where a process holds only part of it.
+  virtual int layoutWireCount() const { return (int)m_Metals.size(); }
+  virtual int layoutInitialComponentCount() const { return (int)m_LGs.size(); }
 
   using Design::generateDGs;
   void generateDGs();

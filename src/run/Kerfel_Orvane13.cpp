@@ -113,7 +113,7 @@ void Kerfel_Orvane13::run() {
                                    WorkCounter::kUnknownTotal);
       readAll();
     }
-    reportRepeatedWires(m_out, m_Metals);
+    reportRepeatedInput();
     solve();
   } catch (...) {
     removeResultFiles();
@@ -121,6 +121,8 @@ void Kerfel_Orvane13::run() {
   }
   checkConflictLimit();
 }
+
+void Kerfel_Orvane13::reportRepeatedInput() const { reportRepeatedWires(m_out, m_Metals); }
 
 int Kerfel_Orvane13::progressSeconds() const {
   if (m_progressSeconds >= 0) return m_progressSeconds;
@@ -185,7 +187,7 @@ void Kerfel_Orvane13::preSelection() {
 }
 
 void Kerfel_Orvane13::colorAssignment() {
-  std::fprintf(m_out, msg::kComponentsAfter, (int)m_DGs.size());
+  std::fprintf(m_out, msg::kComponentsAfter, layoutComponentCount());
   m_solverFigures.assign(m_DGs.size(), SolverFigures());
   m_checks.assign(checksResults() ? m_DGs.size() : 0, ComponentCheck());
   // "-timelimit" bounds the whole colour assignment, the building of the models included.

@@ -55,7 +55,10 @@ class Kerfel_Orvane13 : public Kerfel {
   virtual void solveComponents(ComponentModels& components, std::chrono::steady_clock::time_point limitStart);
   // With "-solver exact": how many components are proven optimal, and the sum of the gaps
   // between each solution's objective and its bound.
-  void printOptimality() const;
+  virtual void printOptimality() const;
+  virtual int layoutComponentCount() const { return (int)m_DGs.size(); }  // after the simplification
+  // The warning about wires the input repeats, if any.
+  virtual void reportRepeatedInput() const;
   void groupILP(int component);
 
   IlpModel buildIlpModel(int component);
@@ -104,7 +107,7 @@ class Kerfel_Orvane13 : public Kerfel {
   void writeReport(FILE* out) const;
   void printResultFigures() const;
   // Ends the run with kTooManyConflictsStatus when more conflicts are left than "-maxconflicts".
-  void checkConflictLimit();
+  virtual void checkConflictLimit();
   // Seconds between progress lines: "-progress", or by default 10 when standard error is a
   // terminal and none otherwise.
   int progressSeconds() const;

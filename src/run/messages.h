@@ -90,7 +90,7 @@ constexpr const char* kPictureTooLarge =
 
 // kerfel-mpi: a run over the processes of an MPI job
 constexpr const char* kRankFigures =
-    "STAT | rank %d: %d wires read, %d wires held, %d components held, %d components solved, %.2f s elapsed, peak memory %lld MB, %lld bytes sent\n";
+    "STAT | rank %d: %d wires read, %d wires held, %d components held, %d wires built, %d components solved, %.2f s elapsed, peak memory %lld MB, %lld bytes sent\n";
 constexpr const char* kRankFailed = "ERROR| process %d of the MPI run failed: %s\n";
 
 }  // namespace msg

@@ -196,15 +196,18 @@ TEST_P(MpiRun, ScriptSolverIsGivenKerfelsModels) {
 }
 
 struct RankLine {
-  int read, held, componentsHeld;
+  int read, held, componentsHeld, built, solved;
 };
 
 std::vector<RankLine> rankFigures(const std::string& output) {
-  const std::regex line(R"(^STAT \| rank \d+: (\d+) wires read, (\d+) wires held, (\d+) components held, )");
+  const std::regex line(
+      R"(^STAT \| rank \d+: (\d+) wires read, (\d+) wires held, (\d+) components held, (\d+) wires built, (\d+) components solved, )");
   std::vector<RankLine> ranks;
   std::smatch match;
   for (const std::string& text : splitLines(output)) {
-    if (std::regex_search(text, match, line)) ranks.push_back({std::stoi(match[1]), std::stoi(match[2]), std::stoi(match[3])});
+    if (std::regex_search(text, match, line)) {
+      ranks.push_back({std::stoi(match[1]), std::stoi(match[2]), std::stoi(match[3]), std::stoi(match[4]), std::stoi(match[5])});
+    }
   }
   return ranks;
 }
@@ -255,6 +258,70 @@ TEST(MpiRegions, EachRankHoldsTheWiresAndComponentsOfItsRegion) {
   }
 }
 
+// Without result files each rank builds and solves only the components given to it, from their
+// wires and those within the halo of them: kerfel's statistics, and with "-maxconflicts 0" its
+// flagged components and the conflicts its solutions leave (exit status 3 when there are any);
+// the ranks together build from every wire (some twice, near another rank's components) and
+// solve every component.
+TEST_P(MpiRun, OwnComponentsOnlyGiveKerfelsStatistics) {
+  const TempDir dir;
+  const std::string layout = layoutPath(GetParam(), dir);
+  std::vector<std::string> args = {"-inlib", layout, "-solver", "fast"};
+  args.insert(args.end(), GetParam().options.begin(), GetParam().options.end());
+  const RunResult single = runKerfel(args, dir.path());
+  ASSERT_EQ(single.status, 0) << single.output;
+  for (const int processes : kProcessCounts) {
+    SCOPED_TRACE("processes: " + std::to_string(processes));
+    const TempDir runDir;
+    const RunResult many = runKerfelMpi(processes, args, runDir.path());
+    ASSERT_EQ(many.status, 0) << many.output;
+    EXPECT_EQ(comparable(many.output), comparable(single.output));
+    int built = 0, solved = 0;
+    for (const RankLine& rank : rankFigures(many.output)) {
+      built += rank.built;
+      solved += rank.solved;
+    }
+    EXPECT_GE(built, statValue(single.output, "input wires"));
+    EXPECT_EQ(solved, statValue(single.output, "components after simplification"));
+  }
+  args.insert(args.end(), {"-maxconflicts", "0"});
+  const RunResult limited = runKerfel(args, dir.path());
+  ASSERT_TRUE(limited.status == 0 || limited.status == 3) << limited.output;
+  for (const int processes : {2, 4}) {
+    SCOPED_TRACE("-maxconflicts 0, processes: " + std::to_string(processes));
+    const TempDir runDir;
+    const RunResult many = runKerfelMpi(processes, args, runDir.path());
+    EXPECT_EQ(many.status, limited.status);
+    EXPECT_EQ(comparable(many.output), comparable(limited.output));
+  }
+}
+
+// The clusters spread over many components: with several ranks each builds from a part of the
+// wires (its components lie together), and the exact solver's optimality figures are kerfel's.
+TEST(MpiOwnComponents, EachRankBuildsFromPartOfTheWires) {
+  const TempDir dir;
+  writeFile(dir.file("layout.ascii"), clusterLayout());
+  for (const char* solver : {"fast", "exact"}) {
+    SCOPED_TRACE(solver);
+    const std::vector<std::string> args = {"-inlib", dir.file("layout.ascii"), "-solver", solver};
+    const RunResult single = runKerfel(args, dir.path());
+    ASSERT_EQ(single.status, 0) << single.output;
+    const int wires = statValue(single.output, "input wires");
+    for (const int processes : {2, 4}) {
+      SCOPED_TRACE("processes: " + std::to_string(processes));
+      const TempDir runDir;
+      const RunResult many = runKerfelMpi(processes, args, runDir.path());
+      ASSERT_EQ(many.status, 0) << many.output;
+      EXPECT_EQ(comparable(many.output), comparable(single.output));
+      for (const RankLine& rank : rankFigures(many.output)) {
+        EXPECT_GT(rank.built, 0);
+        // The rail and the row of thin wires span the width: the wires near them come too.
+        EXPECT_LT(rank.built, processes == 4 ? wires / 2 : wires);
+      }
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Layouts, MpiRun, testing::ValuesIn(kLayouts),
                          [](const testing::TestParamInfo<LayoutCase>& info) { return info.param.name; });
 
@@ -268,11 +335,14 @@ TEST(MpiRunFailure, AnErrorOnAnyRankEndsTheRunWithKerfelsErrorAndNoResults) {
     std::string layout;
     std::string solver;  // the solver command's script, if one is put on PATH
     std::vector<std::string> options;
+    bool resultFiles;
   } cases[] = {
       // The error lies at 3/5 of the file: in the part of rank 1 of 2, 1 of 3 and 2 of 4.
-      {"input error", awkwardLayout(400, kUncut + badCoordinate), "", {"-solver", "fast"}},
+      {"input error", awkwardLayout(400, kUncut + badCoordinate), "", {"-solver", "fast"}, true},
+      // The same where each rank would keep only its own components.
+      {"input error without result files", awkwardLayout(400, kUncut + badCoordinate), "", {"-solver", "fast"}, false},
       // Rank 0 fails while the others wait for the solutions.
-      {"solver failure", awkwardLayout(200, ""), failingSolver, {}},
+      {"solver failure", awkwardLayout(200, ""), failingSolver, {}, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -283,7 +353,8 @@ TEST(MpiRunFailure, AnErrorOnAnyRankEndsTheRunWithKerfelsErrorAndNoResults) {
       writeFile(solver.file("gurobi.sh"), c.solver);
       chmod(solver.file("gurobi.sh").c_str(), 0755);
     }
-    std::vector<std::string> args = {"-inlib", dir.file("layout.ascii"), "-outlib", "out.ascii", "-report", "report.json"};
+    std::vector<std::string> args = {"-inlib", dir.file("layout.ascii")};
+    if (c.resultFiles) args.insert(args.end(), {"-outlib", "out.ascii", "-report", "report.json"});
     args.insert(args.end(), c.options.begin(), c.options.end());
     const RunResult single = runKerfel(args, dir.path(), solver.path());
     ASSERT_EQ(single.status, 1) << single.output;
@@ -295,7 +366,7 @@ TEST(MpiRunFailure, AnErrorOnAnyRankEndsTheRunWithKerfelsErrorAndNoResults) {
       EXPECT_EQ(many.status, 1);
       EXPECT_EQ(comparable(many.output), comparable(single.output));
       EXPECT_EQ(rankLines(many.output), 0);
-      EXPECT_FALSE(fileExists(runDir.file("out.ascii")));
+      EXPECT_EQ(fileExists(runDir.file("out.ascii")), !c.resultFiles);
       EXPECT_FALSE(fileExists(runDir.file("report.json")));
     }
   }
