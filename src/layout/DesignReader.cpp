@@ -318,8 +318,8 @@ bool Design::readSearchUntil(std::istream& in, const std::string& key, const std
 }
 
 int Design::readLayerNum(std::istream& in, const std::string& key) {
-  const std::string& line = m_readLine;
-  if (!searchLine(in, key, "", m_readLine, *this)) return -1;
+  std::string& line = m_readLine;
+  if (!searchLine(in, key, "", line, *this)) return -1;
   const char* pos = line.data();
   const char* end = pos + line.size();
   const char* begin = nullptr;
