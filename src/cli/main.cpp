@@ -22,7 +22,11 @@ int run(Kerfel_Orvane13& kerfel, int argc, char** argv) {
 int main(int argc, char** argv) {
   // Each line is seen as it is printed, also through a pipe or in a log file.
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
-  Kerfel_Orvane13 kerfel;
+  // The run's records are left to the end of the process, which takes their memory back at once:
+  // freeing millions of them one by one takes a second on a large layout. The static pointer
+  // keeps them reachable, so leak checkers see no leak.
+  static Kerfel_Orvane13* const driver = new Kerfel_Orvane13;
+  Kerfel_Orvane13& kerfel = *driver;
   try {
     return run(kerfel, argc, argv);
   } catch (const RunError& error) {

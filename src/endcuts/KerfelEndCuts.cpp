@@ -111,7 +111,6 @@ bool overlapWithArea(const Candidate& p, const Candidate& q) { return p.box.over
 std::vector<std::vector<int>> meetingGroups(const std::vector<Candidate>& candidates) {
   using Graph = boost::adjacency_list<boost::vecS, boost::vecS, boost::undirectedS>;
   const int n = (int)candidates.size();
-  if (n == 1) return {{0}};  // the common case needs no graph
   Graph graph(n);
   for (int p = 0; p < n; ++p) {
     for (int q = p + 1; q < n; ++q) {
@@ -145,6 +144,8 @@ void dropNonFacingNeighbours(const std::vector<Candidate>& candidates, std::vect
 
 // Candidate numbers of the cut of a pair; empty when the pair gets no cut.
 std::vector<int> chooseCut(const std::vector<Candidate>& candidates) {
+  // The common case: a lone candidate is its own group and the cut, with nothing to compare.
+  if (candidates.size() == 1) return {0};
   std::vector<int> cut;
   for (std::vector<int>& group : meetingGroups(candidates)) {
     dropNonFacingNeighbours(candidates, group);

@@ -53,7 +53,9 @@ class vFlatSet {
     m_members.insert(m_members.end(), first, last);
     const auto middle = m_members.begin() + (std::ptrdiff_t)old;
     std::sort(middle, m_members.end(), Compare());
-    std::inplace_merge(m_members.begin(), middle, m_members.end(), Compare());
+    // The merge takes a buffer of its own: not needed when the new members all come after the old.
+    if (middle != m_members.begin() && middle != m_members.end() && Compare()(*middle, *(middle - 1)))
+      std::inplace_merge(m_members.begin(), middle, m_members.end(), Compare());
     const auto equivalent = [](const T& a, const T& b) { return !Compare()(a, b) && !Compare()(b, a); };
     m_members.erase(std::unique(m_members.begin(), m_members.end(), equivalent), m_members.end());
   }

@@ -68,10 +68,9 @@ int vBox::getDist2Box(const vBox& b, int cap) const {
 int box2BoxDirection(const vBox& a, const vBox& b) { return a.getDrct2Box(b); }
 int box2BoxDist(const vBox& a, const vBox& b, int cap) { return a.getDist2Box(b, cap); }
 
-vShape::vShape(int x1, int y1, int x2, int y2) : m_bbox(new vBox(x1, y1, x2, y2)) {}
+vShape::vShape(int x1, int y1, int x2, int y2) : m_bbox(x1, y1, x2, y2) {}
 
 vShape::~vShape() {
-  delete m_bbox;
   for (vBox* r : m_rects) delete r;
   m_rects.clear();
 }

@@ -60,7 +60,7 @@ int box2BoxDirection(const vBox& a, const vBox& b);
 int box2BoxDist(const vBox& a, const vBox& b, int cap);
 
 // Base of a wire: a bounding box, a list of rectangles (unused, so getArea() is 0) and the
-// outline vertices in reading order. Owns its bounding box and rectangles.
+// outline vertices in reading order. Owns its rectangles.
 class vShape {
  public:
   vShape(int x1, int y1, int x2, int y2);
@@ -68,19 +68,19 @@ class vShape {
   vShape(const vShape&) = delete;
   vShape& operator=(const vShape&) = delete;
 
-  int x1() const { return m_bbox->x1(); }
-  int x2() const { return m_bbox->x2(); }
-  int y1() const { return m_bbox->y1(); }
-  int y2() const { return m_bbox->y2(); }
-  int dx() const { return m_bbox->dx(); }
-  int dy() const { return m_bbox->dy(); }
-  const vBox& bbox() const { return *m_bbox; }
+  int x1() const { return m_bbox.x1(); }
+  int x2() const { return m_bbox.x2(); }
+  int y1() const { return m_bbox.y1(); }
+  int y2() const { return m_bbox.y2(); }
+  int dx() const { return m_bbox.dx(); }
+  int dy() const { return m_bbox.dy(); }
+  const vBox& bbox() const { return m_bbox; }
 
   void setPoints(const std::vector<vPoint>& points);  // appends
   long long getArea() const;
 
   std::vector<vBox*> m_rects;
-  vBox* m_bbox;
+  vBox m_bbox;
   std::vector<vPoint> m_vpoints;
 };
 

@@ -52,23 +52,33 @@ void noteRecord(Design& design, const std::string& line) {
 
 // Reads up to the next newline (taken, not stored) or the end of the file into line; terminated
 // tells which. False when nothing was left to read. A line longer than kMaxLineLength ends the
-// run.
+// run. The line is taken in chunks by istream::getline, which scans the stream's buffer for the
+// newline instead of taking one character at a time.
 bool readRawLine(std::istream& in, std::string& line, int lineNo, bool& terminated) {
+  constexpr std::streamsize kChunk = 16 << 10;
+  char chunk[kChunk];
   line.clear();
   terminated = false;
-  std::streambuf* buffer = in.rdbuf();
-  if (!in.good() || buffer == nullptr) return false;
-  for (int c = buffer->sbumpc();; c = buffer->sbumpc()) {
-    if (c == std::char_traits<char>::eof()) {
+  if (!in.good() || in.rdbuf() == nullptr) return false;
+  for (;;) {
+    in.getline(chunk, kChunk);
+    const std::streamsize taken = in.gcount();
+    // The end of the file, or a read error taken as one.
+    if (in.eof() || in.bad()) {
+      line.append(chunk, (size_t)taken);
+      in.clear();
       in.setstate(line.empty() ? std::ios::eofbit | std::ios::failbit : std::ios::eofbit);
-      return !line.empty();
+    } else if (!in.fail()) {
+      line.append(chunk, (size_t)taken - 1);  // the newline counts in taken
+      terminated = true;
+    } else {
+      line.append(chunk, (size_t)taken);  // the chunk filled up before the line ended
+      in.clear();
     }
-    if (c == '\n') break;
-    if (line.size() == (size_t)kMaxLineLength) throw runError(msg::kLineTooLong, lineNo, kMaxLineLength);
-    line.push_back((char)c);
+    if (line.size() > (size_t)kMaxLineLength) throw runError(msg::kLineTooLong, lineNo, kMaxLineLength);
+    if (terminated) return true;
+    if (in.eof()) return !line.empty();
   }
-  terminated = true;
-  return true;
 }
 
 // Counts a line just read: its number, where it and the next line start in the file, and its
@@ -101,7 +111,7 @@ bool readLine(std::istream& in, std::string& line, Design& design) {
 // and when that line starts at or after m_readStopOffset: the element is left, unread and its
 // line not noted, to the reader of the next part of the file (m_readNextPart says where).
 bool searchElement(std::istream& in, Design& design) {
-  std::string line;
+  std::string& line = design.m_readLine;
   bool terminated = false;
   while (readRawLine(in, line, design.m_readLineNo + 1, terminated)) {
     countLine(design, line, terminated);
@@ -252,12 +262,19 @@ void Design::readASCII() {
   m_readOffset = 0;
   const CoordinateScale scale = readAsciiHeader(in);
   readElements(in, scale);
+  releaseReadingScratch();
   reportReading(in.eof());
 }
 
 void Design::readElements(std::istream& in, const CoordinateScale& scale) {
   while (readBlock(in, scale)) {
   }
+}
+
+void Design::releaseReadingScratch() {
+  std::string().swap(m_readLine);
+  std::vector<vLib::vPoint>().swap(m_readPoints);
+  std::vector<myBox>().swap(m_readBoxes);
 }
 
 std::string Design::topStructure() const {
@@ -297,12 +314,11 @@ CoordinateScale Design::readAsciiHeader(std::istream& in) {
 }
 
 bool Design::readSearchUntil(std::istream& in, const std::string& key, const std::string& alternative) {
-  std::string line;
-  return searchLine(in, key, alternative, line, *this);
+  return searchLine(in, key, alternative, m_readLine, *this);
 }
 
 int Design::readLayerNum(std::istream& in, const std::string& key) {
-  std::string line;
+  std::string& line = m_readLine;
   if (!searchLine(in, key, "", line, *this)) return -1;
   const char* pos = line.data();
   const char* end = pos + line.size();
@@ -325,7 +341,7 @@ bool Design::readBlock(std::istream& in, const CoordinateScale& scale) {
   if (layer != m_layer) return true;
   if (!readSearchUntil(in, "BOXTYPE", "DATATYPE")) return false;
 
-  std::string line;
+  std::string& line = m_readLine;
   bool terminated = false;
   if (!readNextLine(in, line, *this, terminated)) return false;
   if (line.empty()) {
@@ -333,7 +349,8 @@ bool Design::readBlock(std::istream& in, const CoordinateScale& scale) {
     return false;
   }
 
-  std::vector<vLib::vPoint> points;
+  std::vector<vLib::vPoint>& points = m_readPoints;
+  points.clear();
   int minX = INT_MAX, maxX = INT_MIN, minY = INT_MAX, maxY = INT_MIN;
   const char* pos = line.data();
   const char* end = pos + line.size();
@@ -371,7 +388,8 @@ bool Design::readBlock(std::istream& in, const CoordinateScale& scale) {
   myShape* wire = new myShape(minX, minY, maxX, maxY);
   wire->setPoints(points);
   wire->setWireId(m_readFirstWireId + (int)m_Metals.size());
-  std::vector<myBox> boxes;
+  std::vector<myBox>& boxes = m_readBoxes;
+  boxes.clear();
   if (vLib::PTR::polygon2Rect(points, boxes)) wire->setRealBoxes(boxes);
   if (wire->m_realBoxes.empty()) reportUncutPolygon(m_out, *wire);
   m_Metals.push_back(wire);

@@ -13,25 +13,37 @@ void myBox::init() {
   m_parentBox = nullptr;
   m_myShape = nullptr;
   m_superShape = nullptr;
-  m_splitBoxes.clear();
+}
+
+std::vector<myBox*> myBox::splitBoxes() const {
+  std::vector<myBox*> pieces;
+  if (m_myShape == nullptr) return pieces;
+  for (myBox* piece : m_myShape->m_myBoxes) {
+    if (piece->m_parentBox == this) pieces.push_back(piece);
+  }
+  return pieces;
 }
 
 myShape::myShape(int x1, int y1, int x2, int y2) : vLib::vShape(x1, y1, x2, y2) {}
 
-myShape::~myShape() {
-  for (myBox* box : m_realBoxes) delete box;
-  m_realBoxes.clear();
-  for (myBox* box : m_myBoxes) delete box;
-  m_myBoxes.clear();
-}
+namespace {
 
-void myShape::setRealBoxes(const std::vector<myBox>& boxes) {
-  for (const myBox& box : boxes) {
-    myBox* copy = new myBox(box);
-    copy->setMyShape(this);
-    m_realBoxes.push_back(copy);
+// Appends copies of boxes to store and points list at every box of it, each linked to wire.
+void appendBoxes(const std::vector<myBox>& boxes, myShape* wire, std::vector<myBox>& store, std::vector<myBox*>& list) {
+  store.insert(store.end(), boxes.begin(), boxes.end());
+  list.clear();
+  list.reserve(store.size());
+  for (myBox& box : store) {
+    box.setMyShape(wire);
+    list.push_back(&box);
   }
 }
+
+}  // namespace
+
+void myShape::setRealBoxes(const std::vector<myBox>& boxes) { appendBoxes(boxes, this, m_realBoxStore, m_realBoxes); }
+
+void myShape::addPieces(const std::vector<myBox>& pieces) { appendBoxes(pieces, this, m_pieceStore, m_myBoxes); }
 
 void myShape::setNeedInDG(bool b) {
   m_bNeedInDG = b;

@@ -25,8 +25,9 @@ class myBox : public vLib::vBox {
   int getLgId() const { return m_lgId; }
   void setTmpId(int id) { m_tmpId = id; }
   int getTmpId() const { return m_tmpId; }
+  // On a real box: its pieces in cutting order, the pieces of its wire that were cut from it.
+  std::vector<myBox*> splitBoxes() const;
 
-  std::vector<myBox*> m_splitBoxes;  // on a real box: its pieces in cutting order
   myBox* m_parentBox = nullptr;       // on a piece: the real box it was cut from
   myShape* m_myShape = nullptr;       // the wire the box belongs to
   mySuperShape* m_superShape = nullptr;  // on a piece: its super-shape, as the last node relation pass found it
@@ -37,13 +38,16 @@ class myBox : public vLib::vBox {
   bool m_bNeedInDG = true;
 };
 
-// One input wire. Owns its real boxes and pieces; every other pointer is non-owning.
+// One input wire. Owns its real boxes and its pieces, each kind held in one block; every other
+// pointer is non-owning.
 class myShape : public vLib::vShape {
  public:
   myShape(int x1, int y1, int x2, int y2);
-  ~myShape();
 
-  void setRealBoxes(const std::vector<myBox>& boxes);  // appends heap copies
+  // Both append copies linked to the wire; the boxes appended before move with them, so the
+  // pointers to them are renewed.
+  void setRealBoxes(const std::vector<myBox>& boxes);
+  void addPieces(const std::vector<myBox>& pieces);
   void setNeedInDG(bool b);                            // also on every real box
 
   int getWireId() const { return m_wireId; }
@@ -66,8 +70,8 @@ class myShape : public vLib::vShape {
   // The same, with the grids of long box lists kept in `grids` across the wires of a component.
   void connectDPLBoxes(vLib::vBoxGridCache& grids, int spacing);
 
-  std::vector<myBox*> m_realBoxes;          // owning
-  std::vector<myBox*> m_myBoxes;            // owning: pieces after stitch splitting
+  std::vector<myBox*> m_realBoxes;          // into m_realBoxStore
+  std::vector<myBox*> m_myBoxes;            // into m_pieceStore: pieces after stitch splitting
   vLib::vFlatSet<myShape*> m_conflictShapes;     // symmetric wire conflicts
   vLib::vFlatSet<mySuperShape*> m_sushapes;      // super-shapes built from this wire
   int m_wireId = -1;
@@ -77,4 +81,9 @@ class myShape : public vLib::vShape {
   bool m_bNeedInDG = true;
   bool m_bArticulate = false;
   bool m_bIsVDDGND = false;
+
+ private:
+  // The boxes themselves: one allocation per wire and kind instead of one per box.
+  std::vector<myBox> m_realBoxStore;
+  std::vector<myBox> m_pieceStore;
 };

@@ -61,6 +61,7 @@ class Design {
   int readLayerNum(std::istream& in, const std::string& key);
   bool readBlock(std::istream& in, const CoordinateScale& scale);
   void reportReading(bool atEndOfFile) const;
+  void releaseReadingScratch();
   // The first structure read that no SREF or AREF places, or "top" when the file names none.
   std::string topStructure() const;
 
@@ -159,6 +160,11 @@ class Design {
   std::set<int> m_readLayers;
   std::vector<std::string> m_readStructures;
   std::set<std::string> m_readPlacedStructures;
+  // The reader's line, vertices and rectangles, kept from element to element so that reading
+  // allocates only when a line or polygon is longer than all before it.
+  std::string m_readLine;
+  std::vector<vLib::vPoint> m_readPoints;
+  std::vector<myBox> m_readBoxes;
   // The input's UNITS line: user units and metres per database unit; coordinates were
   // multiplied by m_dbScale (metres per unit / 1e-9) when read, and rounded to whole units.
   double m_unitsUser = 0.001;

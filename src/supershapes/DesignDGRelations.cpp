@@ -100,7 +100,8 @@ void Design::relationLgDg(std::vector<DGraph>& dgs) {
 // A piece listed by two super-shapes has one owner, so a pair may be found from one side only;
 // the links are kept on both sides. Conflict links are gathered and inserted per super-shape in
 // sorted ranges: one by one, a super-shape of a dense cluster would move its members once per
-// neighbour.
+// neighbour. Almost every pair is found from both sides, so only the few links missing at the
+// other end are gathered for a second insertion.
 void Design::relationDg(std::vector<DGraph>& dgs) {
   for (DGraph& dg : dgs) {
     for (mySuperShape* superShape : dg) {
@@ -109,7 +110,6 @@ void Design::relationDg(std::vector<DGraph>& dgs) {
     }
   }
   recordPieceOwners(dgs);
-  std::vector<std::pair<mySuperShape*, mySuperShape*>> reverse;  // (t, s): s to be inserted at t
   std::vector<mySuperShape*> found;
   for (DGraph& dg : dgs) {
     for (mySuperShape* s : dg) {
@@ -129,10 +129,17 @@ void Design::relationDg(std::vector<DGraph>& dgs) {
       found.erase(std::remove_if(found.begin(), found.end(), [s](const mySuperShape* t) { return !onConflictingWires(s, t); }),
                   found.end());
       s->m_conflictSushapes.insert(found.begin(), found.end());
-      for (mySuperShape* t : found) reverse.emplace_back(t, s);
     }
   }
-  vLib::insertLinks(reverse, &mySuperShape::m_conflictSushapes);
+  std::vector<std::pair<mySuperShape*, mySuperShape*>> missing;  // (t, s): s to be inserted at t
+  for (DGraph& dg : dgs) {
+    for (mySuperShape* s : dg) {
+      for (mySuperShape* t : s->m_conflictSushapes) {
+        if (t->m_conflictSushapes.count(s) == 0) missing.emplace_back(t, s);
+      }
+    }
+  }
+  vLib::insertLinks(missing, &mySuperShape::m_conflictSushapes);
 }
 
 bool Design::bIsConflict(const mySuperShape* s, const mySuperShape* t) const {

@@ -116,6 +116,7 @@ void Design::splitRealboxes2Myboxes(myShape* pmyShape) {
 
   const bool mayCut = m_bUseStitch && (!pmyShape->getArticulate() || !m_bCutVerForb) &&
                       (!pmyShape->getIsVDDGND() || !m_bPreVdd);
+  std::vector<myBox> pieces;
   for (myBox* real : pmyShape->m_realBoxes) {
     const bool horizontal = real->isHor();
     const auto [lo, hi] = alongAxis(*real, horizontal);
@@ -132,19 +133,16 @@ void Design::splitRealboxes2Myboxes(myShape* pmyShape) {
       StitchGenerateTPL_Points(real, std::move(projections), positions, lo, hi, false);
     }
 
-    real->m_splitBoxes.clear();
     int from = lo;
     positions.push_back(hi);
     for (int to : positions) {
-      myBox* piece = horizontal ? new myBox(from, real->y1(), to, real->y2())
-                                : new myBox(real->x1(), from, real->x2(), to);
-      piece->setMyShape(pmyShape);
-      pmyShape->m_myBoxes.push_back(piece);
-      real->m_splitBoxes.push_back(piece);
-      piece->m_parentBox = real;
+      myBox& piece = horizontal ? pieces.emplace_back(from, real->y1(), to, real->y2())
+                                : pieces.emplace_back(real->x1(), from, real->x2(), to);
+      piece.m_parentBox = real;
       from = to;
     }
   }
+  pmyShape->addPieces(pieces);
   vCheck(pmyShape->m_myBoxes.size() > 0, "Design");
 }
 

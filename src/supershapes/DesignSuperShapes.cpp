@@ -29,15 +29,29 @@ int componentsOf(std::size_t count, const Edges& edges, std::vector<int>& compon
 
 bool isThin(const myBox* box, int threshold) { return box->dx() < threshold || box->dy() < threshold; }
 
-// The numbered (piece) boxes among the conflicting boxes of a box, sorted without duplicates.
-std::vector<int> numberedConflicts(const myBox* box) {
-  std::vector<int> ids;
+// The numbered (piece) boxes among the conflicting boxes of a box, sorted without duplicates,
+// into ids.
+void numberedConflicts(const myBox* box, std::vector<int>& ids) {
+  ids.clear();
   for (const myBox* other : box->m_conflictBoxes) {
     if (other->getLgId() >= 0) ids.push_back(other->getLgId());
   }
   std::sort(ids.begin(), ids.end());
   ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-  return ids;
+}
+
+// The numbered conflicts of the two pieces of a stitch test, kept from test to test: there is
+// one test for every pair of touching pieces.
+thread_local std::vector<int> seenByA, seenByB;
+
+// Two sorted lists have a member in common.
+bool shareAny(const std::vector<int>& a, const std::vector<int>& b) {
+  for (auto i = a.begin(), j = b.begin(); i != a.end() && j != b.end();) {
+    if (*i == *j) return true;
+    if (*i < *j) ++i;
+    else ++j;
+  }
+  return false;
 }
 
 bool isSideDirection(int direction) { return direction == 1 || direction == 2; }
@@ -141,8 +155,8 @@ bool Design::canIntroStitch_TPL(myBox* a, myBox* b) {
 
   if (bShareDiffDirtNeighbor(a, b)) return false;
 
-  const std::vector<int> seenByA = numberedConflicts(a);
-  const std::vector<int> seenByB = numberedConflicts(b);
+  numberedConflicts(a, seenByA);
+  numberedConflicts(b, seenByB);
   // An end piece that sees no other piece has nothing to be separated from.
   if (a->m_touchBoxes.size() <= 1 && seenByA.empty()) return false;
   if (b->m_touchBoxes.size() <= 1 && seenByB.empty()) return false;
@@ -156,11 +170,9 @@ bool Design::canIntroStitch_DPL(myBox* a, myBox* b) {
   const int thin = m_rules.minDpDist / (2 * m_rules.numColors);
   if (isThin(a, thin) || isThin(b, thin)) return false;
 
-  const std::vector<int> seenByA = numberedConflicts(a);
-  const std::vector<int> seenByB = numberedConflicts(b);
-  std::vector<int> common;
-  std::set_intersection(seenByA.begin(), seenByA.end(), seenByB.begin(), seenByB.end(), std::back_inserter(common));
-  if (!common.empty()) return false;
+  numberedConflicts(a, seenByA);
+  numberedConflicts(b, seenByB);
+  if (shareAny(seenByA, seenByB)) return false;
 
   myShape* pmyshape1 = a->getMyShape();
   myBox* pmybox2 = b;

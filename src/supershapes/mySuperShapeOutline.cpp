@@ -20,6 +20,7 @@ namespace {
 // area covers no region and gets no outline.
 void appendRectangleOutline(const myBox& r, std::vector<vLib::vPoint>& points) {
   if (r.isDegenerate()) return;
+  points.reserve(points.size() + 5);
   points.emplace_back(r.x2(), r.y1());
   points.emplace_back(r.x1(), r.y1());
   points.emplace_back(r.x1(), r.y2());
@@ -52,6 +53,7 @@ void mySuperShape::setPoints() {
   if (polygons.empty()) return;
 
   const bp::polygon_data<int>& outline = polygons.front();
+  m_vpoints.reserve(m_vpoints.size() + outline.size() + 1);
   for (const auto& corner : outline) m_vpoints.emplace_back(bp::x(corner), bp::y(corner));
   m_vpoints.push_back(m_vpoints.front());
 }

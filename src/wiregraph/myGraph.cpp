@@ -57,32 +57,33 @@ myGraph::myGraph(const std::vector<myShape*>& wires) {
   NodeOfLgId shapeid2id(wires);
   for (myShape* wire : wires) {
     if (!wire->getNeedInDG()) continue;
-    const int k = (int)m_nodes.size();
-    myNode* node = new myNode(k, wire->getLgId(), 0, 0);
-    node->setIsVdd(wire->getIsVDDGND());
-    m_nodes.push_back(node);
-    shapeid2id.set(wire->getLgId(), k);
+    myNode& node = addNode(wire->getLgId());
+    node.setIsVdd(wire->getIsVDDGND());
+    shapeid2id.set(wire->getLgId(), node.m_id);
   }
   // Each node's neighbours are inserted at once: edge by edge, a node of a dense cluster would
   // move its members once per neighbour. Conflicts are listed on both wires, so each end lists
   // an edge from its own side; an edge listed on one wire only is added at the other end after.
-  std::vector<std::vector<int>> neighbours(m_nodes.size());
+  std::vector<int> neighbours;
   for (myShape* wire : wires) {
     if (!wire->getNeedInDG()) continue;
     const int found = shapeid2id.find(wire->getLgId());
     vCheck(found != shapeid2id.end(), "myGraph");
+    neighbours.clear();
     for (myShape* neighbour : wire->m_conflictShapes) {
       const int other = shapeid2id.find(neighbour->getLgId());
-      if (other != shapeid2id.end()) neighbours[found].push_back(other);
+      if (other != shapeid2id.end()) neighbours.push_back(other);
     }
-  }
-  for (myNode* node : m_nodes) {
-    std::vector<int>& list = neighbours[node->m_id];
-    node->m_conflictNeighbors.insert(list.begin(), list.end());
-    std::vector<int>().swap(list);
+    m_nodes[found]->m_conflictNeighbors.insert(neighbours.begin(), neighbours.end());
   }
   addMissingReverseEdges();
   for (myNode* node : m_nodes) node->m_degreeConflict = (int)node->m_conflictNeighbors.size();
+}
+
+myNode& myGraph::addNode(int shapeId) {
+  myNode& node = m_nodeStore.emplace_back((int)m_nodes.size(), shapeId, 0, 0);
+  m_nodes.push_back(&node);
+  return node;
 }
 
 // Visiting the nodes in ascending order asks each neighbour list for ascending numbers, so one
@@ -99,10 +100,6 @@ void myGraph::addMissingReverseEdges() {
     }
   }
   for (const auto& [v, u] : missing) m_nodes[v]->m_conflictNeighbors.insert(u);
-}
-
-myGraph::~myGraph() {
-  for (myNode* node : m_nodes) delete node;
 }
 
 bool myGraph::addConflictEdge(int source, int sink) {

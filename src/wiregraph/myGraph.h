@@ -1,6 +1,7 @@
 #pragma once
 // The wire graph of one layout-graph component, for the iterated low-degree removal and
 // the articulation search.
+#include <deque>
 #include <list>
 #include <set>
 #include <stack>
@@ -38,7 +39,9 @@ class myNode {
 class myGraph {
  public:
   explicit myGraph(const std::vector<myShape*>& wires);
-  ~myGraph();
+
+  // A new node without edges, numbered next.
+  myNode& addNode(int shapeId);
   myGraph(const myGraph&) = delete;
   myGraph& operator=(const myGraph&) = delete;
 
@@ -54,10 +57,11 @@ class myGraph {
 
   std::vector<std::set<int>> m_biComponents;
   std::vector<int> m_articulations;
-  std::vector<myNode*> m_nodes;
+  std::vector<myNode*> m_nodes;  // into m_nodeStore
 
  private:
   void addMissingReverseEdges();  // of the conflict edges, after the constructor listed them
+  std::deque<myNode> m_nodeStore;  // the nodes, a few to each allocation, never moved
   std::vector<bool> m_visited;
   std::vector<int> m_discovery;
   std::vector<int> m_low;

@@ -54,6 +54,24 @@ TEST(vFlatSet, RangeInsertMergesLikeStdSet) {
   }
 }
 
+// The ranges that skip the merge (all above the members, or starting at the largest) and those
+// that need it, at the boundary.
+TEST(vFlatSet, RangeInsertAtTheEndsOfTheMembers) {
+  struct Case {
+    std::vector<int> members, added, expected;
+  };
+  const Case cases[] = {
+      {{1, 3}, {5, 4}, {1, 3, 4, 5}},     {{1, 3}, {3, 4}, {1, 3, 4}},    {{1, 3}, {2, 3}, {1, 2, 3}},
+      {{1, 3}, {0}, {0, 1, 3}},          {{1, 3}, {}, {1, 3}},           {{}, {2, 2, 1}, {1, 2}},
+      {{1, 3}, {4, 0}, {0, 1, 3, 4}},
+  };
+  for (const Case& c : cases) {
+    vLib::vFlatSet<int> set(c.members.begin(), c.members.end());
+    set.insert(c.added.begin(), c.added.end());
+    EXPECT_EQ(std::vector<int>(set.begin(), set.end()), c.expected);
+  }
+}
+
 struct Owner {
   vLib::vFlatSet<int> members;
 };

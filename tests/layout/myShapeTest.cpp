@@ -27,10 +27,31 @@ TEST(myShape, RealBoxesAreAppendedCopiesLinkedToTheWire) {
   for (const myBox* box : wire.m_realBoxes) EXPECT_EQ(box->getMyShape(), &wire);
 }
 
+// Real boxes and pieces alike: a second append moves the boxes of the first, and the wire's list
+// of them must follow, in order, every box linked to the wire.
+TEST(myShape, EachKindOfBoxListsAllItsAppendedCopiesInOrder) {
+  struct Kind {
+    void (myShape::*append)(const std::vector<myBox>&);
+    std::vector<myBox*> myShape::*list;
+  };
+  for (const Kind kind : {Kind{&myShape::setRealBoxes, &myShape::m_realBoxes}, Kind{&myShape::addPieces, &myShape::m_myBoxes}}) {
+    myShape wire(0, 0, 40, 40);
+    (wire.*kind.append)({myBox(0, 0, 10, 10)});
+    (wire.*kind.append)({myBox(10, 0, 20, 10), myBox(20, 0, 30, 10), myBox(30, 0, 40, 10)});
+    const std::vector<myBox*>& boxes = wire.*kind.list;
+    ASSERT_EQ(boxes.size(), 4u);
+    for (size_t k = 0; k < boxes.size(); ++k) {
+      EXPECT_EQ(boxes[k]->x1(), 10 * (int)k);
+      EXPECT_EQ(boxes[k]->x2(), 10 * (int)k + 10);
+      EXPECT_EQ(boxes[k]->getMyShape(), &wire);
+    }
+  }
+}
+
 TEST(myShape, NeedInDgReachesRealBoxesButNotPieces) {
   myShape wire(0, 0, 30, 10);
   wire.setRealBoxes({myBox(0, 0, 30, 10)});
-  wire.m_myBoxes.push_back(new myBox(0, 0, 15, 10));
+  wire.addPieces({myBox(0, 0, 15, 10)});
   wire.setNeedInDG(false);
   EXPECT_FALSE(wire.getNeedInDG());
   EXPECT_FALSE(wire.m_realBoxes[0]->getNeedInDG());

@@ -55,6 +55,20 @@ TEST_F(DGRelations, PairSetsOfAGraph) {
   EXPECT_EQ(run().m_stitchSets, std::vector<PairSet>{kStitches});
 }
 
+// A conflict listed by one of its two pieces only still links both nodes, whichever side lists it.
+TEST_F(DGRelations, ConflictListedByOnePieceOnlyLinksBothNodes) {
+  for (const bool listedByA : {true, false}) {
+    myBox* listing = listedByA ? piece(a, 0) : piece(b, 0);
+    myBox* silent = listedByA ? piece(b, 0) : piece(a, 0);
+    listing->m_conflictBoxes.insert(silent);
+    silent->m_conflictBoxes.erase(listing);
+    buildPairSets();
+    EXPECT_EQ(node(0)->m_conflictSushapes, vLib::vFlatSet<mySuperShape*>{node(2)}) << listedByA;
+    EXPECT_EQ(node(2)->m_conflictSushapes, vLib::vFlatSet<mySuperShape*>{node(0)}) << listedByA;
+    EXPECT_EQ(run().m_conflictSets, std::vector<PairSet>{kConflicts}) << listedByA;
+  }
+}
+
 TEST_F(DGRelations, NoStitchAcrossWiresAndNoConflictWithinAWire) {
   // Stray links between pieces that no node relation may turn into a pair.
   piece(a, 0)->m_touchBoxes.insert(piece(b, 0));

@@ -154,8 +154,8 @@ TEST_P(ProjectionTest, PiecesTileRealBoxesAndAreLinked) {
   expectCorners(P0, box(0, 0, 400, 40));
   expectCorners(P1, box(400, 0, 1000, 40));
   expectCorners(Q, *R2);
-  EXPECT_EQ(R->m_splitBoxes, (std::vector<myBox*>{P0, P1}));
-  EXPECT_EQ(R2->m_splitBoxes, std::vector<myBox*>{Q});
+  EXPECT_EQ(R->splitBoxes(), (std::vector<myBox*>{P0, P1}));
+  EXPECT_EQ(R2->splitBoxes(), std::vector<myBox*>{Q});
   for (myBox* piece : {P0, P1, Q}) {
     EXPECT_EQ(piece->m_parentBox, piece == Q ? R2 : R);
     EXPECT_EQ(piece->getMyShape(), A);
@@ -203,7 +203,7 @@ TEST_P(NoCutTest, EveryRealBoxStaysOnePiece) {
   ASSERT_EQ(A->m_myBoxes.size(), 2u);
   for (size_t i = 0; i < 2; ++i) {
     expectCorners(A->m_myBoxes[i], *A->m_realBoxes[i]);
-    EXPECT_EQ(A->m_realBoxes[i]->m_splitBoxes, std::vector<myBox*>{A->m_myBoxes[i]});
+    EXPECT_EQ(A->m_realBoxes[i]->splitBoxes(), std::vector<myBox*>{A->m_myBoxes[i]});
   }
 }
 

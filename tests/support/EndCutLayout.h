@@ -27,11 +27,9 @@ class EndCutLayout {
   // A wire indexed in the wire tree under `bound`; its pieces may be none.
   myShape* addWire(const std::vector<Rect>& pieces, const Rect& bound) {
     myShape* wire = new myShape(bound.x1, bound.y1, bound.x2, bound.y2);
-    for (const Rect& r : pieces) {
-      myBox* piece = new myBox(r.x1, r.y1, r.x2, r.y2);
-      piece->setMyShape(wire);
-      wire->m_myBoxes.push_back(piece);
-    }
+    std::vector<myBox> boxes;
+    for (const Rect& r : pieces) boxes.emplace_back(r.x1, r.y1, r.x2, r.y2);
+    wire->addPieces(boxes);
     wire->setWireId((int)k.m_Metals.size());
     k.m_Metals.push_back(wire);
     k.m_metalTree.insert(wire);

@@ -22,16 +22,18 @@ class SuperShapeScene {
   // A needed wire made of the given pieces; pieces that overlap or touch are linked.
   myShape* wire(const std::vector<Rect>& pieces) {
     myShape* w = newWire();
-    for (const Rect& r : pieces) {
-      myBox* piece = new myBox(r.x1, r.y1, r.x2, r.y2);
-      piece->setMyShape(w);
-      for (myBox* other : w->m_myBoxes) {
+    std::vector<myBox> boxes;
+    for (const Rect& r : pieces) boxes.emplace_back(r.x1, r.y1, r.x2, r.y2);
+    w->addPieces(boxes);
+    for (size_t i = 0; i < w->m_myBoxes.size(); ++i) {
+      for (size_t j = 0; j < i; ++j) {
+        myBox* piece = w->m_myBoxes[i];
+        myBox* other = w->m_myBoxes[j];
         if (piece->overlaps(*other, true)) {
           piece->m_touchBoxes.insert(other);
           other->m_touchBoxes.insert(piece);
         }
       }
-      w->m_myBoxes.push_back(piece);
     }
     return w;
   }

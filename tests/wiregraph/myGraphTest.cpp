@@ -39,7 +39,7 @@ struct WireSet {
 // A graph of count nodes with shape id = shapeBase + node id, built edge by edge.
 std::unique_ptr<myGraph> makeGraph(int count, const Edges& conflicts, int shapeBase = 0) {
   auto graph = std::make_unique<myGraph>(std::vector<myShape*>{});
-  for (int i = 0; i < count; ++i) graph->m_nodes.push_back(new myNode(i, shapeBase + i, 0, 0));
+  for (int i = 0; i < count; ++i) graph->addNode(shapeBase + i);
   for (auto [a, b] : conflicts) graph->addConflictEdge(a, b);
   return graph;
 }
