@@ -38,7 +38,7 @@ constexpr long kMostRestarts = 4;
 // branch and cut over LP relaxations) from their best run, for at most kExactSolverNodes nodes:
 // it proves most such models within a few nodes where the exhaustive search above runs out of
 // its branches. Counting nodes, not time, keeps the result the same every run.
-constexpr std::size_t kExactSolverVariables = 500;
+constexpr std::size_t kExactSolverVariables = 700;
 constexpr long kExactSolverNodes = 20;
 
 struct Task {
