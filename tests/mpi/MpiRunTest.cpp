@@ -114,6 +114,16 @@ std::string clusterLayout() {
   return text + "ENDSTR\nENDLIB\n";
 }
 
+// The clusters with repeats, late in the file, of wires early in it and across the layout, one
+// of them twice: the ranks that keep the repeats did not read their originals.
+std::string clustersWithRepeats() {
+  const std::string repeats = rectangle(0, 100, 100, 140) + rectangle(4400, 100, 4500, 140) +
+                              rectangle(9200, 100, 9300, 140) + rectangle(9200, 100, 9300, 140) +
+                              rectangle(4800, 2500, 4804, 2600);
+  std::string text = clusterLayout();
+  return text.insert(text.size() - std::string("ENDSTR\nENDLIB\n").size(), repeats);
+}
+
 struct LayoutCase {
   std::string name;
   std::string layout;  // a path below the source directory, or the text of a layout
@@ -149,6 +159,7 @@ const std::vector<LayoutCase> kLayouts = {
     {"awkward_finer_units", finerUnits(awkwardLayout(300, kUncut)), {"-rulescale", "0.1"}},
     {"clusters", clusterLayout(), {}},
     {"clusters_simlg0", clusterLayout(), {"-simlg", "0"}},
+    {"clusters_repeated", clustersWithRepeats(), {}},
 };
 
 class MpiRun : public testing::TestWithParam<LayoutCase> {};
