@@ -103,21 +103,25 @@ int readerOf(const std::vector<int>& firstWires, int wire) {
 std::vector<std::vector<char>> haloRequests(Design& held, const std::vector<int>& componentOf,
                                             const std::vector<int>& owners, const std::vector<int>& firstWires) {
   const int halo = haloWidth(held.m_rules);
-  std::vector<std::vector<std::int32_t>> pairs(firstWires.size());
+  std::vector<std::vector<std::pair<int, int>>> pairs(firstWires.size());
   for (const myShape* wire : held.m_Metals) {
     const int owner = owners[(std::size_t)componentOf[(std::size_t)wire->getWireId()]];
     for (const myShape* other :
          held.m_metalTree.search(wire->x1() - halo, wire->y1() - halo, wire->x2() + halo, wire->y2() + halo)) {
       const int number = other->getWireId();
       if (owners[(std::size_t)componentOf[(std::size_t)number]] == owner) continue;
-      std::vector<std::int32_t>& toReader = pairs[(std::size_t)readerOf(firstWires, number)];
-      toReader.insert(toReader.end(), {number, owner});
+      pairs[(std::size_t)readerOf(firstWires, number)].emplace_back(number, owner);
     }
   }
   std::vector<std::vector<char>> toEach;
-  for (const std::vector<std::int32_t>& list : pairs) {
+  for (std::vector<std::pair<int, int>>& list : pairs) {
+    // A wire near several wires of one rank is asked for once.
+    std::sort(list.begin(), list.end());
+    list.erase(std::unique(list.begin(), list.end()), list.end());
+    std::vector<std::int32_t> flat;
+    for (const auto& [number, rank] : list) flat.insert(flat.end(), {number, rank});
     ByteWriter out;
-    out.put(list);
+    out.put(flat);
     toEach.push_back(out.bytes());
   }
   return toEach;
@@ -134,7 +138,9 @@ std::vector<std::vector<char>> wiresToKeepers(Design& run, int firstWire, const 
   }
   for (const std::vector<char>& bytes : requests) {
     const std::vector<std::int32_t> pairs = ByteReader(bytes).getVector<std::int32_t>();
-    for (std::size_t k = 0; k + 1 < pairs.size(); k += 2) keepers.at((std::size_t)(pairs[k] - firstWire)).push_back(pairs[k + 1]);
+    for (std::size_t k = 0; k + 1 < pairs.size(); k += 2) {
+      keepers.at((std::size_t)(pairs[k] - firstWire)).push_back(pairs[k + 1]);
+    }
   }
   std::vector<ByteWriter> toRank(requests.size());
   for (std::size_t w = 0; w < keepers.size(); ++w) {

@@ -315,7 +315,8 @@ TEST_P(MpiRun, OwnComponentsOnlyGiveKerfelsStatistics) {
 TEST(MpiOwnComponents, EachRankBuildsFromPartOfTheWires) {
   const TempDir dir;
   writeFile(dir.file("layout.ascii"), clusterLayout());
-  const std::map<int, std::vector<int>> builtByRank = {{2, {434, 512}}, {3, {312, 368, 437}}, {4, {312, 301, 308, 309}}};
+  const std::map<int, std::vector<int>> builtByRank = {
+      {2, {434, 512}}, {3, {312, 368, 437}}, {4, {312, 301, 308, 309}}};
   for (const char* solver : {"fast", "exact"}) {
     SCOPED_TRACE(solver);
     const std::vector<std::string> args = {"-inlib", dir.file("layout.ascii"), "-solver", solver};
