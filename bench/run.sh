@@ -7,7 +7,9 @@
 # runs/NAME.fast2.*) and with "-solver exact" per component (kerfel-exact-measure, one thread:
 # runs/NAME.exact.tsv, and the longer runs of some components: runs/NAME.exact300.cN.tsv),
 # decomposes the bundled sample through the solver script as ./run.sh does (runs/sample.*),
-# runs kerfel-mpi with 1, 2 and 4 ranks on large layouts (runs/NAME.mpiN.*), and writes
+# runs kerfel-mpi with 1, 2 and 4 ranks on large layouts (runs/NAME.mpiN.*; without result
+# files, so each rank keeps only its own components, and again with "-report" for the
+# objective only: runs/NAME.mpiN.objective.*), and writes
 # docs/BENCHMARKS.md with the figures of every run.
 #
 # Parameters (environment):
@@ -60,6 +62,7 @@
 #   MPI                       1 (default) runs "kerfel-mpi -solver fast" under mpirun when
 #                             build/kerfel-mpi exists and mpirun is found; 0 skips those runs
 #   MPI_RANKS                 ranks of those runs (default "1 2 4")
+#   MPI_OBJECTIVE             1 (default) makes the "-report" run of each for its objective; 0 skips it
 #   MPI_SIZES                 wire counts of the generated layouts they run on (default
 #                             "1000000 10000000"; empty: none), seed the first of SEEDS, and the real
 #                             layout of most elements of REAL_DIR (those named in REAL); each also
@@ -103,6 +106,7 @@ RUN_TIMEOUT="${RUN_TIMEOUT:-}"
 export FAST_REPEAT="${FAST_REPEAT:-1}"
 MPI="${MPI:-1}"
 MPI_RANKS="${MPI_RANKS:-1 2 4}"
+MPI_OBJECTIVE="${MPI_OBJECTIVE:-1}"
 MPI_SIZES="${MPI_SIZES-1000000 10000000}"
 MPI_MEMORY="${MPI_MEMORY:-}"
 
@@ -310,12 +314,14 @@ available_megabytes() {
   awk '/^MemAvailable:/ { print int($2 / 1024) }' /proc/meminfo
 }
 
-# One kerfel-mpi run: record name, layout and ranks. Leaves the output of rank 0 and the report
-# (runs/NAME.out, .err, .json), each rank's /usr/bin/time record (runs/NAME.rankR.time), and the
-# exit status, elapsed seconds of the whole mpirun and each rank's -maxmemory (runs/NAME.status).
+# One kerfel-mpi run: record name, layout, ranks and the options after "-solver fast". Leaves the
+# output of rank 0 (runs/NAME.out, .err), each rank's /usr/bin/time record (runs/NAME.rankR.time),
+# and the exit status, elapsed seconds of the whole mpirun and each rank's -maxmemory
+# (runs/NAME.status).
 run_mpi() {
   local name="$1" layout="$2" ranks="$3" work status=0 start per_rank
-  if [ "$REUSE" = 1 ] && [ -s "$BENCH_DIR/runs/$name.json" ]; then
+  shift 3
+  if [ "$REUSE" = 1 ] && grep -qx 'exit_status=0' "$BENCH_DIR/runs/$name.status" 2>/dev/null; then
     echo "bench: $name (reused)" >&2
     return
   fi
@@ -329,8 +335,8 @@ run_mpi() {
   echo "bench: $name" >&2
   start=$EPOCHREALTIME
   (cd "$work" && "${limit[@]}" "${launch[@]}" -np "$ranks" "$BENCH_DIR/mpi-rank.sh" "$BENCH_DIR/runs/$name" \
-      "$root/build/kerfel-mpi" -inlib "$layout" -solver fast -maxmemory "$per_rank" \
-      -report "$BENCH_DIR/runs/$name.json" >"$BENCH_DIR/runs/$name.out" 2>"$BENCH_DIR/runs/$name.err") || status=$?
+      "$root/build/kerfel-mpi" -inlib "$layout" -solver fast -maxmemory "$per_rank" "$@" \
+      >"$BENCH_DIR/runs/$name.out" 2>"$BENCH_DIR/runs/$name.err") || status=$?
   printf 'exit_status=%s\nwall_seconds=%s\nmaxmemory_mb=%s\n' "$status" \
     "$(/usr/bin/python3 -c 'import sys; print(f"{float(sys.argv[2]) - float(sys.argv[1]):.2f}")' "$start" "$EPOCHREALTIME")" \
     "$per_rank" >"$BENCH_DIR/runs/$name.status"
@@ -358,7 +364,14 @@ run_mpi_layout() {
   if [ "$FAST" = 1 ] && ! [ -s "$BENCH_DIR/runs/$name.fast.json" ]; then
     run_fast "$name.fast" "$layout" -maxmemory "${MPI_MEMORY:-$(available_megabytes)}"
   fi
-  for ranks in $MPI_RANKS; do run_mpi "$name.mpi$ranks" "$layout" "$ranks"; done
+  # The measured run writes no result file, so that each rank keeps only its own components;
+  # the objective comes from a run that writes the report, which has every rank keep every wire.
+  for ranks in $MPI_RANKS; do
+    run_mpi "$name.mpi$ranks" "$layout" "$ranks"
+    if [ "$MPI_OBJECTIVE" = 1 ]; then
+      run_mpi "$name.mpi$ranks.objective" "$layout" "$ranks" -report "$BENCH_DIR/runs/$name.mpi$ranks.objective.json"
+    fi
+  done
   if ! [[ " ${names[*]} " == *" $name "* ]]; then names+=("$name"); fi
 }
 

@@ -10,9 +10,9 @@ same records of the "-solver fast" runs as NAME.fast.* (one thread), NAME.fast10
 kerfel-exact-measure as NAME.exact.tsv (EXACT_LIMIT seconds per component) and
 NAME.exactSECONDS.cCOMPONENT.tsv (the longer runs), where they were made; sample.* is the
 bundled sample through the solver script. The kerfel-mpi runs of N ranks are NAME.mpiN.* (the
-output, the report, NAME.mpiN.status with the exit status, elapsed seconds and each rank's
--maxmemory, and NAME.mpiN.rankR.time per rank); NAME.mpi.skipped says why a layout of those runs
-could not be generated.
+output, NAME.mpiN.status with the exit status, elapsed seconds and each rank's -maxmemory, and
+NAME.mpiN.rankR.time per rank) and NAME.mpiN.objective.* (the same with "-report", for the
+objective); NAME.mpi.skipped says why a layout of those runs could not be generated.
 The second form prints the longer exact runs to make, "NAME COMPONENT" per line.
 """
 import glob
@@ -719,10 +719,10 @@ def first_error(runs, name):
     return None
 
 
-def mpi_outcome(status, report, error):
+def mpi_outcome(status, error):
     """How a kerfel-mpi run ended, in words: "done", or why there is no result."""
     code = status.get('exit_status')
-    if code == '0' and report:
+    if code == '0':
         return 'done'
     if code in ('124', '137'):
         return 'stopped (RUN_TIMEOUT)'
@@ -734,11 +734,11 @@ def mpi_outcome(status, report, error):
 def load_mpi(runs, name, ranks):
     status = mpi_status(runs, name)
     try:
-        report = json.loads(read(os.path.join(runs, name + '.json')))
+        report = json.loads(read(os.path.join(runs, name + '.objective.json')))
     except ValueError:
         report = {}
     wall = status.get('wall_seconds')
-    return {'ranks': ranks, 'outcome': mpi_outcome(status, report, first_error(runs, name)),
+    return {'ranks': ranks, 'outcome': mpi_outcome(status, first_error(runs, name)),
             'wall': float(wall) if wall else None, 'peaks': rank_peaks(runs, name),
             'objective': report.get('totals', {}).get('objective')}
 
@@ -837,7 +837,9 @@ def mpi_section(runs, names):
            '`MPI_SIZES` and the real layout of most elements. Wall time: elapsed seconds of the whole `mpirun`;',
            'speed-up = 1 rank / N ranks. Peak memory: the maximum resident set size of each rank from',
            '`/usr/bin/time -v` around it (ranks in order). Each rank may allocate `MPI_MEMORY` / N MB',
-           '(`-maxmemory`), so a layout that does not fit stops with its out-of-memory error. The one-process',
+           '(`-maxmemory`), so a layout that does not fit stops with its out-of-memory error. The measured run',
+           'writes no result file, so that each rank keeps only its own components; the objective is that of the',
+           'same run with `-report` (which has every rank keep every wire). The one-process',
            'run is `kerfel -solver fast` (one thread) of the same layout; the memory target of N ranks is its',
            f'peak / N + {100 * MPI_MEMORY_MARGIN:.0f} %.', '']
     for name, single, mpi in layouts:

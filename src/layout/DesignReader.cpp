@@ -263,7 +263,7 @@ void Design::readASCII() {
   const CoordinateScale scale = readAsciiHeader(in);
   readElements(in, scale);
   releaseReadingScratch();
-  reportReading(in.eof());
+  reportReading(in.eof(), (int)m_Metals.size());
 }
 
 void Design::readElements(std::istream& in, const CoordinateScale& scale) {
@@ -284,11 +284,11 @@ std::string Design::topStructure() const {
   return "top";
 }
 
-void Design::reportReading(bool atEndOfFile) const {
+void Design::reportReading(bool atEndOfFile, int wires) const {
   if (m_readMovedPoints > 0) std::fprintf(m_out, msg::kCoordinatesRounded, m_readMovedPoints, m_unitsMetres);
   if (m_readPlacements > 0) std::fprintf(m_out, msg::kPlacementsNotExpanded, m_readPlacements);
-  if (atEndOfFile && !m_readEndLib) std::fprintf(m_out, msg::kNoEndLib, m_readLineNo, (int)m_Metals.size());
-  if (!m_Metals.empty()) return;
+  if (atEndOfFile && !m_readEndLib) std::fprintf(m_out, msg::kNoEndLib, m_readLineNo, wires);
+  if (wires > 0) return;
   if (m_readLayers.empty()) std::fprintf(m_out, msg::kNoElements, m_layer);
   else std::fprintf(m_out, msg::kLayerEmpty, m_layer, layerList(m_readLayers).c_str());
 }

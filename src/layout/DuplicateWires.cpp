@@ -22,9 +22,9 @@ std::uint64_t verticesHash(const myShape& wire) {
   return hash;
 }
 
-std::string describeRepeat(const RepeatedWire& repeat, const myShape& wire) {
-  return "wire " + std::to_string(repeat.wire) + " = wire " + std::to_string(repeat.original) + " at (" +
-         std::to_string(wire.x1()) + ", " + std::to_string(wire.y1()) + ")";
+std::string describeRepeat(const LocatedRepeat& located) {
+  return "wire " + std::to_string(located.repeat.wire) + " = wire " + std::to_string(located.repeat.original) +
+         " at (" + std::to_string(located.x) + ", " + std::to_string(located.y) + ")";
 }
 
 }  // namespace
@@ -54,11 +54,18 @@ std::vector<RepeatedWire> findRepeatedWires(const std::vector<myShape*>& wires) 
 }
 
 void reportRepeatedWires(std::FILE* out, const std::vector<myShape*>& wires) {
-  const std::vector<RepeatedWire> repeats = findRepeatedWires(wires);
+  std::vector<LocatedRepeat> located;
+  for (const RepeatedWire& repeat : findRepeatedWires(wires)) {
+    located.push_back({repeat, wires[(std::size_t)repeat.wire]->x1(), wires[(std::size_t)repeat.wire]->y1()});
+  }
+  reportRepeats(out, located);
+}
+
+void reportRepeats(std::FILE* out, const std::vector<LocatedRepeat>& repeats) {
   if (repeats.empty()) return;
   std::string listed;
   for (std::size_t k = 0; k < repeats.size() && k < kListedRepeats; ++k) {
-    listed += (k > 0 ? ", " : "") + describeRepeat(repeats[k], *wires[repeats[k].wire]);
+    listed += (k > 0 ? ", " : "") + describeRepeat(repeats[k]);
   }
   if (repeats.size() > kListedRepeats) listed += ", ...";
   std::fprintf(out, msg::kRepeatedWires, (int)repeats.size(), listed.c_str());

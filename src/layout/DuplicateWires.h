@@ -15,5 +15,14 @@ struct RepeatedWire {
 // only wires of one group are compared.
 std::vector<RepeatedWire> findRepeatedWires(const std::vector<myShape*>& wires);
 
+// A repeat with the corner its warning names: the lower left one of the wire's bounding box.
+struct LocatedRepeat {
+  RepeatedWire repeat;
+  int x;
+  int y;
+};
+
 // One warning line with the count and the first few repeats; nothing when there is none.
 void reportRepeatedWires(std::FILE* out, const std::vector<myShape*>& wires);
+// The same line for repeats found already, in wire order.
+void reportRepeats(std::FILE* out, const std::vector<LocatedRepeat>& repeats);

@@ -154,11 +154,22 @@ Handoff handoffAfter(const Part& part) {
   return Handoff{0, part.next->offset, part.next->linesBefore};
 }
 
-void packPart(ByteWriter& out, const Part& part) {
+// The part's wires go along only when every rank keeps every wire; its bounds always do.
+void packPart(ByteWriter& out, const Part& part, WiresKept kept) {
   const PartReader& reader = *part.reader;
   out.put(part.messages);
-  out.put<std::uint64_t>(reader.m_Metals.size());
-  for (const myShape* wire : reader.m_Metals) packWire(out, *wire);
+  if (kept == WiresKept::All) {
+    out.put<std::uint64_t>(reader.m_Metals.size());
+    for (const myShape* wire : reader.m_Metals) packWire(out, *wire);
+  }
+  int minX = INT_MAX, minY = INT_MAX, maxX = INT_MIN, maxY = INT_MIN;
+  for (const myShape* wire : reader.m_Metals) {
+    minX = std::min(minX, wire->x1());
+    minY = std::min(minY, wire->y1());
+    maxX = std::max(maxX, wire->x2());
+    maxY = std::max(maxY, wire->y2());
+  }
+  out.put(std::vector<std::int32_t>{minX, minY, maxX, maxY});
   out.put(reader.m_readMovedPoints);
   out.put<std::int32_t>(reader.m_readPlacements);
   out.put<std::int8_t>(reader.m_readEndLib);
@@ -172,23 +183,26 @@ void packPart(ByteWriter& out, const Part& part) {
   out.put<std::int8_t>(!part.next);
 }
 
-void addWire(Design& design, ByteReader& in) {
-  std::unique_ptr<myShape> wire = unpackWire(in);
-  wire->setWireId((int)design.m_Metals.size());
-  design.m_minX = std::min(design.m_minX, wire->x1());
-  design.m_minY = std::min(design.m_minY, wire->y1());
-  design.m_maxX = std::max(design.m_maxX, wire->x2());
-  design.m_maxY = std::max(design.m_maxY, wire->y2());
-  design.m_metalTree.insert(wire.get());
-  design.m_Metals.push_back(wire.release());
+void addWire(Design& design, myShape* wire, int number) {
+  wire->setWireId(number);
+  design.m_metalTree.insert(wire);
+  design.m_Metals.push_back(wire);
 }
 
 // Adds one rank's part to design, after the parts of the ranks before it; its messages go to
 // the design's output. The part where the reading of the file ended gives the last line read.
-void mergePart(Design& design, ByteReader& in, bool& atEndOfFile) {
+void mergePart(Design& design, ByteReader& in, WiresKept kept, bool& atEndOfFile) {
   std::fputs(in.getString().c_str(), design.m_out);
-  const std::uint64_t wires = in.get<std::uint64_t>();
-  for (std::uint64_t k = 0; k < wires; ++k) addWire(design, in);
+  if (kept == WiresKept::All) {
+    for (std::uint64_t k = in.get<std::uint64_t>(); k > 0; --k) {
+      addWire(design, unpackWire(in).release(), (int)design.m_Metals.size());
+    }
+  }
+  const std::vector<std::int32_t> bounds = in.getVector<std::int32_t>();
+  design.m_minX = std::min(design.m_minX, bounds.at(0));
+  design.m_minY = std::min(design.m_minY, bounds.at(1));
+  design.m_maxX = std::max(design.m_maxX, bounds.at(2));
+  design.m_maxY = std::max(design.m_maxY, bounds.at(3));
   design.m_readMovedPoints += in.get<long long>();
   design.m_readPlacements += in.get<std::int32_t>();
   design.m_readEndLib = design.m_readEndLib || in.get<std::int8_t>() != 0;
@@ -205,20 +219,19 @@ void mergePart(Design& design, ByteReader& in, bool& atEndOfFile) {
 // the ranks next agree, so that every rank makes every exchange.
 class PartedReading {
  public:
-  PartedReading(Design& design, Ranks& ranks, int memoryLimitMegabytes)
+  PartedReading(Design& design, Ranks& ranks, int memoryLimitMegabytes, WiresKept kept)
       : m_design(design), m_ranks(ranks), m_memoryLimitMegabytes(memoryLimitMegabytes), m_rank(ranks.rank()),
-        m_size(ranks.size()) {}
+        m_size(ranks.size()), m_kept(kept) {}
 
-  // Returns the number of wires of this rank's part.
-  int read() {
+  PartOfLayout read() {
     readHeader();
     findStarts();
     if (!m_failure) m_failure = attempt([&] { readOwnPart(); });
     passOnTheTrueReading();
-    const int wires = numberWires();
+    numberWires();
     m_ranks.agree(m_failure);
     mergeAllParts();
-    return wires;
+    return m_place;
   }
 
  private:
@@ -298,34 +311,40 @@ class PartedReading {
   }
 
   // The wires of the parts before come first. The reader's messages name wires by number, so a
-  // part with messages is read again with its first number. Returns the part's wires.
-  int numberWires() {
-    const int wires = m_mine && !m_failure ? (int)m_part->reader->m_Metals.size() : 0;
-    const std::vector<int> wireCounts = gatherValues(m_ranks, wires);
-    int firstWireId = 0;
-    for (int r = 0; r < m_rank; ++r) firstWireId += wireCounts[r];
-    if (m_mine && !m_failure && firstWireId > 0 && !m_part->messages.empty()) {
+  // part with messages is read again with its first number.
+  void numberWires() {
+    m_place.partWires = m_mine && !m_failure ? (int)m_part->reader->m_Metals.size() : 0;
+    const std::vector<int> wireCounts = gatherValues(m_ranks, m_place.partWires);
+    for (int r = 0; r < m_size; ++r) {
+      if (r < m_rank) m_place.firstWire += wireCounts[r];
+      m_place.layoutWires += wireCounts[r];
+    }
+    if (m_mine && !m_failure && m_place.firstWire > 0 && !m_part->messages.empty()) {
       const ReadPosition from = m_part->from;
+      const int firstWireId = m_place.firstWire;
       m_failure = attempt([&] { readPartFrom(from, firstWireId); });
     }
-    return wires;
   }
 
-  // Every rank's part to every rank, merged in file order; then the input's error, if the true
-  // reading met one, ends the run on all ranks after the messages before it.
+  // Every rank's part to every rank, merged in file order (the wires only when every rank keeps
+  // all); then the input's error, if the true reading met one, ends the run on all ranks after
+  // the messages before it.
   void mergeAllParts() {
     ByteWriter packed;
     packed.put<std::int8_t>(m_mine);
-    if (m_mine) packPart(packed, *m_part);
+    if (m_mine) packPart(packed, *m_part, m_kept);
     const std::optional<RunError> inputError = m_mine ? m_part->inputError : std::nullopt;
+    WireList ownPart;
+    if (m_mine && m_kept == WiresKept::OwnPart) ownPart.swap(m_part->reader->m_Metals);
     m_part.reset();
     bool atEndOfFile = false;
     for (const std::vector<char>& bytes : m_ranks.allGather(packed.bytes())) {
       ByteReader in(bytes);
-      if (in.get<std::int8_t>() != 0) mergePart(m_design, in, atEndOfFile);
+      if (in.get<std::int8_t>() != 0) mergePart(m_design, in, m_kept, atEndOfFile);
     }
+    for (std::size_t k = 0; k < ownPart.size(); ++k) addWire(m_design, ownPart[k], m_place.firstWire + (int)k);
     m_ranks.agree(inputError);
-    m_design.reportReading(atEndOfFile);
+    m_design.reportReading(atEndOfFile, m_place.layoutWires);
   }
 
   Design& m_design;
@@ -333,6 +352,7 @@ class PartedReading {
   const int m_memoryLimitMegabytes;
   const int m_rank;
   const int m_size;
+  const WiresKept m_kept;
   std::optional<CoordinateScale> m_scale;
   ReadPosition m_afterHeader;
   long long m_fileBytes = 0;
@@ -340,11 +360,12 @@ class PartedReading {
   long long m_linesBefore = 0;      // before this rank's starting line
   std::optional<Part> m_part;       // this rank's part as read so far
   bool m_mine = false;              // whether the part belongs to the true reading
+  PartOfLayout m_place;
   std::optional<RunError> m_failure;
 };
 
 }  // namespace
 
-int readLayoutInParts(Design& design, Ranks& ranks, int memoryLimitMegabytes) {
-  return PartedReading(design, ranks, memoryLimitMegabytes).read();
+PartOfLayout readLayoutInParts(Design& design, Ranks& ranks, int memoryLimitMegabytes, WiresKept kept) {
+  return PartedReading(design, ranks, memoryLimitMegabytes, kept).read();
 }

@@ -12,8 +12,18 @@
 class Design;
 class Ranks;
 
+// Which wires each rank's design ends with: every wire of the layout, or those of its own part.
+enum class WiresKept { All, OwnPart };
+
+// Where this rank's part lies among the layout's wires.
+struct PartOfLayout {
+  int firstWire = 0;    // the number of the part's first wire
+  int partWires = 0;    // the wires of the part
+  int layoutWires = 0;  // the wires of the layout
+};
+
 // Reads design's layout (its "-inlib" and "-layer") on all ranks: every rank's design ends with
-// every wire, rank 0's also prints the reading's messages. Returns the number of wires of this
-// rank's part. An input error ends the run on every rank with an AgreedFailure; so does a
-// failure of any one rank.
-int readLayoutInParts(Design& design, Ranks& ranks, int memoryLimitMegabytes);
+// the wires kept, numbered as in the layout, and with the layout's bounds; rank 0's also prints
+// the reading's messages. An input error ends the run on every rank with an AgreedFailure; so
+// does a failure of any one rank.
+PartOfLayout readLayoutInParts(Design& design, Ranks& ranks, int memoryLimitMegabytes, WiresKept kept);

@@ -29,17 +29,29 @@ void packSolution(ByteWriter& out, int component, const Solution& solution) {
   out.put<double>(solution.quality.bound.value_or(0.0));
 }
 
-// What reportRepeatedWires prints about the wires.
-std::string repeatedWiresWarning(const std::vector<myShape*>& wires) {
+// What reportRepeats prints about the repeats.
+std::string repeatsWarning(const std::vector<LocatedRepeat>& repeats) {
   char* buffer = nullptr;
   std::size_t size = 0;
   FILE* out = open_memstream(&buffer, &size);
   if (out == nullptr) throw std::bad_alloc();
-  reportRepeatedWires(out, wires);
+  reportRepeats(out, repeats);
   std::fclose(out);
   std::string text(buffer, size);
   std::free(buffer);
   return text;
+}
+
+// The repeats among the wires a rank held by region, as (wire, original, x, y) by layout number.
+// Repeated wires have the same bounding box, so the ranks that hold one hold all of its kind.
+std::vector<std::int32_t> heldRepeats(const Design& held) {
+  std::vector<std::int32_t> found;
+  for (const RepeatedWire& repeat : findRepeatedWires(held.m_Metals)) {
+    const myShape& wire = *held.m_Metals[(std::size_t)repeat.wire];
+    found.insert(found.end(), {wire.getWireId(), held.m_Metals[(std::size_t)repeat.original]->getWireId(), wire.x1(),
+                               wire.y1()});
+  }
+  return found;
 }
 
 // A stand-in for another rank's model, of its size: what a solver's plan reads of it.
@@ -87,15 +99,46 @@ void MpiKerfel::keepOtherRanksQuiet() {
 }
 
 void MpiKerfel::readAll() {
-  m_wiresRead = readLayoutInParts(*this, m_ranks, memoryLimitMegabytes(*this));
-  int firstWire = 0;
-  const std::vector<int> partWires = gatherValues(m_ranks, m_wiresRead);
-  for (int r = 0; r < m_ranks.rank(); ++r) firstWire += partWires[r];
-  m_regional = findComponentsByRegion(*this, firstWire, m_wiresRead, m_ranks, memoryLimitMegabytes(*this));
+  const int memoryLimit = memoryLimitMegabytes(*this);
+  const PartOfLayout place =
+      readLayoutInParts(*this, m_ranks, memoryLimit, m_ownOnly ? WiresKept::OwnPart : WiresKept::All);
+  m_wiresRead = place.partWires;
+  const auto partBegin = m_Metals.begin() + (m_ownOnly ? 0 : place.firstWire);
+  const WireList part(partBegin, partBegin + place.partWires);
+  m_regional = findComponentsByRegion(*this, part, place.firstWire, m_ranks, memoryLimit, m_ownOnly);
   if (!m_ownOnly) return;
-  // Repeated wires may lie in components of different ranks: rank 0 tells them while it has all.
-  if (m_ranks.isFirst()) m_repeatedWires = repeatedWiresWarning(m_Metals);
-  m_own = keepOwnComponents(*this, m_regional, m_ranks, memoryLimitMegabytes(*this));
+  gatherRepeatedWires();
+  m_own = keepOwnComponents(*this, m_regional, place, m_ranks, memoryLimit);
+}
+
+void MpiKerfel::gatherRepeatedWires() {
+  // Repeated wires may lie in components of different ranks: rank 0 gathers them from the wires
+  // every rank held by region, where a rank that held one held its repeats too.
+  ByteWriter mine;
+  m_ranks.agree(failureOf([&] { mine.put(heldRepeats(*m_regional.held)); }, m_ranks.rank(),
+                          memoryLimitMegabytes(*this)));
+  const std::vector<std::vector<char>> byRank = m_ranks.gather(mine.bytes(), 0);
+  m_ranks.agree(failureOf(
+      [&] {
+        std::vector<LocatedRepeat> repeats;
+        for (const std::vector<char>& bytes : byRank) {
+          const std::vector<std::int32_t> found = ByteReader(bytes).getVector<std::int32_t>();
+          for (std::size_t k = 0; k + 3 < found.size(); k += 4) {
+            repeats.push_back({RepeatedWire{found[k], found[k + 1]}, found[k + 2], found[k + 3]});
+          }
+        }
+        // Ranks that held the same wires found the same repeats.
+        std::sort(repeats.begin(), repeats.end(), [](const LocatedRepeat& a, const LocatedRepeat& b) {
+          return a.repeat.wire < b.repeat.wire;
+        });
+        repeats.erase(std::unique(repeats.begin(), repeats.end(),
+                                  [](const LocatedRepeat& a, const LocatedRepeat& b) {
+                                    return a.repeat.wire == b.repeat.wire;
+                                  }),
+                      repeats.end());
+        if (m_ranks.isFirst()) m_repeatedWires = repeatsWarning(repeats);
+      },
+      m_ranks.rank(), memoryLimitMegabytes(*this)));
 }
 
 void MpiKerfel::generateLGs() {

@@ -57,6 +57,8 @@ class MpiKerfel : public Kerfel_Orvane13 {
   // The components from all the wires are the ones the later stages use; those found by region
   // must be the same, wire by wire. A difference is a fault of the program.
   void checkRegionalComponents() const;
+  // With m_ownOnly: rank 0 learns the repeated wires of the whole layout for its warning.
+  void gatherRepeatedWires();
   // With m_ownOnly: the components of the rank's own wires must be those found by region.
   void checkOwnComponents() const;
 

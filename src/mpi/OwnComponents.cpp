@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <numeric>
 #include <stdexcept>
 #include <utility>
@@ -12,6 +13,7 @@
 #include "mpi/Ranks.h"
 #include "mpi/RegionalComponents.h"
 #include "mpi/Regions.h"
+#include "mpi/WireBytes.h"
 #include "run/Design.h"
 
 namespace {
@@ -44,22 +46,43 @@ std::vector<int> componentOfEveryWire(const RegionalComponents& regional, int wi
   return componentOf;
 }
 
-// The wires marked in keep, in their order, numbered from 0; the others deleted.
-void keepWires(Design& run, const std::vector<int>& kept) {
-  std::vector<bool> keep(run.m_Metals.size(), false);
-  for (const int wire : kept) keep[(std::size_t)wire] = true;
-  WireList wires;
-  for (const int wire : kept) wires.push_back(run.m_Metals[(std::size_t)wire]);
-  for (std::size_t w = 0; w < run.m_Metals.size(); ++w) {
-    if (!keep[w]) delete run.m_Metals[w];
-  }
-  run.m_Metals = std::move(wires);
-  run.m_Metals.shrink_to_fit();
-  run.m_metalTree.clear();
-  for (std::size_t w = 0; w < run.m_Metals.size(); ++w) {
-    run.m_Metals[w]->setWireId((int)w);
-    run.m_metalTree.insert(run.m_Metals[w]);
-  }
+// Per component, the mean of its wires' centres along the layout's longer side, summed over
+// every rank's part. Twice the centres are summed as integers, exactly, so the mean does not
+// depend on how the wires are split into parts.
+std::vector<double> positionsOf(const Design& run, const std::vector<int>& componentOf, int components, Ranks& ranks,
+                                int memoryLimitMegabytes) {
+  const bool alongX = (long long)run.m_maxX - run.m_minX >= (long long)run.m_maxY - run.m_minY;
+  std::vector<std::int64_t> twiceSum((std::size_t)components, 0), count((std::size_t)components, 0);
+  ByteWriter mine;
+  step(ranks, memoryLimitMegabytes, [&] {
+    for (const myShape* wire : run.m_Metals) {
+      const std::size_t c = (std::size_t)componentOf.at((std::size_t)wire->getWireId());
+      twiceSum[c] += alongX ? (std::int64_t)wire->x1() + wire->x2() : (std::int64_t)wire->y1() + wire->y2();
+      count[c] += 1;
+    }
+    std::vector<std::int64_t> sums;  // (component, twice the sum, count) of the components met
+    for (std::size_t c = 0; c < count.size(); ++c) {
+      if (count[c] > 0) sums.insert(sums.end(), {(std::int64_t)c, twiceSum[c], count[c]});
+    }
+    mine.put(sums);
+    std::fill(twiceSum.begin(), twiceSum.end(), 0);
+    std::fill(count.begin(), count.end(), 0);
+  });
+  const std::vector<std::vector<char>> byRank = ranks.allGather(mine.bytes());
+  std::vector<double> position((std::size_t)components, 0.0);
+  step(ranks, memoryLimitMegabytes, [&] {
+    for (const std::vector<char>& bytes : byRank) {
+      const std::vector<std::int64_t> sums = ByteReader(bytes).getVector<std::int64_t>();
+      for (std::size_t k = 0; k + 2 < sums.size(); k += 3) {
+        twiceSum.at((std::size_t)sums[k]) += sums[k + 1];
+        count.at((std::size_t)sums[k]) += sums[k + 2];
+      }
+    }
+    for (std::size_t c = 0; c < position.size(); ++c) {
+      position[c] = (double)twiceSum[c] / 2 / (double)std::max<std::int64_t>(count[c], 1);
+    }
+  });
+  return position;
 }
 
 std::vector<std::size_t> wiresOf(const std::vector<int>& componentOfWire, int components) {
@@ -68,18 +91,107 @@ std::vector<std::size_t> wiresOf(const std::vector<int>& componentOfWire, int co
   return wires;
 }
 
-// Per component, the mean of its wires' centres along the layout's longer side.
-std::vector<double> positionsOf(const Design& run, const std::vector<int>& componentOfWire, int components) {
-  const bool alongX = (long long)run.m_maxX - run.m_minX >= (long long)run.m_maxY - run.m_minY;
-  std::vector<double> sum((std::size_t)components, 0.0), count((std::size_t)components, 0.0);
-  for (std::size_t w = 0; w < componentOfWire.size(); ++w) {
-    const myShape& wire = *run.m_Metals[w];
-    const double centre = alongX ? ((double)wire.x1() + wire.x2()) / 2 : ((double)wire.y1() + wire.y2()) / 2;
-    sum[(std::size_t)componentOfWire[w]] += centre;
-    count[(std::size_t)componentOfWire[w]] += 1.0;
+// The rank that read each wire: the last whose part starts at or before it.
+int readerOf(const std::vector<int>& firstWires, int wire) {
+  return (int)(std::upper_bound(firstWires.begin(), firstWires.end(), wire) - firstWires.begin()) - 1;
+}
+
+// To each rank, the wires it read that lie within the halo of a held wire of another rank's
+// components, with that rank: (wire, rank) pairs. Two wires that near each other are both held
+// by the rank of the strip holding the point of one nearest the other, so some rank meets every
+// such pair.
+std::vector<std::vector<char>> haloRequests(Design& held, const std::vector<int>& componentOf,
+                                            const std::vector<int>& owners, const std::vector<int>& firstWires) {
+  const int halo = haloWidth(held.m_rules);
+  std::vector<std::vector<std::pair<int, int>>> pairs(firstWires.size());
+  for (const myShape* wire : held.m_Metals) {
+    const int owner = owners[(std::size_t)componentOf[(std::size_t)wire->getWireId()]];
+    for (const myShape* other :
+         held.m_metalTree.search(wire->x1() - halo, wire->y1() - halo, wire->x2() + halo, wire->y2() + halo)) {
+      const int number = other->getWireId();
+      if (owners[(std::size_t)componentOf[(std::size_t)number]] == owner) continue;
+      pairs[(std::size_t)readerOf(firstWires, number)].emplace_back(number, owner);
+    }
   }
-  for (std::size_t c = 0; c < sum.size(); ++c) sum[c] /= std::max(count[c], 1.0);
-  return sum;
+  std::vector<std::vector<char>> toEach;
+  for (std::vector<std::pair<int, int>>& list : pairs) {
+    // A wire near several wires of one rank is asked for once.
+    std::sort(list.begin(), list.end());
+    list.erase(std::unique(list.begin(), list.end()), list.end());
+    std::vector<std::int32_t> flat;
+    for (const auto& [number, rank] : list) flat.insert(flat.end(), {number, rank});
+    ByteWriter out;
+    out.put(flat);
+    toEach.push_back(out.bytes());
+  }
+  return toEach;
+}
+
+// Each wire of this rank's part (run's wires, numbered from firstWire) to the rank of its
+// component and to the ranks that asked for it, once each; run keeps no wire.
+std::vector<std::vector<char>> wiresToKeepers(Design& run, int firstWire, const std::vector<int>& componentOf,
+                                              const std::vector<int>& owners,
+                                              const std::vector<std::vector<char>>& requests) {
+  std::vector<std::vector<int>> keepers(run.m_Metals.size());
+  for (std::size_t w = 0; w < keepers.size(); ++w) {
+    keepers[w].push_back(owners[(std::size_t)componentOf[(std::size_t)firstWire + w]]);
+  }
+  for (const std::vector<char>& bytes : requests) {
+    const std::vector<std::int32_t> pairs = ByteReader(bytes).getVector<std::int32_t>();
+    for (std::size_t k = 0; k + 1 < pairs.size(); k += 2) {
+      keepers.at((std::size_t)(pairs[k] - firstWire)).push_back(pairs[k + 1]);
+    }
+  }
+  std::vector<ByteWriter> toRank(requests.size());
+  for (std::size_t w = 0; w < keepers.size(); ++w) {
+    std::sort(keepers[w].begin(), keepers[w].end());
+    keepers[w].erase(std::unique(keepers[w].begin(), keepers[w].end()), keepers[w].end());
+    for (const int rank : keepers[w]) {
+      toRank[(std::size_t)rank].put<std::int32_t>(firstWire + (int)w);
+      packWire(toRank[(std::size_t)rank], *run.m_Metals[w]);
+    }
+  }
+  for (myShape* wire : run.m_Metals) delete wire;
+  run.m_Metals.clear();
+  run.m_metalTree.clear();
+  std::vector<std::vector<char>> toEach;
+  for (const ByteWriter& bytes : toRank) toEach.push_back(bytes.bytes());
+  return toEach;
+}
+
+// The layout's wires a rank keeps, by number.
+using NumberedWires = std::vector<std::pair<int, std::unique_ptr<myShape>>>;
+
+NumberedWires unpackKeptWires(const std::vector<std::vector<char>>& byRank) {
+  NumberedWires wires;
+  for (const std::vector<char>& bytes : byRank) {
+    ByteReader in(bytes);
+    while (!in.atEnd()) {
+      const int number = in.get<std::int32_t>();
+      wires.emplace_back(number, unpackWire(in));
+    }
+  }
+  return wires;
+}
+
+// Keeps the wires of the rank's own components, then the others, each in the layout's order,
+// numbered from 0.
+void keepWires(Design& run, NumberedWires wires, const std::vector<int>& componentOf, const std::vector<int>& owners,
+               int rank, OwnComponents& own) {
+  auto isOwn = [&](int number) { return owners[(std::size_t)componentOf[(std::size_t)number]] == rank; };
+  std::sort(wires.begin(), wires.end(), [&](const auto& a, const auto& b) {
+    return std::make_pair(!isOwn(a.first), a.first) < std::make_pair(!isOwn(b.first), b.first);
+  });
+  for (auto& [number, wire] : wires) {
+    if (isOwn(number)) {
+      ++own.ownWires;
+      own.componentOfOwnWire.push_back(componentOf[(std::size_t)number]);
+    }
+    own.layoutWire.push_back(number);
+    wire->setWireId((int)run.m_Metals.size());
+    run.m_metalTree.insert(wire.get());
+    run.m_Metals.push_back(wire.release());
+  }
 }
 
 }  // namespace
@@ -115,44 +227,33 @@ std::vector<int> componentOwners(const std::vector<std::size_t>& wires, const st
   return owner;
 }
 
-std::vector<bool> wiresNear(Design& run, const std::vector<bool>& own, int halo) {
-  std::vector<bool> near(own);
-  for (std::size_t w = 0; w < run.m_Metals.size(); ++w) {
-    if (!own[w]) continue;
-    const myShape& wire = *run.m_Metals[w];
-    const WireList& hits = run.m_metalTree.search(wire.x1() - halo, wire.y1() - halo, wire.x2() + halo, wire.y2() + halo);
-    for (const myShape* other : hits) {
-      near[(std::size_t)other->getWireId()] = true;
-    }
-  }
-  return near;
-}
-
-OwnComponents keepOwnComponents(Design& run, const RegionalComponents& regional, Ranks& ranks,
+OwnComponents keepOwnComponents(Design& run, RegionalComponents& regional, const PartOfLayout& place, Ranks& ranks,
                                 int memoryLimitMegabytes) {
   OwnComponents own;
-  own.layoutWires = (int)run.m_Metals.size();
+  own.layoutWires = place.layoutWires;
   own.layoutComponents = regional.components;
   const std::vector<int> componentOf = componentOfEveryWire(regional, own.layoutWires, ranks, memoryLimitMegabytes);
+  const std::vector<double> position = positionsOf(run, componentOf, regional.components, ranks, memoryLimitMegabytes);
+  const std::vector<int> firstWires = gatherValues(ranks, place.firstWire);
+  std::vector<int> owners;
+  std::vector<std::vector<char>> requests;
   step(ranks, memoryLimitMegabytes, [&] {
-    const std::vector<int> owners = componentOwners(wiresOf(componentOf, regional.components),
-                                                    positionsOf(run, componentOf, regional.components), ranks.size());
+    owners = componentOwners(wiresOf(componentOf, regional.components), position, ranks.size());
+    requests = haloRequests(*regional.held, componentOf, owners, firstWires);
+    regional.held.reset();
+  });
+  const std::vector<std::vector<char>> requested = ranks.exchange(requests);
+  requests.clear();
+  std::vector<std::vector<char>> outgoing;
+  step(ranks, memoryLimitMegabytes,
+       [&] { outgoing = wiresToKeepers(run, place.firstWire, componentOf, owners, requested); });
+  const std::vector<std::vector<char>> incoming = ranks.exchange(outgoing);
+  outgoing.clear();
+  step(ranks, memoryLimitMegabytes, [&] {
     for (int c = 0; c < regional.components; ++c) {
       if (owners[(std::size_t)c] == ranks.rank()) own.components.push_back(c);
     }
-    std::vector<bool> mine(componentOf.size());
-    for (std::size_t w = 0; w < componentOf.size(); ++w) mine[w] = owners[(std::size_t)componentOf[w]] == ranks.rank();
-    const std::vector<bool> near = wiresNear(run, mine, haloWidth(run.m_rules));
-    // The own wires first, then the others near them, each in the layout's order.
-    for (int w = 0; w < own.layoutWires; ++w) {
-      if (mine[(std::size_t)w]) own.layoutWire.push_back(w);
-    }
-    own.ownWires = (int)own.layoutWire.size();
-    for (const int w : own.layoutWire) own.componentOfOwnWire.push_back(componentOf[(std::size_t)w]);
-    for (int w = 0; w < own.layoutWires; ++w) {
-      if (near[(std::size_t)w] && !mine[(std::size_t)w]) own.layoutWire.push_back(w);
-    }
-    keepWires(run, own.layoutWire);
+    keepWires(run, unpackKeptWires(incoming), componentOf, owners, ranks.rank(), own);
   });
   return own;
 }

@@ -8,6 +8,8 @@
 // they keep their pieces.
 #include <vector>
 
+#include "mpi/LayoutParts.h"
+
 class Design;
 class Ranks;
 struct RegionalComponents;
@@ -32,13 +34,12 @@ struct OwnComponents {
 // rank lie together and few other wires lie within the halo of them.
 std::vector<int> componentOwners(const std::vector<std::size_t>& wires, const std::vector<double>& position, int ranks);
 
-// Per wire, whether it lies within `halo` of a wire marked in `own` (the own wires included);
-// wires are boxes by number.
-std::vector<bool> wiresNear(Design& run, const std::vector<bool>& own, int halo);
-
-// Keeps in run only this rank's wires (see above), numbered from 0 in the order above.
-// regional: what this rank found by region. Collective; a failure on any rank ends it on all.
-OwnComponents keepOwnComponents(Design& run, const RegionalComponents& regional, Ranks& ranks,
+// Keeps in run only this rank's wires (see above), numbered from 0 in the order above. run holds
+// the wires of this rank's part of the file, placed in the layout as `place` tells, with the
+// layout's bounds; regional is what this rank found by region, with the wires it held, which
+// show the wires near each rank's components. Each wire goes from the rank that read it
+// straight to the ranks that keep it. Collective; a failure on any rank ends it on all.
+OwnComponents keepOwnComponents(Design& run, RegionalComponents& regional, const PartOfLayout& place, Ranks& ranks,
                                 int memoryLimitMegabytes);
 
 // After the simplification of the rank's own components: every rank tells the others which of

@@ -32,11 +32,19 @@ struct Bounds {
 
 class RegionalSearch {
  public:
-  RegionalSearch(const Design& run, int firstWire, int partWires, Ranks& ranks, int memoryLimitMegabytes)
-      : m_run(run), m_firstWire(firstWire), m_partWires(partWires), m_ranks(ranks),
-        m_memoryLimitMegabytes(memoryLimitMegabytes) {}
+  RegionalSearch(const Design& run, const WireList& part, int firstWire, Ranks& ranks, int memoryLimitMegabytes)
+      : m_run(run), m_part(part), m_firstWire(firstWire), m_partWires((int)part.size()), m_ranks(ranks),
+        m_memoryLimitMegabytes(memoryLimitMegabytes), m_held(std::make_unique<RegionDesign>()) {}
 
-  RegionalComponents find() {
+  // keepHeldWires: the result takes the held wires along.
+  RegionalComponents find(bool keepHeldWires) {
+    RegionalComponents result = findComponents();
+    if (keepHeldWires) result.held = std::move(m_held);
+    return result;
+  }
+
+ private:
+  RegionalComponents findComponents() {
     const vLib::vBox layout = layoutBounds();
     const RegionPlan plan(centreCounts(layout), m_ranks.size(), haloWidth(m_run.m_rules));
     receiveHeldWires(plan);
@@ -51,13 +59,12 @@ class RegionalSearch {
     return result;
   }
 
- private:
   // A step of this rank alone; every rank then agrees on whether all got through.
   void step(const std::function<void()>& work) {
     m_ranks.agree(failureOf(work, m_ranks.rank(), m_memoryLimitMegabytes));
   }
 
-  const myShape& partWire(int k) const { return *m_run.m_Metals.at((std::size_t)(m_firstWire + k)); }
+  const myShape& partWire(int k) const { return *m_part.at((std::size_t)k); }
 
   vLib::vBox layoutBounds() {
     Bounds mine;
@@ -111,15 +118,15 @@ class RegionalSearch {
     const std::vector<std::vector<char>> incoming = m_ranks.exchange(outgoing);
     outgoing.clear();
     step([&] {
-      m_held.m_rules = m_run.m_rules;
+      m_held->m_rules = m_run.m_rules;
       for (const std::vector<char>& bytes : incoming) {
         ByteReader in(bytes);
         while (!in.atEnd()) {
           const int number = in.get<std::int32_t>();
           std::unique_ptr<myShape> wire = unpackWire(in);
           wire->setWireId(number);
-          m_held.m_metalTree.insert(wire.get());
-          m_held.m_Metals.push_back(wire.release());
+          m_held->m_metalTree.insert(wire.get());
+          m_held->m_Metals.push_back(wire.release());
         }
       }
     });
@@ -127,8 +134,8 @@ class RegionalSearch {
 
   // The components of the held wires, numbered by their lowest wire.
   std::vector<LocalComponent> localComponents(const RegionPlan& plan, std::vector<int>& localOfWire) {
-    const WireList& wires = m_held.m_Metals;
-    m_held.relation4Realboxes(m_held.m_Metals);
+    const WireList& wires = m_held->m_Metals;
+    m_held->relation4Realboxes(m_held->m_Metals);
     std::vector<int> numbers;
     for (const myShape* wire : wires) numbers.push_back(wire->getWireId());
     auto position = [&](const myShape* wire) {
@@ -205,20 +212,20 @@ class RegionalSearch {
   RegionalComponents oneComponent() const {
     RegionalComponents result;
     result.components = 1;
-    result.wiresHeld = (int)m_held.m_Metals.size();
+    result.wiresHeld = (int)m_held->m_Metals.size();
     result.componentsHeld = result.wiresHeld > 0 ? 1 : 0;
-    for (const myShape* wire : m_held.m_Metals) result.componentOfWire.emplace_back(wire->getWireId(), 0);
+    for (const myShape* wire : m_held->m_Metals) result.componentOfWire.emplace_back(wire->getWireId(), 0);
     return result;
   }
 
   RegionalComponents resultOf(const std::vector<int>& numbers, const std::vector<int>& localOfWire) const {
     RegionalComponents result;
     result.components = numbers.back();
-    result.wiresHeld = (int)m_held.m_Metals.size();
+    result.wiresHeld = (int)m_held->m_Metals.size();
     std::set<int> held;
-    for (std::size_t i = 0; i < m_held.m_Metals.size(); ++i) {
+    for (std::size_t i = 0; i < m_held->m_Metals.size(); ++i) {
       const int component = numbers.at((std::size_t)localOfWire[i]);
-      result.componentOfWire.emplace_back(m_held.m_Metals[i]->getWireId(), component);
+      result.componentOfWire.emplace_back(m_held->m_Metals[i]->getWireId(), component);
       held.insert(component);
     }
     result.componentsHeld = (int)held.size();
@@ -226,16 +233,17 @@ class RegionalSearch {
   }
 
   const Design& m_run;
+  const WireList& m_part;
   const int m_firstWire;
   const int m_partWires;
   Ranks& m_ranks;
   const int m_memoryLimitMegabytes;
-  RegionDesign m_held;
+  std::unique_ptr<Design> m_held;
 };
 
 }  // namespace
 
-RegionalComponents findComponentsByRegion(const Design& run, int firstWire, int partWires, Ranks& ranks,
-                                          int memoryLimitMegabytes) {
-  return RegionalSearch(run, firstWire, partWires, ranks, memoryLimitMegabytes).find();
+RegionalComponents findComponentsByRegion(const Design& run, const WireList& part, int firstWire, Ranks& ranks,
+                                          int memoryLimitMegabytes, bool keepHeldWires) {
+  return RegionalSearch(run, part, firstWire, ranks, memoryLimitMegabytes).find(keepHeldWires);
 }

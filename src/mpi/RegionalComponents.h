@@ -3,10 +3,12 @@
 // and on one region per rank (see Regions.h), each rank sends every wire of its part of the file
 // to the ranks that hold it, relates the wires it holds and finds their components, and rank 0
 // merges the components over the wires several ranks hold.
+#include <memory>
 #include <utility>
 #include <vector>
 
-class Design;
+#include "run/Design.h"
+
 class Ranks;
 
 struct RegionalComponents {
@@ -15,10 +17,12 @@ struct RegionalComponents {
   int components = 0;      // the layout's components
   // (wire number, component) of every wire held, by ascending wire number.
   std::vector<std::pair<int, int>> componentOfWire;
+  // When asked for: the wires held, by ascending wire number, each with its number as its id,
+  // in the design's wire tree.
+  std::unique_ptr<Design> held;
 };
 
-// run holds the wires of this rank's part of the file as wires firstWire .. firstWire +
-// partWires - 1 (and may hold others). A failure on any rank ends the call on every rank with
-// an AgreedFailure.
-RegionalComponents findComponentsByRegion(const Design& run, int firstWire, int partWires, Ranks& ranks,
-                                          int memoryLimitMegabytes);
+// part: the wires of this rank's part of the file, the layout's wires firstWire onwards; run
+// gives the rules. A failure on any rank ends the call on every rank with an AgreedFailure.
+RegionalComponents findComponentsByRegion(const Design& run, const WireList& part, int firstWire, Ranks& ranks,
+                                          int memoryLimitMegabytes, bool keepHeldWires);

@@ -60,7 +60,8 @@ class Design {
   bool readSearchUntil(std::istream& in, const std::string& key, const std::string& alternative);
   int readLayerNum(std::istream& in, const std::string& key);
   bool readBlock(std::istream& in, const CoordinateScale& scale);
-  void reportReading(bool atEndOfFile) const;
+  // The notes of the reading of a file of `wires` wires.
+  void reportReading(bool atEndOfFile, int wires) const;
   void releaseReadingScratch();
   // The first structure read that no SREF or AREF places, or "top" when the file names none.
   std::string topStructure() const;

@@ -105,15 +105,16 @@ def time_record(peak_mb):
 
 
 def mpi_records(runs):
-    """A one-process run and kerfel-mpi runs of 1, 2 and 4 ranks (the last out of memory) of the
-    1M layout, a stopped 4-rank run of the 10M one, and a layout that could not be generated."""
+    """A one-process run and kerfel-mpi runs of 1, 2 and 4 ranks (the last out of memory; the
+    objectives from the runs with "-report" beside them) of the 1M layout, a stopped 4-rank run
+    of the 10M one, and a layout that could not be generated."""
     files = {
         ONE_MILLION + ".fast.json": json.dumps(report(1000001, 500.0, 9.0, 9.0, [FAST_HEADER])),
         ONE_MILLION + ".fast.time": time_record(4000),
-        ONE_MILLION + ".mpi1.json": json.dumps(report(1000001, 500.0, 9.0, 9.0, [FAST_HEADER])),
+        ONE_MILLION + ".mpi1.objective.json": json.dumps(report(1000001, 500.0, 9.0, 9.0, [FAST_HEADER])),
         ONE_MILLION + ".mpi1.status": "exit_status=0\nwall_seconds=100.00\nmaxmemory_mb=20000\n",
         ONE_MILLION + ".mpi1.rank0.time": time_record(4100),
-        ONE_MILLION + ".mpi2.json": json.dumps(report(1000001, 500.5, 9.0, 9.0, [FAST_HEADER])),
+        ONE_MILLION + ".mpi2.objective.json": json.dumps(report(1000001, 500.5, 9.0, 9.0, [FAST_HEADER])),
         ONE_MILLION + ".mpi2.status": "exit_status=0\nwall_seconds=62.50\nmaxmemory_mb=10000\n",
         ONE_MILLION + ".mpi2.rank0.time": time_record(2100),
         ONE_MILLION + ".mpi2.rank1.time": time_record(2300),

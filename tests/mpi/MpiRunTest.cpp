@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <map>
 #include <regex>
 #include <string>
 #include <vector>
@@ -114,6 +115,16 @@ std::string clusterLayout() {
   return text + "ENDSTR\nENDLIB\n";
 }
 
+// The clusters with repeats, late in the file, of wires early in it and across the layout, one
+// of them twice: the ranks that keep the repeats did not read their originals.
+std::string clustersWithRepeats() {
+  const std::string repeats = rectangle(0, 100, 100, 140) + rectangle(4400, 100, 4500, 140) +
+                              rectangle(9200, 100, 9300, 140) + rectangle(9200, 100, 9300, 140) +
+                              rectangle(4800, 2500, 4804, 2600);
+  std::string text = clusterLayout();
+  return text.insert(text.size() - std::string("ENDSTR\nENDLIB\n").size(), repeats);
+}
+
 struct LayoutCase {
   std::string name;
   std::string layout;  // a path below the source directory, or the text of a layout
@@ -149,6 +160,7 @@ const std::vector<LayoutCase> kLayouts = {
     {"awkward_finer_units", finerUnits(awkwardLayout(300, kUncut)), {"-rulescale", "0.1"}},
     {"clusters", clusterLayout(), {}},
     {"clusters_simlg0", clusterLayout(), {"-simlg", "0"}},
+    {"clusters_repeated", clustersWithRepeats(), {}},
 };
 
 class MpiRun : public testing::TestWithParam<LayoutCase> {};
@@ -298,26 +310,33 @@ TEST_P(MpiRun, OwnComponentsOnlyGiveKerfelsStatistics) {
 
 // The clusters spread over many components: with several ranks each builds from a part of the
 // wires (its components lie together), and the exact solver's optimality figures are kerfel's.
+// Each rank builds from the wires of its components and every wire within the halo of them, as
+// counted around each wire of the whole layout, wherever the wires were read.
 TEST(MpiOwnComponents, EachRankBuildsFromPartOfTheWires) {
   const TempDir dir;
   writeFile(dir.file("layout.ascii"), clusterLayout());
+  const std::map<int, std::vector<int>> builtByRank = {
+      {2, {434, 512}}, {3, {312, 368, 437}}, {4, {312, 301, 308, 309}}};
   for (const char* solver : {"fast", "exact"}) {
     SCOPED_TRACE(solver);
     const std::vector<std::string> args = {"-inlib", dir.file("layout.ascii"), "-solver", solver};
     const RunResult single = runKerfel(args, dir.path());
     ASSERT_EQ(single.status, 0) << single.output;
     const int wires = statValue(single.output, "input wires");
-    for (const int processes : {2, 4}) {
+    for (const auto& [processes, built] : builtByRank) {
       SCOPED_TRACE("processes: " + std::to_string(processes));
       const TempDir runDir;
       const RunResult many = runKerfelMpi(processes, args, runDir.path());
       ASSERT_EQ(many.status, 0) << many.output;
       EXPECT_EQ(comparable(many.output), comparable(single.output));
+      std::vector<int> builtHere;
       for (const RankLine& rank : rankFigures(many.output)) {
         EXPECT_GT(rank.built, 0);
         // The rail and the row of thin wires span the width: the wires near them come too.
         EXPECT_LT(rank.built, processes == 4 ? wires / 2 : wires);
+        builtHere.push_back(rank.built);
       }
+      EXPECT_EQ(builtHere, built);
     }
   }
 }
