@@ -319,7 +319,12 @@ TEST(MpiOwnComponents, EachRankBuildsFromPartOfTheWires) {
       {2, {434, 512}}, {3, {312, 368, 437}}, {4, {312, 301, 308, 309}}};
   for (const char* solver : {"fast", "exact"}) {
     SCOPED_TRACE(solver);
-    const std::vector<std::string> args = {"-inlib", dir.file("layout.ascii"), "-solver", solver};
+    std::vector<std::string> args = {"-inlib", dir.file("layout.ascii"), "-solver", solver};
+    // Without a limit of its own each component gets 60 s, which a slow build sharing the
+    // processors with other ranks can run out of: the optimality figures would then depend on
+    // the clock. A whole-run limit far beyond the proofs makes them independent of the
+    // machine's speed.
+    if (std::string(solver) == "exact") args.insert(args.end(), {"-timelimit", "3600"});
     const RunResult single = runKerfel(args, dir.path());
     ASSERT_EQ(single.status, 0) << single.output;
     const int wires = statValue(single.output, "input wires");
