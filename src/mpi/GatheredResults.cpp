@@ -83,12 +83,12 @@ std::vector<char> packResultRecords(const Kerfel_Orvane13& run, const std::vecto
   return out.bytes();
 }
 
-GatheredResults unpackResultRecords(const std::vector<std::vector<char>>& byRank, int components) {
+GatheredResults unpackResultRecords(std::vector<std::vector<char>> byRank, int components) {
   GatheredResults gathered;
   gathered.components.resize((std::size_t)components);
   std::vector<bool> seen((std::size_t)components, false);
   std::vector<std::pair<int, std::string>> setAside;
-  for (const std::vector<char>& bytes : byRank) {
+  for (std::vector<char>& bytes : byRank) {
     ByteReader in(bytes);
     for (std::uint64_t k = in.get<std::uint64_t>(); k > 0; --k) {
       const int number = in.get<std::int32_t>();
@@ -104,6 +104,7 @@ GatheredResults unpackResultRecords(const std::vector<std::vector<char>>& byRank
       const int wire = in.get<std::int32_t>();
       setAside.emplace_back(wire, in.getString());
     }
+    bytes = std::vector<char>();  // each rank's records are held once
   }
   if (std::count(seen.begin(), seen.end(), false) != 0)
     throw std::logic_error("a component's result records are missing");

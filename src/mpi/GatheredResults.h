@@ -25,5 +25,6 @@ struct GatheredResults {
 std::vector<char> packResultRecords(const Kerfel_Orvane13& run, const std::vector<int>& componentNumber,
                                     const std::vector<int>& layoutWire, int ownWires);
 
-// The records every rank packed, for a layout of the given number of components.
-GatheredResults unpackResultRecords(const std::vector<std::vector<char>>& byRank, int components);
+// The records every rank packed, for a layout of the given number of components; each rank's
+// bytes are dropped once read.
+GatheredResults unpackResultRecords(std::vector<std::vector<char>> byRank, int components);

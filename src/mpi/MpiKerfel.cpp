@@ -7,6 +7,7 @@
 #include <new>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 #include "layout/DuplicateWires.h"
 #include "mpi/ComponentShares.h"
@@ -370,20 +371,24 @@ void MpiKerfel::checkConflictLimit() {
 bool MpiKerfel::checksResults() const { return m_gathersResults || Kerfel_Orvane13::checksResults(); }
 
 void MpiKerfel::writeResults() {
-  if (m_gathersResults) {
-    // A rank that failed since the solving ends the run here, on every rank.
-    std::vector<char> mine;
-    m_ranks.agree(failureOf([&] { mine = packResultRecords(*this, m_ownSubComponents, m_own.layoutWire, m_own.ownWires); },
-                            m_ranks.rank(), memoryLimitMegabytes(*this)));
-    const std::vector<std::vector<char>> byRank = m_ranks.gather(mine, 0);
-    mine = std::vector<char>();
-    m_ranks.agree(failureOf(
-        [&] {
-          if (m_ranks.isFirst()) m_gathered = unpackResultRecords(byRank, m_own.layoutSubComponents);
-        },
-        m_ranks.rank(), memoryLimitMegabytes(*this)));
-  }
+  if (m_gathersResults) gatherResultRecords();
   Kerfel_Orvane13::writeResults();
+}
+
+void MpiKerfel::gatherResultRecords() {
+  // A rank that failed since the solving ends the run here, on every rank.
+  const int memoryLimit = memoryLimitMegabytes(*this);
+  std::vector<char> mine;
+  m_ranks.agree(failureOf(
+      [&] { mine = packResultRecords(*this, m_ownSubComponents, m_own.layoutWire, m_own.ownWires); },
+      m_ranks.rank(), memoryLimit));
+  std::vector<std::vector<char>> byRank = m_ranks.gather(mine, 0);
+  mine = std::vector<char>();
+  m_ranks.agree(failureOf(
+      [&] {
+        if (m_ranks.isFirst()) m_gathered = unpackResultRecords(std::move(byRank), m_own.layoutSubComponents);
+      },
+      m_ranks.rank(), memoryLimit));
 }
 
 ComponentSummary MpiKerfel::componentSummary(int component) const {

@@ -73,6 +73,8 @@ class MpiKerfel : public Kerfel_Orvane13 {
   void checkRegionalComponents() const;
   // With m_ownOnly: rank 0 learns the repeated wires of the whole layout for its warning.
   void gatherRepeatedWires();
+  // With m_gathersResults: rank 0 receives every rank's records of its components.
+  void gatherResultRecords();
   // With m_ownOnly: the components of the rank's own wires must be those found by region.
   void checkOwnComponents() const;
 

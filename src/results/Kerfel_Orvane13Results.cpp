@@ -187,7 +187,8 @@ void Kerfel_Orvane13::writeComponentLayout(FILE* out, LayoutPart part, int c) co
   TextLayoutWriter writer(out, DatabaseUnits(m_dbScale));
   switch (part) {
     case LayoutPart::Masks:
-      for (mySuperShape* node : m_DGs[c]) writer.region(m_layer, node->getMultiColorFinal() == 1 ? 1 : 0, node->m_boxes);
+      for (const mySuperShape* node : m_DGs[c])
+        writer.region(m_layer, node->getMultiColorFinal() == 1 ? 1 : 0, node->m_boxes);
       break;
     case LayoutPart::EndCuts:
       if (c >= (int)m_endCuts.size()) break;
@@ -294,8 +295,8 @@ void Kerfel_Orvane13::writeReport(FILE* out) const {
                "  \"totals\": {\"input_wires\": %d, \"set_aside_wires\": %d, \"components\": %d, \"nodes\": %d, "
                "\"conflict_pairs\": %d, \"stitch_pairs\": %d, \"end_cut_candidates\": %d, \"placed_end_cuts\": %d, "
                "\"unresolved_conflicts\": %d, ",
-               layoutWireCount(), setAsideWireCount(), layoutComponentCount(), totalNodes, totalConflicts, totalStitchPairs,
-               totalCandidates, totalPlaced, totalUnresolved);
+               layoutWireCount(), setAsideWireCount(), layoutComponentCount(), totalNodes, totalConflicts,
+               totalStitchPairs, totalCandidates, totalPlaced, totalUnresolved);
   if (m_bComplete) {
     std::fprintf(out, "\"completion_conflicts\": %d, \"completion_end_cuts\": %d, ", (int)m_completionConflicts.size(),
                  (int)m_completionCuts.size());

@@ -372,9 +372,9 @@ TEST(MpiOwnComponents, ResultFilesAreKerfelsFromEachRanksOwnComponents) {
   };
   for (const char* solver : {"fast", "exact"}) {
     SCOPED_TRACE(solver);
+    std::vector<std::string> withoutFiles = {"-inlib", dir.file("layout.ascii"), "-solver", solver};
     // A whole-run limit far beyond the proofs: the optimality figures do not depend on the clock.
-    const std::vector<std::string> withoutFiles = {"-inlib", dir.file("layout.ascii"), "-solver", solver,
-                                                   "-timelimit", "3600"};
+    if (std::string(solver) == "exact") withoutFiles.insert(withoutFiles.end(), {"-timelimit", "3600"});
     std::vector<std::string> args = withoutFiles;
     args.insert(args.end(), {"-outlib", "out.ascii", "-report", "report.json"});
     const RunResult single = runKerfel(args, dir.path());
