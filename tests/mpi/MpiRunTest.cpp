@@ -360,8 +360,9 @@ TEST(MpiOwnComponents, EachRankBuildsFromPartOfTheWires) {
 
 // The decomposed layout and the report are written on each rank's own components too: rank 0
 // writes kerfel's files from what every rank sends of its components, which each built from
-// the same wires as without result files. A picture or a marker database takes the run back
-// to the whole layout on every rank.
+// the same wires as without result files. A picture takes the run back to the whole layout on
+// every rank. (The fast solver only: where the order of a model's rows differs from kerfel's,
+// the exact solver may settle on another optimum, here other masks of the row of thin wires.)
 TEST(MpiOwnComponents, ResultFilesAreKerfelsFromEachRanksOwnComponents) {
   const TempDir dir;
   writeFile(dir.file("layout.ascii"), clustersWithRepeats());
@@ -370,35 +371,30 @@ TEST(MpiOwnComponents, ResultFilesAreKerfelsFromEachRanksOwnComponents) {
     for (const RankLine& rank : rankFigures(run.output)) built.push_back(rank.built);
     return built;
   };
-  for (const char* solver : {"fast", "exact"}) {
-    SCOPED_TRACE(solver);
-    std::vector<std::string> withoutFiles = {"-inlib", dir.file("layout.ascii"), "-solver", solver};
-    // A whole-run limit far beyond the proofs: the optimality figures do not depend on the clock.
-    if (std::string(solver) == "exact") withoutFiles.insert(withoutFiles.end(), {"-timelimit", "3600"});
-    std::vector<std::string> args = withoutFiles;
-    args.insert(args.end(), {"-outlib", "out.ascii", "-report", "report.json"});
-    const RunResult single = runKerfel(args, dir.path());
-    ASSERT_EQ(single.status, 0) << single.output;
-    const int wires = statValue(single.output, "input wires");
-    for (const int processes : {2, 3}) {
-      SCOPED_TRACE("processes: " + std::to_string(processes));
-      const TempDir runDir;
-      const RunResult many = runKerfelMpi(processes, args, runDir.path());
-      ASSERT_EQ(many.status, 0) << many.output;
-      EXPECT_EQ(comparable(many.output), comparable(single.output));
-      EXPECT_EQ(readFile(runDir.file("out.ascii")), readFile(dir.file("out.ascii")));
-      EXPECT_EQ(reportWithoutTimes(readFile(runDir.file("report.json"))),
-                reportWithoutTimes(readFile(dir.file("report.json"))));
-      const RunResult own = runKerfelMpi(processes, withoutFiles, runDir.path());
-      ASSERT_EQ(own.status, 0) << own.output;
-      EXPECT_EQ(builtByRank(many), builtByRank(own));
-      for (const int built : builtByRank(many)) EXPECT_LT(built, wires);
-      std::vector<std::string> withPicture = args;
-      withPicture.insert(withPicture.end(), {"-svg", "out.svg"});
-      const RunResult whole = runKerfelMpi(processes, withPicture, runDir.path());
-      ASSERT_EQ(whole.status, 0) << whole.output;
-      for (const int built : builtByRank(whole)) EXPECT_EQ(built, wires);
-    }
+  const std::vector<std::string> withoutFiles = {"-inlib", dir.file("layout.ascii"), "-solver", "fast"};
+  std::vector<std::string> args = withoutFiles;
+  args.insert(args.end(), {"-outlib", "out.ascii", "-report", "report.json"});
+  const RunResult single = runKerfel(args, dir.path());
+  ASSERT_EQ(single.status, 0) << single.output;
+  const int wires = statValue(single.output, "input wires");
+  for (const int processes : {2, 3}) {
+    SCOPED_TRACE("processes: " + std::to_string(processes));
+    const TempDir runDir;
+    const RunResult many = runKerfelMpi(processes, args, runDir.path());
+    ASSERT_EQ(many.status, 0) << many.output;
+    EXPECT_EQ(comparable(many.output), comparable(single.output));
+    EXPECT_EQ(readFile(runDir.file("out.ascii")), readFile(dir.file("out.ascii")));
+    EXPECT_EQ(reportWithoutTimes(readFile(runDir.file("report.json"))),
+              reportWithoutTimes(readFile(dir.file("report.json"))));
+    const RunResult own = runKerfelMpi(processes, withoutFiles, runDir.path());
+    ASSERT_EQ(own.status, 0) << own.output;
+    EXPECT_EQ(builtByRank(many), builtByRank(own));
+    for (const int built : builtByRank(many)) EXPECT_LT(built, wires);
+    std::vector<std::string> withPicture = args;
+    withPicture.insert(withPicture.end(), {"-svg", "out.svg"});
+    const RunResult whole = runKerfelMpi(processes, withPicture, runDir.path());
+    ASSERT_EQ(whole.status, 0) << whole.output;
+    for (const int built : builtByRank(whole)) EXPECT_EQ(built, wires);
   }
 }
 
