@@ -91,9 +91,9 @@ MpiKerfel::~MpiKerfel() {
 }
 
 bool MpiKerfel::ownComponentsSuffice() const {
-  // The picture and the marker database need the whole layout's wires and pieces, the
-  // completion the removal order over the whole layout, and the script solver's files have
-  // fixed names in the one working directory.
+  // The picture and the marker database are written from the whole layout's graphs (their
+  // records are not gathered), the completion needs the removal order over the whole layout,
+  // and the script solver's files have fixed names in the one working directory.
   for (const auto& [option, path] : m_resultFiles) {
     if (option != "-outlib" && option != "-report") return false;
   }
