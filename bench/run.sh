@@ -364,8 +364,8 @@ run_mpi_layout() {
   if [ "$FAST" = 1 ] && ! [ -s "$BENCH_DIR/runs/$name.fast.json" ]; then
     run_fast "$name.fast" "$layout" -maxmemory "${MPI_MEMORY:-$(available_megabytes)}"
   fi
-  # The measured run writes no result file, so that each rank keeps only its own components;
-  # the objective comes from a run that writes the report, which has every rank keep every wire.
+  # The measured run writes no result file; the objective comes from a run that writes the
+  # report, which keeps each rank's own components too (rank 0 gathers the report's records).
   for ranks in $MPI_RANKS; do
     run_mpi "$name.mpi$ranks" "$layout" "$ranks"
     if [ "$MPI_OBJECTIVE" = 1 ]; then

@@ -839,7 +839,7 @@ def mpi_section(runs, names):
            '`/usr/bin/time -v` around it (ranks in order). Each rank may allocate `MPI_MEMORY` / N MB',
            '(`-maxmemory`), so a layout that does not fit stops with its out-of-memory error. The measured run',
            'writes no result file, so that each rank keeps only its own components; the objective is that of the',
-           'same run with `-report` (which has every rank keep every wire). The one-process',
+           'same run with `-report` (where rank 0 gathers the report from the own components of each rank). The one-process',
            'run is `kerfel -solver fast` (one thread) of the same layout; the memory target of N ranks is its',
            f'peak / N + {100 * MPI_MEMORY_MARGIN:.0f} %.', '']
     for name, single, mpi in layouts:

@@ -1,18 +1,19 @@
 #!/bin/bash
 # Runs kerfel and kerfel-mpi (under mpirun with 1 to 4 processes) on the same layouts and checks
 # that they give the same standard output (run times, the parameters line and the per-rank lines
-# aside) and the same decomposed layout.
+# aside), the same decomposed layout and the same report (run times aside).
 #
 #   scripts/compare-mpi.sh BUILD_DIR [LAYOUT...]
 #
 # Every layout (default: every *.ascii under ../shared/layouts/real and ../shared/layouts/synthetic)
 # runs with "-solver fast" (SOLVER=exact for the exact solver) and each process count in NP
-# (default "1 2 3 4"). Prints one line per layout and count, "same" or "DIFFERENT: ...";
+# (default "1 2 3 4"), with "-outlib" and "-report" (OPTIONS adds options to both programs,
+# e.g. OPTIONS="-svg out.svg" for a run on the whole layout). Prints one line per layout and count, "same" or "DIFFERENT: ...";
 # exit status 1 when anything differs. mpirun gets --oversubscribe, so that more processes than
 # cores may run. With SOLVER=exact, the "total gap" of components whose search the time limit
 # ended differs from run to run, between two runs of kerfel as well.
 set -euo pipefail
-[ $# -ge 1 ] || { echo "usage: [NP='1 2 3 4'] [SOLVER=fast] $0 BUILD_DIR [LAYOUT...]" >&2; exit 2; }
+[ $# -ge 1 ] || { echo "usage: [NP='1 2 3 4'] [SOLVER=fast] [OPTIONS=...] $0 BUILD_DIR [LAYOUT...]" >&2; exit 2; }
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "$1" && pwd)
 shift
@@ -24,22 +25,27 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 # Without it Open MPI refuses to start as root.
 export OMPI_ALLOW_RUN_AS_ROOT=1 OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1
+report() { grep -v -e '^  "runtime_seconds"' -e '^  "wall_seconds"' "$1"; }
 stable() { grep -v -e '^STAT | Parameters' -e '^STAT | rank ' "$1" | sed -E 's/= [0-9]+\.[0-9]{2}s/= X.XXs/'; }
 status=0
 for layout in "${layouts[@]}"; do
   layout=$(cd "$(dirname "$layout")" && pwd)/$(basename "$layout")
   name=$(basename "$layout" .ascii)
   mkdir -p "$scratch/one"
-  (cd "$scratch/one" && "$build/kerfel" -inlib "$layout" -solver "${SOLVER:-fast}" -outlib out.ascii > stdout.txt) || true
+  (cd "$scratch/one" && "$build/kerfel" -inlib "$layout" -solver "${SOLVER:-fast}" -outlib out.ascii \
+    -report report.json ${OPTIONS:-} > stdout.txt) || true
   for np in ${NP:-1 2 3 4}; do
     rm -rf "$scratch/many" && mkdir -p "$scratch/many"
     (cd "$scratch/many" && mpirun --oversubscribe -np "$np" "$build/kerfel-mpi" -inlib "$layout" \
-      -solver "${SOLVER:-fast}" -outlib out.ascii > stdout.txt 2> stderr.txt) || true
+      -solver "${SOLVER:-fast}" -outlib out.ascii -report report.json ${OPTIONS:-} > stdout.txt 2> stderr.txt) || true
     if ! diff <(stable "$scratch/one/stdout.txt") <(stable "$scratch/many/stdout.txt") > "$scratch/diff.txt"; then
       echo "$name -np $np: DIFFERENT standard output: $(head -3 "$scratch/diff.txt" | tr '\n' ' ')"
       status=1
     elif ! cmp -s "$scratch/one/out.ascii" "$scratch/many/out.ascii"; then
       echo "$name -np $np: DIFFERENT decomposed layout"
+      status=1
+    elif ! cmp -s <(report "$scratch/one/report.json") <(report "$scratch/many/report.json"); then
+      echo "$name -np $np: DIFFERENT report"
       status=1
     else
       echo "$name -np $np: same ($(grep -c '^STAT | rank ' "$scratch/many/stdout.txt") ranks)"

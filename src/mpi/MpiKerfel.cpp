@@ -7,6 +7,7 @@
 #include <new>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 #include "layout/DuplicateWires.h"
 #include "mpi/ComponentShares.h"
@@ -89,10 +90,19 @@ MpiKerfel::~MpiKerfel() {
   if (m_discarded != nullptr) std::fclose(m_discarded);
 }
 
+bool MpiKerfel::ownComponentsSuffice() const {
+  // The picture and the marker database are written from the whole layout's graphs (their
+  // records are not gathered), the completion needs the removal order over the whole layout,
+  // and the script solver's files have fixed names in the one working directory.
+  for (const auto& [option, path] : m_resultFiles) {
+    if (option != "-outlib" && option != "-report") return false;
+  }
+  return !m_bComplete && m_solverName != "script" && m_simLg > 0;
+}
+
 void MpiKerfel::keepOtherRanksQuiet() {
-  // The result files and the completion need every component's records on rank 0, and the
-  // script solver's files have fixed names in the one working directory.
-  m_ownOnly = m_resultFiles.empty() && !m_bComplete && m_solverName != "script" && m_simLg > 0;
+  m_ownOnly = ownComponentsSuffice();
+  m_gathersResults = m_ownOnly && !m_resultFiles.empty();
   if (m_ranks.isFirst()) return;
   m_progressSeconds = 0;
   m_resultFiles.clear();
@@ -321,15 +331,23 @@ void MpiKerfel::printOptimality() const {
 }
 
 void MpiKerfel::checkConflictLimit() {
+  if (m_gathersResults) {
+    // Rank 0 has every component's figures; the other ranks learn of a failure at the
+    // agreement that ends every run.
+    if (m_ranks.isFirst()) Kerfel_Orvane13::checkConflictLimit();
+    return;
+  }
   if (!m_ownOnly || m_maxConflicts < 0) return Kerfel_Orvane13::checkConflictLimit();
   m_ranks.agree(std::nullopt);
   ByteWriter mine;
+  int unresolvedHere = 0;
   for (int c = 0; c < (int)m_checks.size(); ++c) {
     mine.put<std::int32_t>(m_ownSubComponents.at((std::size_t)c));
     mine.put(flagReason(c));
+    unresolvedHere += resultFiguresOf(c).unresolved;
   }
   mine.put<std::int32_t>(-1);
-  mine.put<std::int32_t>(totalResultFigures().unresolved);
+  mine.put<std::int32_t>(unresolvedHere);
   const std::vector<std::vector<char>> byRank = m_ranks.gather(mine.bytes(), 0);
   if (!m_ranks.isFirst()) return;
   std::vector<std::string> reasons((std::size_t)m_own.layoutSubComponents);
@@ -348,4 +366,51 @@ void MpiKerfel::checkConflictLimit() {
   if (unresolved > m_maxConflicts) {
     throw runError(kTooManyConflictsStatus, msg::kTooManyConflicts, unresolved, m_maxConflicts);
   }
+}
+
+bool MpiKerfel::checksResults() const { return m_gathersResults || Kerfel_Orvane13::checksResults(); }
+
+void MpiKerfel::writeResults() {
+  if (m_gathersResults) gatherResultRecords();
+  Kerfel_Orvane13::writeResults();
+}
+
+void MpiKerfel::gatherResultRecords() {
+  // A rank that failed since the solving ends the run here, on every rank.
+  const int memoryLimit = memoryLimitMegabytes(*this);
+  std::vector<char> mine;
+  m_ranks.agree(failureOf(
+      [&] { mine = packResultRecords(*this, m_ownSubComponents, m_own.layoutWire, m_own.ownWires); },
+      m_ranks.rank(), memoryLimit));
+  std::vector<std::vector<char>> byRank = m_ranks.gather(mine, 0);
+  mine = std::vector<char>();
+  m_ranks.agree(failureOf(
+      [&] {
+        if (m_ranks.isFirst()) m_gathered = unpackResultRecords(std::move(byRank), m_own.layoutSubComponents);
+      },
+      m_ranks.rank(), memoryLimit));
+}
+
+ComponentSummary MpiKerfel::componentSummary(int component) const {
+  if (!m_gathered) return Kerfel_Orvane13::componentSummary(component);
+  return m_gathered->components.at((std::size_t)component).summary;
+}
+
+std::string MpiKerfel::reportEntry(int component) const {
+  if (!m_gathered) return Kerfel_Orvane13::reportEntry(component);
+  return m_gathered->components.at((std::size_t)component).reportEntry;
+}
+
+void MpiKerfel::writeComponentLayout(FILE* out, LayoutPart part, int component) const {
+  if (!m_gathered) return Kerfel_Orvane13::writeComponentLayout(out, part, component);
+  std::fputs(m_gathered->components.at((std::size_t)component).layout.at((std::size_t)part).c_str(), out);
+}
+
+void MpiKerfel::writeSetAsideWires(FILE* out) const {
+  if (!m_gathered) return Kerfel_Orvane13::writeSetAsideWires(out);
+  std::fputs(m_gathered->setAsideWires.c_str(), out);
+}
+
+int MpiKerfel::setAsideWireCount() const {
+  return m_gathered ? m_gathered->setAsideWireCount : Kerfel_Orvane13::setAsideWireCount();
 }

@@ -3,16 +3,20 @@
 // components of the wires of its region, and solves a share of the components; rank 0 alone
 // prints and writes the result files.
 //
-// A run that writes no result file, completes no set-aside wire and solves in the process keeps
-// on each rank only the wires of the components given to it and those within the halo of them,
-// and builds the graph and the models of its own components alone (see OwnComponents.h). Any
-// other run builds the whole graph and every model on every rank from all the wires, checking
-// the components found by region against it.
+// A run that writes no result file but the decomposed layout and the report, completes no
+// set-aside wire and solves in the process keeps on each rank only the wires of the components
+// given to it and those within the halo of them, and builds the graph and the models of its own
+// components alone (see OwnComponents.h); rank 0 writes the result files from the records every
+// rank sends it of its components (see GatheredResults.h). Any other run builds the whole graph
+// and every model on every rank from all the wires, checking the components found by region
+// against it.
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "mpi/GatheredResults.h"
 #include "mpi/OwnComponents.h"
 #include "mpi/RegionalComponents.h"
 #include "run/Kerfel_Orvane13.h"
@@ -45,6 +49,16 @@ class MpiKerfel : public Kerfel_Orvane13 {
   // Rank 0 prints the flagged components and judges the conflicts left by all of them.
   void checkConflictLimit() override;
 
+  // With result files on the own components: every rank checks its components, and rank 0
+  // writes the files from the records of all of them.
+  bool checksResults() const override;
+  void writeResults() override;
+  ComponentSummary componentSummary(int component) const override;
+  std::string reportEntry(int component) const override;
+  void writeComponentLayout(FILE* out, LayoutPart part, int component) const override;
+  void writeSetAsideWires(FILE* out) const override;
+  int setAsideWireCount() const override;
+
   // Every rank builds all the models, solves its share and gathers the solutions of the others.
   void solveComponents(ComponentModels& components, std::chrono::steady_clock::time_point limitStart) override;
 
@@ -59,6 +73,8 @@ class MpiKerfel : public Kerfel_Orvane13 {
   void checkRegionalComponents() const;
   // With m_ownOnly: rank 0 learns the repeated wires of the whole layout for its warning.
   void gatherRepeatedWires();
+  // With m_gathersResults: rank 0 receives every rank's records of its components.
+  void gatherResultRecords();
   // With m_ownOnly: the components of the rank's own wires must be those found by region.
   void checkOwnComponents() const;
 
@@ -71,8 +87,13 @@ class MpiKerfel : public Kerfel_Orvane13 {
   std::vector<Solution> solveOwnModels(const std::vector<const IlpModel*>& models,
                                        std::chrono::steady_clock::time_point limitStart);
 
+  // The result files this run may write on its own components.
+  bool ownComponentsSuffice() const;
+
   Ranks& m_ranks;
   bool m_ownOnly = false;
+  bool m_gathersResults = false;  // with m_ownOnly, when there are result files to write
+  std::optional<GatheredResults> m_gathered;  // on rank 0, once gathered
   OwnComponents m_own;  // with m_ownOnly: what this rank holds of the layout
   std::vector<int> m_ownSubComponents;  // with m_ownOnly: per own sub-component, its number in the layout
   std::string m_repeatedWires;  // with m_ownOnly: the warning about repeated wires, on rank 0

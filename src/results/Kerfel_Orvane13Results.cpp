@@ -14,6 +14,10 @@ namespace {
 
 constexpr double kObjectiveTolerance = 1e-6;
 
+// The layers of the end-cuts and the markers: those chosen, or by default above the wires'.
+int cutLayerOf(int layer, int chosen) { return chosen >= 0 ? chosen : layer + 100; }
+int markerLayerOf(int layer, int chosen) { return chosen >= 0 ? chosen : layer + 101; }
+
 // Writes the elements of a text layout in the format the reader accepts.
 class TextLayoutWriter {
  public:
@@ -40,6 +44,9 @@ class TextLayoutWriter {
   }
   void rectangle(int layer, int datatype, const vLib::vBox& r) {
     for (const DbPolygon& polygon : regionPolygons({m_units(r)})) boundary(layer, datatype, polygon);
+  }
+  void endCut(int layer, const Endcut& cut) {
+    for (const vLib::vBox& box : cut.m_boxes) rectangle(layer, 0, box);
   }
   void region(int layer, int datatype, const std::vector<myBox*>& boxes) {
     std::vector<DbBox> converted;
@@ -80,8 +87,8 @@ std::string qualityFields(const SolutionQuality& quality, double objective) {
 }  // namespace
 
 void Kerfel_Orvane13::printCheckFlags() const {
-  for (int c = 0; c < (int)m_checks.size(); ++c) {
-    const std::string reason = flagReason(c);
+  for (int c = 0; c < layoutComponentCount(); ++c) {
+    const std::string reason = componentSummary(c).flagReason;
     if (!reason.empty()) std::fprintf(m_out, msg::kCheckFailed, c, reason.c_str());
   }
 }
@@ -146,10 +153,20 @@ ResultFigures Kerfel_Orvane13::resultFiguresOf(int c) const {
   return figures;
 }
 
+ComponentSummary Kerfel_Orvane13::summaryOf(int c) const {
+  ComponentSummary summary;
+  summary.figures = resultFiguresOf(c);
+  summary.nodes = (int)m_DGs[c].size();
+  summary.conflictPairs = (int)m_conflictSets[c].size();
+  summary.stitchPairs = (int)m_stitchSets[c].size();
+  summary.flagReason = flagReason(c);
+  return summary;
+}
+
 ResultFigures Kerfel_Orvane13::totalResultFigures() const {
   ResultFigures total;
-  for (int c = 0; c < (int)m_DGs.size(); ++c) {
-    const ResultFigures figures = resultFiguresOf(c);
+  for (int c = 0; c < layoutComponentCount(); ++c) {
+    const ResultFigures figures = componentSummary(c).figures;
     total.unresolved += figures.unresolved;
     total.stitches += figures.stitches;
     total.placed += figures.placed;
@@ -166,29 +183,76 @@ void Kerfel_Orvane13::printResultFigures() const {
   std::fprintf(m_out, msg::kEndCuts, total.placed);
 }
 
+void Kerfel_Orvane13::writeComponentLayout(FILE* out, LayoutPart part, int c) const {
+  TextLayoutWriter writer(out, DatabaseUnits(m_dbScale));
+  switch (part) {
+    case LayoutPart::Masks:
+      for (const mySuperShape* node : m_DGs[c])
+        writer.region(m_layer, node->getMultiColorFinal() == 1 ? 1 : 0, node->m_boxes);
+      break;
+    case LayoutPart::EndCuts:
+      if (c >= (int)m_endCuts.size()) break;
+      for (const Endcut* cut : m_endCuts[c]) {
+        if (cut->getUse()) writer.endCut(cutLayerOf(m_layer, m_cutLayer), *cut);
+      }
+      break;
+    case LayoutPart::Markers:
+      for (const vLib::vBox& marker : conflictMarkers(c, kMarkerSize))
+        writer.rectangle(markerLayerOf(m_layer, m_markerLayer), 0, marker);
+      for (const vLib::vBox& marker : stitchMarkers(c, kMarkerSize))
+        writer.rectangle(markerLayerOf(m_layer, m_markerLayer), 1, marker);
+      break;
+  }
+}
+
+void Kerfel_Orvane13::writeSetAsideWire(FILE* out, const myShape& wire) const {
+  const int mask = setAsideMaskOf(wire);
+  TextLayoutWriter(out, DatabaseUnits(m_dbScale)).boundary(m_layer, mask == INIT_COLOR ? 2 : mask, wire.m_vpoints);
+}
+
+void Kerfel_Orvane13::writeSetAsideWires(FILE* out) const {
+  for (const myShape* wire : m_Metals) {
+    if (wire->m_sushapes.empty()) writeSetAsideWire(out, *wire);
+  }
+}
+
+int Kerfel_Orvane13::setAsideWireCount() const {
+  int setAside = 0;
+  for (const myShape* wire : m_Metals) setAside += wire->m_sushapes.empty() ? 1 : 0;
+  return setAside;
+}
+
 void Kerfel_Orvane13::writeResultLayout(FILE* out) const {
   TextLayoutWriter writer(out, DatabaseUnits(m_dbScale));
   writer.header(m_unitsUser, m_unitsMetres);
-  const int cutLayer = m_cutLayer >= 0 ? m_cutLayer : m_layer + 100;
-  const int markerLayer = m_markerLayer >= 0 ? m_markerLayer : m_layer + 101;
-
-  for (const DGraph& dg : m_DGs) {
-    for (mySuperShape* node : dg) writer.region(m_layer, node->getMultiColorFinal() == 1 ? 1 : 0, node->m_boxes);
-  }
-  for (myShape* wire : m_Metals) {
-    if (!wire->m_sushapes.empty()) continue;
-    const int mask = setAsideMaskOf(*wire);
-    writer.boundary(m_layer, mask == INIT_COLOR ? 2 : mask, wire->m_vpoints);
-  }
-  for (Endcut* cut : placedEndCuts()) {
-    for (auto it = cut->getBoxIterBegin(); it != cut->getBoxIterEnd(); ++it) writer.rectangle(cutLayer, 0, *it);
-  }
-  for (int c = 0; c < (int)m_checks.size(); ++c) {
-    for (const vLib::vBox& marker : conflictMarkers(c, kMarkerSize)) writer.rectangle(markerLayer, 0, marker);
-    for (const vLib::vBox& marker : stitchMarkers(c, kMarkerSize)) writer.rectangle(markerLayer, 1, marker);
-  }
-  for (const vLib::vBox& marker : completionMarkers(kMarkerSize)) writer.rectangle(markerLayer, 0, marker);
+  const int components = layoutComponentCount();
+  for (int c = 0; c < components; ++c) writeComponentLayout(out, LayoutPart::Masks, c);
+  writeSetAsideWires(out);
+  for (int c = 0; c < components; ++c) writeComponentLayout(out, LayoutPart::EndCuts, c);
+  for (const std::unique_ptr<Endcut>& cut : m_completionCuts) writer.endCut(cutLayerOf(m_layer, m_cutLayer), *cut);
+  for (int c = 0; c < components; ++c) writeComponentLayout(out, LayoutPart::Markers, c);
+  for (const vLib::vBox& marker : completionMarkers(kMarkerSize))
+    writer.rectangle(markerLayerOf(m_layer, m_markerLayer), 0, marker);
   writer.footer();
+}
+
+std::string Kerfel_Orvane13::reportEntryOf(int c, int number) const {
+  const ComponentSummary summary = summaryOf(c);
+  const ComponentCheck& check = m_checks[c];
+  const SolverFigures& solver = figuresOf(c);
+  const ResultFigures& figures = summary.figures;
+  char line[1024];
+  std::snprintf(line, sizeof line,
+                "    {\"component\": %d, \"nodes\": %d, \"conflict_pairs\": %d, \"stitch_pairs\": %d, "
+                "\"end_cut_candidates\": %d, \"placed_end_cuts\": %d, \"unresolved_conflicts\": %d, "
+                "\"used_stitches\": %d, \"objective\": %.10g, \"checked_objective\": %.10g, \"feasible\": %s, "
+                "\"objective_agrees\": %s, \"flagged\": %s, \"violation\": ",
+                number, summary.nodes, summary.conflictPairs, summary.stitchPairs, figures.candidates, figures.placed,
+                figures.unresolved, figures.stitches, figures.objective, check.objective,
+                check.feasible ? "true" : "false", figures.agrees ? "true" : "false",
+                summary.flagReason.empty() ? "false" : "true");
+  return line + jsonString(check.violation) + ", \"solver_header\": " + jsonString(solver.header) + ", " +
+         qualityFields(solver.quality, figures.objective) + "}";
 }
 
 void Kerfel_Orvane13::writeReport(FILE* out) const {
@@ -196,41 +260,21 @@ void Kerfel_Orvane13::writeReport(FILE* out) const {
   int totalUnresolved = 0, totalStitches = 0, flagged = 0;
   double totalObjective = 0.0;
   std::string components;
-  for (int c = 0; c < (int)m_DGs.size(); ++c) {
-    const ComponentCheck& check = m_checks[c];
-    const SolverFigures& solver = figuresOf(c);
-    const ResultFigures figures = resultFiguresOf(c);
-    const int candidates = figures.candidates, placed = figures.placed, unresolved = figures.unresolved,
-              stitches = figures.stitches;
-    const double objective = figures.objective;
-    const bool agrees = figures.agrees;
-    const bool ok = check.feasible && agrees;
-    flagged += ok ? 0 : 1;
-
-    char line[1024];
-    std::snprintf(line, sizeof line,
-                  "%s    {\"component\": %d, \"nodes\": %d, \"conflict_pairs\": %d, \"stitch_pairs\": %d, "
-                  "\"end_cut_candidates\": %d, \"placed_end_cuts\": %d, \"unresolved_conflicts\": %d, "
-                  "\"used_stitches\": %d, \"objective\": %.10g, \"checked_objective\": %.10g, \"feasible\": %s, "
-                  "\"objective_agrees\": %s, \"flagged\": %s, \"violation\": ",
-                  c == 0 ? "" : ",\n", c, (int)m_DGs[c].size(), (int)m_conflictSets[c].size(),
-                  (int)m_stitchSets[c].size(), candidates, placed, unresolved, stitches, objective, check.objective,
-                  check.feasible ? "true" : "false", agrees ? "true" : "false", ok ? "false" : "true");
-    components += line + jsonString(check.violation) + ", \"solver_header\": " + jsonString(solver.header) + ", " +
-                  qualityFields(solver.quality, objective) + "}";
-
-    totalNodes += (int)m_DGs[c].size();
-    totalConflicts += (int)m_conflictSets[c].size();
-    totalStitchPairs += (int)m_stitchSets[c].size();
-    totalCandidates += candidates;
-    totalPlaced += placed;
-    totalUnresolved += unresolved;
-    totalStitches += stitches;
-    totalObjective += objective;
+  for (int c = 0; c < layoutComponentCount(); ++c) {
+    const ComponentSummary summary = componentSummary(c);
+    const ResultFigures& figures = summary.figures;
+    flagged += summary.flagReason.empty() ? 0 : 1;
+    components += (c == 0 ? "" : ",\n") + reportEntry(c);
+    totalNodes += summary.nodes;
+    totalConflicts += summary.conflictPairs;
+    totalStitchPairs += summary.stitchPairs;
+    totalCandidates += figures.candidates;
+    totalPlaced += figures.placed;
+    totalUnresolved += figures.unresolved;
+    totalStitches += figures.stitches;
+    totalObjective += figures.objective;
   }
 
-  int setAside = 0;
-  for (myShape* wire : m_Metals) setAside += wire->m_sushapes.empty() ? 1 : 0;
   std::fprintf(out, "{\n  \"input\": %s,\n  \"layer\": %d,\n", jsonString(m_libFileName).c_str(), m_layer);
   std::fprintf(out,
                "  \"parameters\": {\"mindp\": %d, \"usestitch\": %s, \"simlg\": %d, \"prslct\": %s, \"alpha\": %g, "
@@ -251,8 +295,8 @@ void Kerfel_Orvane13::writeReport(FILE* out) const {
                "  \"totals\": {\"input_wires\": %d, \"set_aside_wires\": %d, \"components\": %d, \"nodes\": %d, "
                "\"conflict_pairs\": %d, \"stitch_pairs\": %d, \"end_cut_candidates\": %d, \"placed_end_cuts\": %d, "
                "\"unresolved_conflicts\": %d, ",
-               (int)m_Metals.size(), setAside, (int)m_DGs.size(), totalNodes, totalConflicts, totalStitchPairs,
-               totalCandidates, totalPlaced, totalUnresolved);
+               layoutWireCount(), setAsideWireCount(), layoutComponentCount(), totalNodes, totalConflicts,
+               totalStitchPairs, totalCandidates, totalPlaced, totalUnresolved);
   if (m_bComplete) {
     std::fprintf(out, "\"completion_conflicts\": %d, \"completion_end_cuts\": %d, ", (int)m_completionConflicts.size(),
                  (int)m_completionCuts.size());

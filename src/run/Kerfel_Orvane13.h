@@ -35,6 +35,19 @@ struct ResultFigures {
   bool agrees = true;  // the objective is the one the masks and end-cuts give
 };
 
+// What the report and standard output give of one component.
+struct ComponentSummary {
+  ResultFigures figures;
+  int nodes = 0;
+  int conflictPairs = 0;
+  int stitchPairs = 0;
+  std::string flagReason;  // why its check flags it, or empty
+};
+
+// The parts of the decomposed layout written component by component, each for all components
+// before the next (the wires without a super-shape come between the first two).
+enum class LayoutPart { Masks, EndCuts, Markers };
+
 class Kerfel_Orvane13 : public Kerfel {
  public:
   // The banner, then the command line; false when the run is not to go on (after "-help", or
@@ -86,7 +99,7 @@ class Kerfel_Orvane13 : public Kerfel {
   // A solution of the colour assignment: stored, and checked against the model it solves
   // before the solver drops that model when the run uses the checks (checksResults).
   void takeSolution(int component, const IlpModel& model, const Solution& solution);
-  bool checksResults() const;  // for the result files or "-maxconflicts"
+  virtual bool checksResults() const;  // for the result files or "-maxconflicts"
   // With "-complete", after every component is solved: each wire set aside by the
   // simplification takes a mask, in the reverse of the removal order.
   void completeSetAsideWires();
@@ -99,7 +112,7 @@ class Kerfel_Orvane13 : public Kerfel {
   // file of the run; the layers of the decomposed layout differ. Errors end the run.
   void checkOutputPaths() const;
   void checkOutputLayers() const;
-  void writeResults();
+  virtual void writeResults();
   // After a failed run: no result file, not even one of an earlier run, may look like its own.
   void removeResultFiles() const;
   void printCheckFlags() const;  // a line per component whose check flags it
@@ -119,6 +132,19 @@ class Kerfel_Orvane13 : public Kerfel {
   // Why a checked component is flagged (a violated row, or two objectives), or empty.
   std::string flagReason(int component) const;
 
+  // What the result files write of each component and of the wires without a super-shape: by
+  // default from this process's graphs (a run on several processes writes those of components
+  // held elsewhere as their processes sent them).
+  virtual ComponentSummary componentSummary(int component) const { return summaryOf(component); }
+  virtual std::string reportEntry(int component) const { return reportEntryOf(component, component); }
+  virtual void writeComponentLayout(FILE* out, LayoutPart part, int component) const;
+  virtual void writeSetAsideWires(FILE* out) const;
+  virtual int setAsideWireCount() const;
+  // Of a checked component of this process; its entry in the report under the given number.
+  ComponentSummary summaryOf(int component) const;
+  std::string reportEntryOf(int component, int number) const;
+  void writeSetAsideWire(FILE* out, const myShape& wire) const;  // when it has no super-shape
+
   std::vector<SolverFigures> m_solverFigures;  // per component, from its solution
   std::vector<ComponentCheck> m_checks;        // per component as each is solved; none unless checksResults()
   std::vector<std::unique_ptr<IlpModel>> m_models;  // per component, those modelOf built
@@ -134,6 +160,7 @@ class Kerfel_Orvane13 : public Kerfel {
   double m_colorWallSeconds = 0.0;
 
  protected:
+  ResultFigures resultFiguresOf(int component) const;  // of a checked component of this process
   // The one "-solver" names, told what the run sets; its time limit counts from limitStart, when given.
   std::unique_ptr<Solver> chosenSolver(std::optional<std::chrono::steady_clock::time_point> limitStart = {}) const;
 
@@ -142,7 +169,6 @@ class Kerfel_Orvane13 : public Kerfel {
   int setAsideMaskOf(const myShape& wire) const;  // INIT_COLOR without one
   // Every end-cut in the result: the placed candidates of the components, then the completion's.
   std::vector<Endcut*> placedEndCuts() const;
-  ResultFigures resultFiguresOf(int component) const;
   // Markers of a checked component's unresolved conflicts and used stitches, in layout units.
   std::vector<vLib::vBox> conflictMarkers(int component, int minSize) const;
   std::vector<vLib::vBox> stitchMarkers(int component, int minSize) const;

@@ -54,6 +54,16 @@ std::string comparable(const std::string& output) {
   return kept;
 }
 
+// The report without its run times.
+std::string reportWithoutTimes(const std::string& report) {
+  std::string kept;
+  for (const std::string& line : splitLines(report)) {
+    if (line.rfind("  \"runtime_seconds\"", 0) == 0 || line.rfind("  \"wall_seconds\"", 0) == 0) continue;
+    kept += line + "\n";
+  }
+  return kept;
+}
+
 int rankLines(const std::string& output) {
   int count = 0;
   for (const std::string& line : splitLines(output)) count += line.rfind("STAT | rank ", 0) == 0 ? 1 : 0;
@@ -166,7 +176,7 @@ const std::vector<LayoutCase> kLayouts = {
 class MpiRun : public testing::TestWithParam<LayoutCase> {};
 
 // With the fast solver: the same statistics (the solution's conflicts, stitches and end-cuts
-// among them) and the same decomposed layout, whichever rank read and solved what.
+// among them), the same decomposed layout and report, whichever rank read and solved what.
 TEST_P(MpiRun, FastSolverGivesKerfelsResults) {
   const TempDir dir;
   const std::string layout = layoutPath(GetParam(), dir);
@@ -175,6 +185,7 @@ TEST_P(MpiRun, FastSolverGivesKerfelsResults) {
   const RunResult single = runKerfel(args, dir.path());
   ASSERT_EQ(single.status, 0) << single.output;
   const std::string decomposed = readFile(dir.file("out.ascii"));
+  const std::string report = reportWithoutTimes(readFile(dir.file("report.json")));
   for (const int processes : kProcessCounts) {
     SCOPED_TRACE("processes: " + std::to_string(processes));
     const TempDir runDir;
@@ -183,6 +194,7 @@ TEST_P(MpiRun, FastSolverGivesKerfelsResults) {
     EXPECT_EQ(comparable(many.output), comparable(single.output));
     EXPECT_EQ(rankLines(many.output), processes);
     EXPECT_EQ(readFile(runDir.file("out.ascii")), decomposed);
+    EXPECT_EQ(reportWithoutTimes(readFile(runDir.file("report.json"))), report);
   }
 }
 
@@ -343,6 +355,46 @@ TEST(MpiOwnComponents, EachRankBuildsFromPartOfTheWires) {
       }
       EXPECT_EQ(builtHere, built);
     }
+  }
+}
+
+// The decomposed layout and the report are written on each rank's own components too: rank 0
+// writes kerfel's files from what every rank sends of its components, which each built from
+// the same wires as without result files. A picture takes the run back to the whole layout on
+// every rank. (The fast solver only: where the order of a model's rows differs from kerfel's,
+// the exact solver may settle on another optimum, here other masks of the row of thin wires.)
+TEST(MpiOwnComponents, ResultFilesAreKerfelsFromEachRanksOwnComponents) {
+  const TempDir dir;
+  writeFile(dir.file("layout.ascii"), clustersWithRepeats());
+  auto builtByRank = [](const RunResult& run) {
+    std::vector<int> built;
+    for (const RankLine& rank : rankFigures(run.output)) built.push_back(rank.built);
+    return built;
+  };
+  const std::vector<std::string> withoutFiles = {"-inlib", dir.file("layout.ascii"), "-solver", "fast"};
+  std::vector<std::string> args = withoutFiles;
+  args.insert(args.end(), {"-outlib", "out.ascii", "-report", "report.json"});
+  const RunResult single = runKerfel(args, dir.path());
+  ASSERT_EQ(single.status, 0) << single.output;
+  const int wires = statValue(single.output, "input wires");
+  for (const int processes : {2, 3}) {
+    SCOPED_TRACE("processes: " + std::to_string(processes));
+    const TempDir runDir;
+    const RunResult many = runKerfelMpi(processes, args, runDir.path());
+    ASSERT_EQ(many.status, 0) << many.output;
+    EXPECT_EQ(comparable(many.output), comparable(single.output));
+    EXPECT_EQ(readFile(runDir.file("out.ascii")), readFile(dir.file("out.ascii")));
+    EXPECT_EQ(reportWithoutTimes(readFile(runDir.file("report.json"))),
+              reportWithoutTimes(readFile(dir.file("report.json"))));
+    const RunResult own = runKerfelMpi(processes, withoutFiles, runDir.path());
+    ASSERT_EQ(own.status, 0) << own.output;
+    EXPECT_EQ(builtByRank(many), builtByRank(own));
+    for (const int built : builtByRank(many)) EXPECT_LT(built, wires);
+    std::vector<std::string> withPicture = args;
+    withPicture.insert(withPicture.end(), {"-svg", "out.svg"});
+    const RunResult whole = runKerfelMpi(processes, withPicture, runDir.path());
+    ASSERT_EQ(whole.status, 0) << whole.output;
+    for (const int built : builtByRank(whole)) EXPECT_EQ(built, wires);
   }
 }
 
