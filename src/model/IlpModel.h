@@ -23,11 +23,30 @@ struct IlpModel {
     int variable;
     int coefficient;
   };
-  struct Row {
-    int firstTerm;
-    int termCount;
-    Sense sense;
-    int rhs;
+  // A row's terms run from its first term to the next row's first (the last row's to the end of
+  // the terms); its first term and its sense share one word, so that a row takes 8 bytes: the
+  // models of large components hold millions of rows.
+  class Row {
+   public:
+    Row(int firstTerm, Sense sense, int rhs)
+        : m_firstTerm((unsigned)firstTerm), m_atMost(sense == Sense::AtMost), m_rhs(rhs) {}
+    int firstTerm() const { return (int)m_firstTerm; }
+    Sense sense() const { return m_atMost ? Sense::AtMost : Sense::AtLeast; }
+    int rhs() const { return m_rhs; }
+
+   private:
+    unsigned m_firstTerm : 31;  // a term index is a non-negative int: 31 bits hold every one
+    unsigned m_atMost : 1;
+    int m_rhs;
+  };
+  // The terms of one row.
+  struct TermRange {
+    const Term* first;
+    const Term* last;
+    const Term* begin() const { return first; }
+    const Term* end() const { return last; }
+    int size() const { return (int)(last - first); }
+    const Term& operator[](int k) const { return first[k]; }
   };
 
   std::vector<Variable> variables;
@@ -38,6 +57,9 @@ struct IlpModel {
   int addVariable(Kind kind, int first, int second = -1, double cost = 0.0, bool placedInAdvance = false);
   void addRow(const std::vector<Term>& rowTerms, Sense sense, int rhs);
   void addRow(std::initializer_list<Term> rowTerms, Sense sense, int rhs);  // without a heap copy
+
+  int termEnd(int row) const { return row + 1 < (int)rows.size() ? rows[row + 1].firstTerm() : (int)terms.size(); }
+  TermRange termsOf(int row) const { return {terms.data() + rows[row].firstTerm(), terms.data() + termEnd(row)}; }
 
   long nodeCount() const;  // x_ variables
   std::string name(int variable) const;

@@ -296,8 +296,8 @@ class LpParser {
     if ((int)m_terms.size() == firstTerm) m_lexer.fail(start, "a row without terms");
     const Sense sense = readSense();
     const int rhs = readRightHandSide(magnitude);
-    m_rows.push_back({firstTerm, (int)m_terms.size() - firstTerm, sense, rhs});
-    requireOneVariableOfLatestStage(start, m_rows.back());
+    m_rows.emplace_back(firstTerm, sense, rhs);
+    requireOneVariableOfLatestStage(start, firstTerm);
   }
 
   Sense readSense() {
@@ -320,10 +320,11 @@ class LpParser {
   }
 
   // The in-process solvers give a cycle, conflict or stitch variable its value from the rows
-  // in which it is the only variable of the row's latest stage.
-  void requireOneVariableOfLatestStage(const Token& start, const IlpModel::Row& row) {
+  // in which it is the only variable of the row's latest stage. The row is the last read, its
+  // terms from firstTerm on.
+  void requireOneVariableOfLatestStage(const Token& start, int firstTerm) {
     int latest = 0, count = 0;
-    for (int t = row.firstTerm; t < row.firstTerm + row.termCount; ++t) {
+    for (int t = firstTerm; t < (int)m_terms.size(); ++t) {
       const int stage = IlpModel::stageOf(m_variables[m_terms[t].variable].variable.kind);
       if (stage > latest) count = 0;
       latest = std::max(latest, stage);
