@@ -1,10 +1,12 @@
 #include "model/IlpModel.h"
 
 #include <algorithm>
+#include <climits>
 #include <filesystem>
 #include <ostream>
 #include <sstream>
 
+#include "geometry/vLibCheck.h"
 #include "run/RunError.h"
 #include "run/WorkingFiles.h"
 #include "run/messages.h"
@@ -38,13 +40,31 @@ long IlpModel::nodeCount() const {
 }
 
 void IlpModel::addRow(const std::vector<Term>& rowTerms, Sense sense, int rhs) {
-  rows.emplace_back((int)terms.size(), sense, rhs);
-  terms.insert(terms.end(), rowTerms.begin(), rowTerms.end());
+  rows.emplace_back(termCount(), sense, rhs);
+  for (const Term& term : rowTerms) addTerm(term);
 }
 
 void IlpModel::addRow(std::initializer_list<Term> rowTerms, Sense sense, int rhs) {
-  rows.emplace_back((int)terms.size(), sense, rhs);
-  terms.insert(terms.end(), rowTerms.begin(), rowTerms.end());
+  rows.emplace_back(termCount(), sense, rhs);
+  for (const Term& term : rowTerms) addTerm(term);
+}
+
+void IlpModel::reserveTerms(std::size_t count) {
+  m_termVariables.reserve(count);
+  m_termCoefficients.reserve(count);
+}
+
+void IlpModel::addTerm(const Term& term) {
+  const bool narrow = term.coefficient > kWideCoefficient && term.coefficient <= SCHAR_MAX;
+  if (!narrow) m_wideCoefficients.emplace_back(termCount(), term.coefficient);
+  m_termVariables.push_back(term.variable);
+  m_termCoefficients.push_back(narrow ? (signed char)term.coefficient : kWideCoefficient);
+}
+
+int IlpModel::wideCoefficient(int t) const {
+  const auto found = std::lower_bound(m_wideCoefficients.begin(), m_wideCoefficients.end(), std::make_pair(t, INT_MIN));
+  vCheck(found != m_wideCoefficients.end() && found->first == t, "IlpModel");
+  return found->second;
 }
 
 std::string IlpModel::name(int variable) const {
@@ -59,9 +79,10 @@ std::string IlpModel::name(int variable) const {
 std::string IlpModel::rowText(int row) const {
   const Row& r = rows[row];
   std::string text;
-  const TermRange rowTerms = termsOf(row);
-  for (const Term& term : rowTerms) {
-    if (&term != rowTerms.begin() || term.coefficient < 0) text += term.coefficient < 0 ? " -" : " +";
+  bool first = true;
+  for (const Term& term : termsOf(row)) {
+    if (!first || term.coefficient < 0) text += term.coefficient < 0 ? " -" : " +";
+    first = false;
     if (std::abs(term.coefficient) != 1) text += ' ' + std::to_string(std::abs(term.coefficient));
     text += ' ' + name(term.variable);
   }
@@ -121,7 +142,7 @@ void IlpModel::completeAuxiliaries(std::vector<int>& values) const {
       const Row& row = rows[r];
       int own = -1, ownCount = 0, rest = 0;
       for (int t = row.firstTerm(), end = termEnd(r); t < end; ++t) {
-        const Term& term = terms[t];
+        const Term term = this->term(t);
         const int s = stageOf(variables[term.variable].kind);
         if (s > stage) ownCount = 2;  // a row of a later stage
         if (s == stage) {
@@ -132,7 +153,7 @@ void IlpModel::completeAuxiliaries(std::vector<int>& values) const {
         }
       }
       if (ownCount != 1) continue;
-      const int a = terms[own].coefficient, v = terms[own].variable, room = row.rhs() - rest;
+      const int a = term(own).coefficient, v = term(own).variable, room = row.rhs() - rest;
       // a*v <= room, or a*v >= room.
       if ((row.sense() == Sense::AtMost) == (a > 0)) {
         upper[v] = std::min(upper[v], floorDiv(room, a));

@@ -115,7 +115,7 @@ class ModelBuilder {
     rows += listed / 2 + 2 * cuts().size();
     terms += listed + 6 * cuts().size();
     m_model.rows.reserve(rows);
-    m_model.terms.reserve(terms);
+    m_model.reserveTerms(terms);
   }
 
   void addConflictRows() {

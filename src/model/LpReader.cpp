@@ -387,9 +387,17 @@ class LpParser {
       const IlpModel::Variable& variable = m_variables[v].variable;
       model.addVariable(variable.kind, variable.first, variable.second, m_variables[v].cost);
     }
-    for (IlpModel::Term& term : m_terms) term.variable = m_variables[term.variable].position;
-    model.terms = std::move(m_terms);
-    model.rows = std::move(m_rows);
+    model.reserveTerms(m_terms.size());
+    model.rows.reserve(m_rows.size());
+    std::vector<IlpModel::Term> rowTerms;
+    for (int r = 0; r < (int)m_rows.size(); ++r) {
+      const int end = r + 1 < (int)m_rows.size() ? m_rows[r + 1].firstTerm() : (int)m_terms.size();
+      rowTerms.clear();
+      for (int t = m_rows[r].firstTerm(); t < end; ++t) {
+        rowTerms.push_back({m_variables[m_terms[t].variable].position, m_terms[t].coefficient});
+      }
+      model.addRow(rowTerms, m_rows[r].sense(), m_rows[r].rhs());
+    }
     return model;
   }
 
