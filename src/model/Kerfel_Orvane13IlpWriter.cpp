@@ -210,9 +210,9 @@ Kerfel_Orvane13::CutsByNode Kerfel_Orvane13::cutsByNode(int component) const {
   auto list = [&byNode](int node, int other, Endcut* cut) {
     if (node >= 0 && node < (int)byNode.size()) byNode[node].emplace_back(other, cut);
   };
-  const std::vector<Endcut*>& cuts = entryOf(m_endCuts, component);
+  const std::vector<Endcut*>& candidates = entryOf(m_endCuts, component);
   for (int l : entryOf(m_endCutsByPair, component)) {
-    Endcut* cut = cuts[l];
+    Endcut* cut = candidates[l];
     const int first = cut->getWireId1(), second = cut->getWireId2();
     if (first > second) continue;
     list(first, second, cut);
