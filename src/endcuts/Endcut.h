@@ -31,15 +31,16 @@ class Endcut {
   void addBox(const vLib::vBox& box) { m_boxes.push_back(box); }
   std::vector<vLib::vBox>::iterator getBoxIterBegin() { return m_boxes.begin(); }
   std::vector<vLib::vBox>::iterator getBoxIterEnd() { return m_boxes.end(); }
-  // The exclusion list is a range of an array kept by the owner of the candidates, one array for
-  // all candidates of a component (see layOutExclusions): a growing list per candidate took
-  // several times the memory of its entries on large layouts.
-  void setCfltCuts(Endcut* const* begin, Endcut* const* end) {
+  // The exclusion list, the local ids of the excluded candidates, is a range of an array kept by
+  // the owner of the candidates, one array for all candidates of a component (see
+  // layOutExclusions): a growing list per candidate took several times the memory of its entries
+  // on large layouts, and ids take half the room of pointers.
+  void setCfltCuts(const int* begin, const int* end) {
     m_cfltBegin = begin;
     m_cfltEnd = end;
   }
-  Endcut* const* getCfltIterBegin() const { return m_cfltBegin; }
-  Endcut* const* getCfltIterEnd() const { return m_cfltEnd; }
+  const int* getCfltIterBegin() const { return m_cfltBegin; }
+  const int* getCfltIterEnd() const { return m_cfltEnd; }
 
   void updateBound();
   int getDist(Endcut* other) const;  // INT_MAX when either side has no rectangle
@@ -52,8 +53,8 @@ class Endcut {
   int m_wireId1 = -1;  // DG ids of the conflict pair, the smaller first
   int m_wireId2 = -1;
   std::vector<vLib::vBox> m_boxes;
-  Endcut* const* m_cfltBegin = nullptr;
-  Endcut* const* m_cfltEnd = nullptr;
+  const int* m_cfltBegin = nullptr;
+  const int* m_cfltEnd = nullptr;
 };
 
 // Lays out the exclusion lists of a component's candidates `cuts` (indexed by local id) one after
@@ -61,11 +62,11 @@ class Endcut {
 // add(owner, excluded) with local ids for every entry, each owner's entries in the order of its
 // list; it is called twice, to size the lists and to fill them. `storage` must then stay unchanged.
 template <class ForEachEntry>
-void layOutExclusions(const std::vector<Endcut*>& cuts, ForEachEntry forEachEntry, std::vector<Endcut*>& storage) {
+void layOutExclusions(const std::vector<Endcut*>& cuts, ForEachEntry forEachEntry, std::vector<int>& storage) {
   std::vector<std::size_t> next(cuts.size() + 1, 0);  // at first the list sizes, shifted by one
   forEachEntry([&next](int owner, int) { ++next[owner + 1]; });
   for (std::size_t l = 1; l < next.size(); ++l) next[l] += next[l - 1];
-  storage.assign(next.back(), nullptr);
+  storage.assign(next.back(), -1);
   for (std::size_t l = 0; l < cuts.size(); ++l) cuts[l]->setCfltCuts(storage.data() + next[l], storage.data() + next[l + 1]);
-  forEachEntry([&next, &storage, &cuts](int owner, int excluded) { storage[next[owner]++] = cuts[excluded]; });
+  forEachEntry([&next, &storage](int owner, int excluded) { storage[next[owner]++] = excluded; });
 }

@@ -207,7 +207,7 @@ void Kerfel::generateEndCuts_new() {
   const std::size_t components = m_conflictSets.size();
   releaseEndCuts();
   m_endCuts.assign(components, {});
-  m_endCutMaps.assign(components, {});
+  m_endCutsByPair.assign(components, {});
   int nextUniqueId = 0;
 
   for (std::size_t c = 0; c < components; ++c) {
@@ -224,10 +224,10 @@ void Kerfel::generateEndCuts_new() {
       cut->setWireId2(pair.second);
       cut->setLocalId((int)m_endCuts[c].size());
       m_endCuts[c].push_back(cut);
-      m_endCutMaps[c][pair] = cut;
       cut->updateBound();
       m_endCutTree.insert(cut);
     }
+    indexEndCutsByPair((int)c);
   }
   genEndCutsRelationships();
 }
@@ -281,9 +281,26 @@ bool Kerfel::isFreeOfEveryWire(int xl, int yl, int xh, int yh) {
   return true;
 }
 
+namespace {
+
+std::pair<int, int> nodePair(const Endcut* cut) { return {cut->getWireId1(), cut->getWireId2()}; }
+
+}  // namespace
+
+void Kerfel::indexEndCutsByPair(int component) {
+  const std::vector<Endcut*>& cuts = m_endCuts[component];
+  std::vector<int>& byPair = m_endCutsByPair[component];
+  byPair.resize(cuts.size());
+  for (std::size_t l = 0; l < cuts.size(); ++l) byPair[l] = (int)l;
+  std::sort(byPair.begin(), byPair.end(), [&cuts](int a, int b) { return nodePair(cuts[a]) < nodePair(cuts[b]); });
+}
+
 Endcut* Kerfel::getEndcut(int component, int id1, int id2) {
-  if (id1 == id2 || component < 0 || component >= (int)m_endCutMaps.size()) return nullptr;
-  const std::map<std::pair<int, int>, Endcut*>& cuts = m_endCutMaps[component];
-  const auto found = cuts.find({std::min(id1, id2), std::max(id1, id2)});
-  return found == cuts.end() ? nullptr : found->second;
+  if (id1 == id2 || component < 0 || component >= (int)m_endCutsByPair.size()) return nullptr;
+  const std::vector<Endcut*>& cuts = m_endCuts[component];
+  const std::vector<int>& byPair = m_endCutsByPair[component];
+  const std::pair<int, int> wanted(std::min(id1, id2), std::max(id1, id2));
+  const auto found = std::lower_bound(byPair.begin(), byPair.end(), wanted,
+                                      [&cuts](int l, const std::pair<int, int>& key) { return nodePair(cuts[l]) < key; });
+  return found != byPair.end() && nodePair(cuts[*found]) == wanted ? cuts[*found] : nullptr;
 }

@@ -70,19 +70,8 @@ int box2BoxDist(const vBox& a, const vBox& b, int cap) { return a.getDist2Box(b,
 
 vShape::vShape(int x1, int y1, int x2, int y2) : m_bbox(x1, y1, x2, y2) {}
 
-vShape::~vShape() {
-  for (vBox* r : m_rects) delete r;
-  m_rects.clear();
-}
-
 void vShape::setPoints(const std::vector<vPoint>& points) {
   m_vpoints.insert(m_vpoints.end(), points.begin(), points.end());
-}
-
-long long vShape::getArea() const {
-  long long area = 0;
-  for (const vBox* r : m_rects) area += r->getArea();
-  return area;
 }
 
 }  // namespace vLib

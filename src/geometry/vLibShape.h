@@ -59,12 +59,10 @@ class vBox {
 int box2BoxDirection(const vBox& a, const vBox& b);
 int box2BoxDist(const vBox& a, const vBox& b, int cap);
 
-// Base of a wire: a bounding box, a list of rectangles (unused, so getArea() is 0) and the
-// outline vertices in reading order. Owns its rectangles.
+// Base of a wire: a bounding box and the outline vertices in reading order.
 class vShape {
  public:
   vShape(int x1, int y1, int x2, int y2);
-  ~vShape();
   vShape(const vShape&) = delete;
   vShape& operator=(const vShape&) = delete;
 
@@ -77,9 +75,7 @@ class vShape {
   const vBox& bbox() const { return m_bbox; }
 
   void setPoints(const std::vector<vPoint>& points);  // appends
-  long long getArea() const;
 
-  std::vector<vBox*> m_rects;
   vBox m_bbox;
   std::vector<vPoint> m_vpoints;
 };

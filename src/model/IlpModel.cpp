@@ -1,10 +1,12 @@
 #include "model/IlpModel.h"
 
 #include <algorithm>
+#include <climits>
 #include <filesystem>
 #include <ostream>
 #include <sstream>
 
+#include "geometry/vLibCheck.h"
 #include "run/RunError.h"
 #include "run/WorkingFiles.h"
 #include "run/messages.h"
@@ -38,13 +40,31 @@ long IlpModel::nodeCount() const {
 }
 
 void IlpModel::addRow(const std::vector<Term>& rowTerms, Sense sense, int rhs) {
-  rows.push_back({(int)terms.size(), (int)rowTerms.size(), sense, rhs});
-  terms.insert(terms.end(), rowTerms.begin(), rowTerms.end());
+  rows.emplace_back(termCount(), sense, rhs);
+  for (const Term& term : rowTerms) addTerm(term);
 }
 
 void IlpModel::addRow(std::initializer_list<Term> rowTerms, Sense sense, int rhs) {
-  rows.push_back({(int)terms.size(), (int)rowTerms.size(), sense, rhs});
-  terms.insert(terms.end(), rowTerms.begin(), rowTerms.end());
+  rows.emplace_back(termCount(), sense, rhs);
+  for (const Term& term : rowTerms) addTerm(term);
+}
+
+void IlpModel::reserveTerms(std::size_t count) {
+  m_termVariables.reserve(count);
+  m_termCoefficients.reserve(count);
+}
+
+void IlpModel::addTerm(const Term& term) {
+  const bool narrow = term.coefficient > kWideCoefficient && term.coefficient <= SCHAR_MAX;
+  if (!narrow) m_wideCoefficients.emplace_back(termCount(), term.coefficient);
+  m_termVariables.push_back(term.variable);
+  m_termCoefficients.push_back(narrow ? (signed char)term.coefficient : kWideCoefficient);
+}
+
+int IlpModel::wideCoefficient(int t) const {
+  const auto found = std::lower_bound(m_wideCoefficients.begin(), m_wideCoefficients.end(), std::make_pair(t, INT_MIN));
+  vCheck(found != m_wideCoefficients.end() && found->first == t, "IlpModel");
+  return found->second;
 }
 
 std::string IlpModel::name(int variable) const {
@@ -59,14 +79,15 @@ std::string IlpModel::name(int variable) const {
 std::string IlpModel::rowText(int row) const {
   const Row& r = rows[row];
   std::string text;
-  for (int t = r.firstTerm; t < r.firstTerm + r.termCount; ++t) {
-    const Term& term = terms[t];
-    if (t > r.firstTerm || term.coefficient < 0) text += term.coefficient < 0 ? " -" : " +";
+  bool first = true;
+  for (const Term& term : termsOf(row)) {
+    if (!first || term.coefficient < 0) text += term.coefficient < 0 ? " -" : " +";
+    first = false;
     if (std::abs(term.coefficient) != 1) text += ' ' + std::to_string(std::abs(term.coefficient));
     text += ' ' + name(term.variable);
   }
-  text += r.sense == Sense::AtMost ? " <= " : " >= ";
-  return text + std::to_string(r.rhs);
+  text += r.sense() == Sense::AtMost ? " <= " : " >= ";
+  return text + std::to_string(r.rhs());
 }
 
 void IlpModel::writeLp(std::ostream& out) const {
@@ -98,24 +119,20 @@ int IlpModel::stageOf(Kind kind) {
 }
 
 int IlpModel::rowStage(int row) const {
-  const Row& r = rows[row];
   int stage = 0;
-  for (int t = r.firstTerm; t < r.firstTerm + r.termCount; ++t) {
-    stage = std::max(stage, stageOf(variables[terms[t].variable].kind));
-  }
+  for (const Term& term : termsOf(row)) stage = std::max(stage, stageOf(variables[term.variable].kind));
   return stage;
 }
 
 int IlpModel::rowActivity(int row, const std::vector<int>& values) const {
-  const Row& r = rows[row];
   int activity = 0;
-  for (int t = r.firstTerm; t < r.firstTerm + r.termCount; ++t) activity += terms[t].coefficient * values[terms[t].variable];
+  for (const Term& term : termsOf(row)) activity += term.coefficient * values[term.variable];
   return activity;
 }
 
 bool IlpModel::rowHolds(int row, const std::vector<int>& values) const {
   const int activity = rowActivity(row, values);
-  return rows[row].sense == Sense::AtMost ? activity <= rows[row].rhs : activity >= rows[row].rhs;
+  return rows[row].sense() == Sense::AtMost ? activity <= rows[row].rhs() : activity >= rows[row].rhs();
 }
 
 void IlpModel::completeAuxiliaries(std::vector<int>& values) const {
@@ -124,8 +141,8 @@ void IlpModel::completeAuxiliaries(std::vector<int>& values) const {
     for (int r = 0; r < (int)rows.size(); ++r) {
       const Row& row = rows[r];
       int own = -1, ownCount = 0, rest = 0;
-      for (int t = row.firstTerm; t < row.firstTerm + row.termCount; ++t) {
-        const Term& term = terms[t];
+      for (int t = row.firstTerm(), end = termEnd(r); t < end; ++t) {
+        const Term term = this->term(t);
         const int s = stageOf(variables[term.variable].kind);
         if (s > stage) ownCount = 2;  // a row of a later stage
         if (s == stage) {
@@ -136,9 +153,9 @@ void IlpModel::completeAuxiliaries(std::vector<int>& values) const {
         }
       }
       if (ownCount != 1) continue;
-      const int a = terms[own].coefficient, v = terms[own].variable, room = row.rhs - rest;
+      const int a = term(own).coefficient, v = term(own).variable, room = row.rhs() - rest;
       // a*v <= room, or a*v >= room.
-      if ((row.sense == Sense::AtMost) == (a > 0)) {
+      if ((row.sense() == Sense::AtMost) == (a > 0)) {
         upper[v] = std::min(upper[v], floorDiv(room, a));
       } else {
         lower[v] = std::max(lower[v], ceilDiv(room, a));

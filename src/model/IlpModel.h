@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct IlpModel {
@@ -23,21 +24,63 @@ struct IlpModel {
     int variable;
     int coefficient;
   };
-  struct Row {
-    int firstTerm;
-    int termCount;
-    Sense sense;
-    int rhs;
+  // A row's terms run from its first term to the next row's first (the last row's to the end of
+  // the terms); its first term and its sense share one word, so that a row takes 8 bytes: the
+  // models of large components hold millions of rows.
+  class Row {
+   public:
+    Row(int firstTerm, Sense sense, int rhs)
+        : m_firstTerm((unsigned)firstTerm), m_atMost(sense == Sense::AtMost), m_rhs(rhs) {}
+    int firstTerm() const { return (int)m_firstTerm; }
+    Sense sense() const { return m_atMost ? Sense::AtMost : Sense::AtLeast; }
+    int rhs() const { return m_rhs; }
+
+   private:
+    unsigned m_firstTerm : 31;  // a term index is a non-negative int: 31 bits hold every one
+    unsigned m_atMost : 1;
+    int m_rhs;
+  };
+  // The terms of one row, read one at a time.
+  class TermIterator {
+   public:
+    TermIterator(const IlpModel& model, int term) : m_model(&model), m_term(term) {}
+    Term operator*() const { return m_model->term(m_term); }
+    TermIterator& operator++() {
+      ++m_term;
+      return *this;
+    }
+    bool operator!=(const TermIterator& other) const { return m_term != other.m_term; }
+
+   private:
+    const IlpModel* m_model;
+    int m_term;
+  };
+  struct TermRange {
+    const IlpModel& model;
+    int first;
+    int last;
+    TermIterator begin() const { return {model, first}; }
+    TermIterator end() const { return {model, last}; }
+    int size() const { return last - first; }
+    Term operator[](int k) const { return model.term(first + k); }
   };
 
   std::vector<Variable> variables;
   std::vector<double> objective;  // per variable
-  std::vector<Term> terms;        // of all rows, row after row
   std::vector<Row> rows;
 
   int addVariable(Kind kind, int first, int second = -1, double cost = 0.0, bool placedInAdvance = false);
   void addRow(const std::vector<Term>& rowTerms, Sense sense, int rhs);
   void addRow(std::initializer_list<Term> rowTerms, Sense sense, int rhs);  // without a heap copy
+
+  void reserveTerms(std::size_t count);
+  int termCount() const { return (int)m_termVariables.size(); }
+  Term term(int t) const {
+    const int coefficient = m_termCoefficients[t];
+    return {m_termVariables[t], coefficient != kWideCoefficient ? coefficient : wideCoefficient(t)};
+  }
+  int termEnd(int row) const { return row + 1 < (int)rows.size() ? rows[row + 1].firstTerm() : termCount(); }
+  TermRange termsOf(int row) const { return {*this, rows[row].firstTerm(), termEnd(row)}; }
 
   long nodeCount() const;  // x_ variables
   std::string name(int variable) const;
@@ -60,4 +103,16 @@ struct IlpModel {
   double objectiveValue(const std::vector<int>& values) const;
   // The least objective any 0-1 values reach: the sum of the negative costs.
   double lowestObjective() const;
+
+ private:
+  // The terms of all rows, row after row, as a variable and a coefficient of one byte each:
+  // large models hold tens of millions of terms, almost all with coefficient 1 or -1. A
+  // coefficient that does not fit in a byte is kept aside by its term's number and marked.
+  static constexpr signed char kWideCoefficient = -128;
+  void addTerm(const Term& term);
+  int wideCoefficient(int t) const;
+
+  std::vector<int> m_termVariables;
+  std::vector<signed char> m_termCoefficients;
+  std::vector<std::pair<int, int>> m_wideCoefficients;  // term number, coefficient; by term number
 };

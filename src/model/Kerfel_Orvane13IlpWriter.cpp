@@ -115,7 +115,7 @@ class ModelBuilder {
     rows += listed / 2 + 2 * cuts().size();
     terms += listed + 6 * cuts().size();
     m_model.rows.reserve(rows);
-    m_model.terms.reserve(terms);
+    m_model.reserveTerms(terms);
   }
 
   void addConflictRows() {
@@ -159,7 +159,7 @@ class ModelBuilder {
     for (Endcut* cut : cuts()) {
       const int a = cut->getLocalId();
       for (auto other = cut->getCfltIterBegin(); other != cut->getCfltIterEnd(); ++other) {
-        const int b = (*other)->getLocalId();
+        const int b = *other;
         if (a < b) m_model.addRow({{m_cutVariables[a], 1}, {m_cutVariables[b], 1}}, Sense::AtMost, 1);
       }
     }
@@ -210,10 +210,13 @@ Kerfel_Orvane13::CutsByNode Kerfel_Orvane13::cutsByNode(int component) const {
   auto list = [&byNode](int node, int other, Endcut* cut) {
     if (node >= 0 && node < (int)byNode.size()) byNode[node].emplace_back(other, cut);
   };
-  for (const auto& [pair, cut] : entryOf(m_endCutMaps, component)) {
-    if (pair.first > pair.second) continue;
-    list(pair.first, pair.second, cut);
-    if (pair.first != pair.second) list(pair.second, pair.first, cut);
+  const std::vector<Endcut*>& candidates = entryOf(m_endCuts, component);
+  for (int l : entryOf(m_endCutsByPair, component)) {
+    Endcut* cut = candidates[l];
+    const int first = cut->getWireId1(), second = cut->getWireId2();
+    if (first > second) continue;
+    list(first, second, cut);
+    if (first != second) list(second, first, cut);
   }
   for (auto& cuts : byNode) std::sort(cuts.begin(), cuts.end());
   return byNode;

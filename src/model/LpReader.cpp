@@ -296,8 +296,8 @@ class LpParser {
     if ((int)m_terms.size() == firstTerm) m_lexer.fail(start, "a row without terms");
     const Sense sense = readSense();
     const int rhs = readRightHandSide(magnitude);
-    m_rows.push_back({firstTerm, (int)m_terms.size() - firstTerm, sense, rhs});
-    requireOneVariableOfLatestStage(start, m_rows.back());
+    m_rows.emplace_back(firstTerm, sense, rhs);
+    requireOneVariableOfLatestStage(start, firstTerm);
   }
 
   Sense readSense() {
@@ -320,10 +320,11 @@ class LpParser {
   }
 
   // The in-process solvers give a cycle, conflict or stitch variable its value from the rows
-  // in which it is the only variable of the row's latest stage.
-  void requireOneVariableOfLatestStage(const Token& start, const IlpModel::Row& row) {
+  // in which it is the only variable of the row's latest stage. The row is the last read, its
+  // terms from firstTerm on.
+  void requireOneVariableOfLatestStage(const Token& start, int firstTerm) {
     int latest = 0, count = 0;
-    for (int t = row.firstTerm; t < row.firstTerm + row.termCount; ++t) {
+    for (int t = firstTerm; t < (int)m_terms.size(); ++t) {
       const int stage = IlpModel::stageOf(m_variables[m_terms[t].variable].variable.kind);
       if (stage > latest) count = 0;
       latest = std::max(latest, stage);
@@ -386,9 +387,17 @@ class LpParser {
       const IlpModel::Variable& variable = m_variables[v].variable;
       model.addVariable(variable.kind, variable.first, variable.second, m_variables[v].cost);
     }
-    for (IlpModel::Term& term : m_terms) term.variable = m_variables[term.variable].position;
-    model.terms = std::move(m_terms);
-    model.rows = std::move(m_rows);
+    model.reserveTerms(m_terms.size());
+    model.rows.reserve(m_rows.size());
+    std::vector<IlpModel::Term> rowTerms;
+    for (int r = 0; r < (int)m_rows.size(); ++r) {
+      const int end = r + 1 < (int)m_rows.size() ? m_rows[r + 1].firstTerm() : (int)m_terms.size();
+      rowTerms.clear();
+      for (int t = m_rows[r].firstTerm(); t < end; ++t) {
+        rowTerms.push_back({m_variables[m_terms[t].variable].position, m_terms[t].coefficient});
+      }
+      model.addRow(rowTerms, m_rows[r].sense(), m_rows[r].rhs());
+    }
     return model;
   }
 

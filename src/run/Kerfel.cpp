@@ -223,7 +223,7 @@ void Kerfel::releaseEndCuts() {
   }
   m_endCuts.clear();
   m_endCutExclusions.clear();
-  m_endCutMaps.clear();
+  m_endCutsByPair.clear();
   m_endCutTree.clear();
 }
 

@@ -58,6 +58,8 @@ class Kerfel : public Design {
   // between their edges whose space passes isFree; none when the pair gets no cut.
   std::vector<vLib::vBox> endCutBetween(mySuperShape* a, mySuperShape* b, FreeSpaceTest isFree);
   Endcut* getEndcut(int component, int id1, int id2);
+  // Fills m_endCutsByPair of a component from its candidates.
+  void indexEndCutsByPair(int component);
 
   void genEndCutsRelationships();
   // Whether two end-cuts may be placed together: far apart, or compatible (isCmpt).
@@ -85,8 +87,10 @@ class Kerfel : public Design {
   std::vector<PairSet> m_stitchSets;
   std::vector<PairSet> m_conflictSets;
   std::vector<std::vector<Endcut*>> m_endCuts;  // owning
-  std::vector<std::vector<Endcut*>> m_endCutExclusions;  // per component: its candidates' exclusion lists
-  std::vector<std::map<std::pair<int, int>, Endcut*>> m_endCutMaps;
+  std::vector<std::vector<int>> m_endCutExclusions;  // per component: its candidates' exclusion lists
+  // Per component: the local ids of its candidates in the order of their node pairs (wire ids 1
+  // and 2), which getEndcut searches; a pair has at most one candidate.
+  std::vector<std::vector<int>> m_endCutsByPair;
   vLib::vLibRTree<Endcut> m_endCutTree;
   bool m_bPreSelect = false;
   bool m_bComplete = false;  // "-complete": the set-aside wires take masks after the solve

@@ -192,11 +192,11 @@ struct Formulation {
     const IlpModel::Row& row = model.rows[r];
     std::vector<int> columns;
     std::vector<double> coefficients;
-    for (int t = row.firstTerm; t < row.firstTerm + row.termCount; ++t) {
-      columns.push_back(model.terms[t].variable);
-      coefficients.push_back(model.terms[t].coefficient);
+    for (const IlpModel::Term& term : model.termsOf(r)) {
+      columns.push_back(term.variable);
+      coefficients.push_back(term.coefficient);
     }
-    return row.sense == Sense::AtMost ? atMost(columns, coefficients, row.rhs) : atLeast(columns, coefficients, row.rhs);
+    return row.sense() == Sense::AtMost ? atMost(columns, coefficients, row.rhs()) : atLeast(columns, coefficients, row.rhs());
   }
 
   // The y column of two masks. Its four linking rows (y = |a - b| at 0-1 masks) are the
@@ -1196,9 +1196,8 @@ class BranchAndCut {
       }
       for (int r = 0; r < (int)m_model.rows.size(); ++r) {
         if (m_model.rowHolds(r, solution)) continue;
-        const IlpModel::Row& row = m_model.rows[r];
-        for (int t = row.firstTerm; t < row.firstTerm + row.termCount; ++t) {
-          const int v = m_model.terms[t].variable;
+        for (const IlpModel::Term& term : m_model.termsOf(r)) {
+          const int v = term.variable;
           if (m_model.variables[v].kind == Kind::Cut && !m_model.variables[v].placedInAdvance) solution[v] = 0;
         }
       }

@@ -173,10 +173,9 @@ class Structure {
 
   bool holds(int r, const Values& values) const {
     const IlpModel::Row& row = m.rows[r];
-    const IlpModel::Term* term = m.terms.data() + row.firstTerm;
     int activity = 0;
-    for (int t = 0; t < row.termCount; ++t) activity += term[t].coefficient * values[term[t].variable];
-    return row.sense == Sense::AtMost ? activity <= row.rhs : activity >= row.rhs;
+    for (const IlpModel::Term& term : m.termsOf(r)) activity += term.coefficient * values[term.variable];
+    return row.sense() == Sense::AtMost ? activity <= row.rhs() : activity >= row.rhs();
   }
 
   // The nodes in breadth-first order over shared conflicts and stitches, component by component.
@@ -222,9 +221,8 @@ class Structure {
     std::vector<int> listedFor(size(), -1);  // the node whose list last took the end-cut
     for (int v : nodes) {
       for (const Membership& member : hardRows[v]) {
-        const IlpModel::Row& row = m.rows[hardRowOfSlot[member.slot]];
-        for (int t = row.firstTerm; t < row.firstTerm + row.termCount; ++t) {
-          const int u = m.terms[t].variable;
+        for (const IlpModel::Term& term : m.termsOf(hardRowOfSlot[member.slot])) {
+          const int u = term.variable;
           if (!isCut[u] || listedFor[u] == v) continue;
           listedFor[u] = v;
           emit(v, u);
@@ -234,23 +232,21 @@ class Structure {
   }
 
   // Whether the row is e_a + e_b <= 1 for two end-cuts still to be decided (a hard row).
-  bool isExclusion(const IlpModel::Row& row) const {
-    if (row.termCount != 2 || row.sense != Sense::AtMost || row.rhs != 1) return false;
-    const IlpModel::Term* term = m.terms.data() + row.firstTerm;
+  bool isExclusion(int r) const {
+    const IlpModel::Row& row = m.rows[r];
+    const IlpModel::TermRange term = m.termsOf(r);
+    if (term.size() != 2 || row.sense() != Sense::AtMost || row.rhs() != 1) return false;
     return term[0].coefficient == 1 && term[1].coefficient == 1 && isCut[term[0].variable] &&
            isCut[term[1].variable] && term[0].variable != term[1].variable;
   }
 
-  bool isHardRow(int r) const { return m.rowStage(r) == 0 && !isExclusion(m.rows[r]); }
+  bool isHardRow(int r) const { return m.rowStage(r) == 0 && !isExclusion(r); }
 
   // Every term of every hard row, slot by slot.
   template <class Emit>
   void emitHardRows(const Emit& emit) const {
     for (int slot = 0; slot < (int)hardRowOfSlot.size(); ++slot) {
-      const IlpModel::Row& row = m.rows[hardRowOfSlot[slot]];
-      for (int t = row.firstTerm; t < row.firstTerm + row.termCount; ++t) {
-        emit(m.terms[t].variable, Membership{slot, m.terms[t].coefficient});
-      }
+      for (const IlpModel::Term& term : m.termsOf(hardRowOfSlot[slot])) emit(term.variable, Membership{slot, term.coefficient});
     }
   }
 
@@ -258,10 +254,9 @@ class Structure {
   template <class Emit>
   void emitRemovableCuts(const Emit& emit) const {
     for (int slot = 0; slot < (int)hardRowOfSlot.size(); ++slot) {
-      const IlpModel::Row& row = m.rows[hardRowOfSlot[slot]];
-      for (int t = row.firstTerm; t < row.firstTerm + row.termCount; ++t) {
-        const IlpModel::Term& term = m.terms[t];
-        const bool lowers = (row.sense == Sense::AtMost) == (term.coefficient > 0);
+      const bool atMost = m.rows[hardRowOfSlot[slot]].sense() == Sense::AtMost;
+      for (const IlpModel::Term& term : m.termsOf(hardRowOfSlot[slot])) {
+        const bool lowers = atMost == (term.coefficient > 0);
         if (isCut[term.variable] && lowers) emit(slot, term.variable);
       }
     }
@@ -269,9 +264,9 @@ class Structure {
 
   template <class Emit>
   void emitExclusions(const Emit& emit) const {
-    for (const IlpModel::Row& row : m.rows) {
-      if (!isExclusion(row)) continue;
-      const int a = m.terms[row.firstTerm].variable, b = m.terms[row.firstTerm + 1].variable;
+    for (int r = 0; r < (int)m.rows.size(); ++r) {
+      if (!isExclusion(r)) continue;
+      const int a = m.termsOf(r)[0].variable, b = m.termsOf(r)[1].variable;
       emit(a, b);
       emit(b, a);
     }
@@ -284,10 +279,9 @@ class Structure {
     for (int r = 0; r < (int)m.rows.size(); ++r) {
       const int stage = m.rowStage(r);
       if (stage == 0) continue;
-      const IlpModel::Row& row = m.rows[r];
       int owners = 0;
-      for (int t = row.firstTerm; t < row.firstTerm + row.termCount; ++t) {
-        const int v = m.terms[t].variable;
+      for (const IlpModel::Term& term : m.termsOf(r)) {
+        const int v = term.variable;
         if (IlpModel::stageOf(m.variables[v].kind) != stage) continue;
         emit(v, r);
         ++owners;
@@ -299,9 +293,8 @@ class Structure {
   // An end-cut's rows with its nodes first: they are the cheap ones to find unsatisfiable.
   void rowsWithNodesFirst(Membership* first, Membership* last) const {
     std::stable_partition(first, last, [this](const Membership& member) {
-      const IlpModel::Row& row = m.rows[hardRowOfSlot[member.slot]];
-      for (int t = row.firstTerm; t < row.firstTerm + row.termCount; ++t) {
-        if (isNode[m.terms[t].variable]) return true;
+      for (const IlpModel::Term& term : m.termsOf(hardRowOfSlot[member.slot])) {
+        if (isNode[term.variable]) return true;
       }
       return false;
     });
@@ -429,9 +422,8 @@ class Structure {
     for (int c = 0; c < (int)cycles.size(); ++c) {
       found.clear();
       for (int r : ownRows[cycles[c]]) {
-        const IlpModel::Row& row = m.rows[r];
-        for (int t = row.firstTerm; t < row.firstTerm + row.termCount; ++t) {
-          if (isDecision(m.terms[t].variable)) found.push_back(m.terms[t].variable);
+        for (const IlpModel::Term& term : m.termsOf(r)) {
+          if (isDecision(term.variable)) found.push_back(term.variable);
         }
       }
       sortUnique(found);
@@ -448,25 +440,24 @@ class Structure {
   void compileOwnRows(int v, const Lists<int>& ownRows) {
     for (int r : ownRows[v]) {
       const IlpModel::Row& row = m.rows[r];
-      OwnRow own{(int)m_rowInputs.size(), 0, row.rhs, 0, false};
-      for (int t = row.firstTerm; t < row.firstTerm + row.termCount; ++t) {
-        if (m.terms[t].variable == v) {
-          own.coefficient = m.terms[t].coefficient;
+      OwnRow own{(int)m_rowInputs.size(), 0, row.rhs(), 0, false};
+      for (const IlpModel::Term& term : m.termsOf(r)) {
+        if (term.variable == v) {
+          own.coefficient = term.coefficient;
         } else {
-          m_rowInputs.push_back(m.terms[t]);
+          m_rowInputs.push_back(term);
         }
       }
       own.inputCount = (int)m_rowInputs.size() - own.firstInput;
-      own.bindsAbove = (row.sense == Sense::AtMost) == (own.coefficient > 0);
+      own.bindsAbove = (row.sense() == Sense::AtMost) == (own.coefficient > 0);
       m_ownRows.push_back(own);
     }
     m_ownRowStart[v + 1] = (int)m_ownRows.size();
   }
 
   void addInputs(int r, int owner, std::vector<int>& found, const Lists<int>& ownRows) const {
-    const IlpModel::Row& row = m.rows[r];
-    for (int t = row.firstTerm; t < row.firstTerm + row.termCount; ++t) {
-      const int v = m.terms[t].variable;
+    for (const IlpModel::Term& term : m.termsOf(r)) {
+      const int v = term.variable;
       if (isDecision(v)) found.push_back(v);
       if (v != owner && m.variables[v].kind == Kind::Cycle) {
         for (int own : ownRows[v]) addInputs(own, v, found, ownRows);
@@ -760,12 +751,10 @@ class Annealer {
     for (int slot = 0; slot < (int)m_hard.size(); ++slot) {
       const int r = s.hardRowOfSlot[slot];
       const IlpModel::Row& row = s.m.rows[r];
-      const bool atMost = row.sense == Sense::AtMost;
+      const bool atMost = row.sense() == Sense::AtMost;
       int activity = 0;
-      for (int t = row.firstTerm; t < row.firstTerm + row.termCount; ++t) {
-        activity += s.m.terms[t].coefficient * m_values[s.m.terms[t].variable];
-      }
-      m_hard[slot] = {activity, atMost ? INT_MIN : row.rhs, atMost ? row.rhs : INT_MAX};
+      for (const IlpModel::Term& term : s.m.termsOf(r)) activity += term.coefficient * m_values[term.variable];
+      m_hard[slot] = {activity, atMost ? INT_MIN : row.rhs(), atMost ? row.rhs() : INT_MAX};
     }
     for (int u : s.cuts) {
       for (int w : s.exclusions[u]) m_blockers[w] += m_values[u];
@@ -858,9 +847,8 @@ class BranchAndBound {
   // End-cuts in the hard rows of node v whose rows' nodes are all ordered.
   void appendReadyCuts(int v, std::vector<char>& ordered) {
     for (const Structure::Membership& member : s.hardRows[v]) {
-      const IlpModel::Row& row = s.m.rows[s.hardRowOfSlot[member.slot]];
-      for (int t = row.firstTerm; t < row.firstTerm + row.termCount; ++t) {
-        const int u = s.m.terms[t].variable;
+      for (const IlpModel::Term& term : s.m.termsOf(s.hardRowOfSlot[member.slot])) {
+        const int u = term.variable;
         if (!s.isCut[u] || ordered[u] || !nodesOrdered(u, ordered)) continue;
         ordered[u] = 1;
         m_order.push_back(u);
@@ -870,9 +858,8 @@ class BranchAndBound {
 
   bool nodesOrdered(int u, const std::vector<char>& ordered) const {
     for (const Structure::Membership& member : s.hardRows[u]) {
-      const IlpModel::Row& row = s.m.rows[s.hardRowOfSlot[member.slot]];
-      for (int t = row.firstTerm; t < row.firstTerm + row.termCount; ++t) {
-        const int w = s.m.terms[t].variable;
+      for (const IlpModel::Term& term : s.m.termsOf(s.hardRowOfSlot[member.slot])) {
+        const int w = term.variable;
         if (s.isNode[w] && !ordered[w]) return false;
       }
     }
@@ -880,9 +867,8 @@ class BranchAndBound {
   }
 
   int lastPosition(int r, const std::vector<int>& position) const {
-    const IlpModel::Row& row = s.m.rows[r];
     int last = -1;
-    for (int t = row.firstTerm; t < row.firstTerm + row.termCount; ++t) last = std::max(last, position[s.m.terms[t].variable]);
+    for (const IlpModel::Term& term : s.m.termsOf(r)) last = std::max(last, position[term.variable]);
     return last + 1;
   }
 

@@ -31,9 +31,9 @@ TEST_P(EndCutCompatTest, RecordsIncompatiblePairsBothWaysOnce) {
 
     layout.k.genEndCutsRelationships();
 
-    const std::vector<Endcut*> none;
-    EXPECT_EQ(EndCutLayout::conflictsOf(a), c.incompatible ? std::vector<Endcut*>{b} : none);
-    EXPECT_EQ(EndCutLayout::conflictsOf(b), c.incompatible ? std::vector<Endcut*>{a} : none);
+    const std::vector<int> none;
+    EXPECT_EQ(EndCutLayout::conflictsOf(a), c.incompatible ? std::vector<int>{b->getLocalId()} : none);
+    EXPECT_EQ(EndCutLayout::conflictsOf(b), c.incompatible ? std::vector<int>{a->getLocalId()} : none);
   }
 }
 

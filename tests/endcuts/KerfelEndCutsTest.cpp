@@ -139,8 +139,8 @@ TEST(EndCutGeneration, NumbersCandidatesPerComponentAndRelatesThem) {
   EXPECT_EQ(k.m_endCutTree.search(-10000, -10000, 10000, 10000).size(), 3u);
 
   // The middle line lies in the gap between the two cuts of component 0.
-  EXPECT_EQ(EndCutLayout::conflictsOf(k.m_endCuts[0][0]), std::vector<Endcut*>{k.m_endCuts[0][1]});
-  EXPECT_EQ(EndCutLayout::conflictsOf(k.m_endCuts[0][1]), std::vector<Endcut*>{k.m_endCuts[0][0]});
+  EXPECT_EQ(EndCutLayout::conflictsOf(k.m_endCuts[0][0]), std::vector<int>{1});
+  EXPECT_EQ(EndCutLayout::conflictsOf(k.m_endCuts[0][1]), std::vector<int>{0});
   EXPECT_TRUE(EndCutLayout::conflictsOf(k.m_endCuts[1][0]).empty());
 }
 
@@ -148,7 +148,7 @@ TEST(EndCutGeneration, NoComponentGeneratesNothing) {
   EndCutLayout layout;
   layout.k.generateEndCuts_new();
   EXPECT_TRUE(layout.k.m_endCuts.empty());
-  EXPECT_TRUE(layout.k.m_endCutMaps.empty());
+  EXPECT_TRUE(layout.k.m_endCutsByPair.empty());
 }
 
 // Inside the end-cut stages the free-space test reads an index of the pieces instead of the wire

@@ -106,5 +106,4 @@ TEST(vShape, BoundingBoxIsNormalisedAndPointsAppend) {
   shape.setPoints({{100, 50}});
   ASSERT_EQ(shape.m_vpoints.size(), 3u);
   EXPECT_TRUE(shape.m_vpoints[2] == vLib::vPoint(100, 50));
-  EXPECT_EQ(shape.getArea(), 0);
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <sstream>
@@ -88,6 +89,26 @@ TEST(LpReader, AcceptsTheFormatsOtherSpellings) {
   EXPECT_EQ(model.rowText(0), " x_0 + x_1 - c_0_1 <= 1");
   EXPECT_EQ(model.rowText(1), " x_0 + x_1 + c_0_1 >= 1");
   EXPECT_EQ(model.rowText(3), " x_2 - x_1 - s_1_2 <= 0");
+}
+
+// A model keeps a coefficient in one byte when it fits and aside when it does not (-128 among
+// them, which marks the coefficients kept aside): each reads back exactly, in the row's text
+// and in its activity.
+TEST(LpReader, KeepsRowCoefficientsOfEverySize) {
+  const std::vector<int> coefficients = {2, -2, 127, -127, 128, -128, -129, 1000, -1000000, 1000000000};
+  std::string rows;
+  for (int c : coefficients) {
+    rows += std::string(c < 0 ? " -" : "") + " " + std::to_string(std::abs(c)) + " x_0 + x_1 - c_0_1 <= 1\n";
+  }
+  const IlpModel model = readLp("Minimize\nobj:  + c_0_1 \nSubject To\n" + rows +
+                                "Bounds\n 0 <= c_0_1 <= 1\n 0 <= x_0 <= 1\n 0 <= x_1 <= 1\nBinaries\n c_0_1\n x_0\n x_1\nEnd\n");
+  ASSERT_EQ(model.rows.size(), coefficients.size());
+  const std::vector<int> values = {0, 1, 0};  // c_0_1, x_0, x_1
+  for (std::size_t r = 0; r < coefficients.size(); ++r) {
+    SCOPED_TRACE("coefficient " + std::to_string(coefficients[r]));
+    EXPECT_EQ(model.rowText((int)r), splitLines(rows)[r]);
+    EXPECT_EQ(model.rowActivity((int)r, values), coefficients[r]);
+  }
 }
 
 struct MalformedCase {

@@ -85,8 +85,9 @@ class EndCutLayout {
     return boxes;
   }
 
-  static std::vector<Endcut*> conflictsOf(Endcut* cut) {
-    return std::vector<Endcut*>(cut->getCfltIterBegin(), cut->getCfltIterEnd());
+  // The local ids of the candidates the cut excludes.
+  static std::vector<int> conflictsOf(Endcut* cut) {
+    return std::vector<int>(cut->getCfltIterBegin(), cut->getCfltIterEnd());
   }
 
   Kerfel_Orvane13 k;

@@ -106,7 +106,6 @@ class ComponentBuilder {
     driver.m_conflictSets.emplace_back(plan.conflicts.begin(), plan.conflicts.end());
     driver.m_stitchSets.emplace_back(plan.stitches.begin(), plan.stitches.end());
     driver.m_endCuts.emplace_back();
-    driver.m_endCutMaps.emplace_back();
     for (const ComponentPlan::Cut& cut : plan.cuts) {
       Endcut* e = new Endcut();
       e->setLocalId((int)driver.m_endCuts[component].size());
@@ -115,8 +114,9 @@ class ComponentBuilder {
       e->setWireId2(cut.w2);
       e->setUse(cut.used);
       driver.m_endCuts[component].push_back(e);
-      driver.m_endCutMaps[component][{cut.w1, cut.w2}] = e;
     }
+    driver.m_endCutsByPair.resize(component + 1);
+    driver.indexEndCutsByPair(component);
     const auto forEachEntry = [&plan](auto add) {
       for (std::size_t l = 0; l < plan.cuts.size(); ++l) {
         for (int other : plan.cuts[l].excluded) add((int)l, other);
