@@ -46,8 +46,8 @@ constexpr long kExactSolverNodes = 20;
 // kRestartMovesPerNode moves per node when still unproven. Single runs of such models end in
 // local minima that differ widely from seed to seed and that neither more moves nor a reheating
 // of the best state leave (sg13g2_ttihp25a_ternary_dot_metal2 component 9, 977 variables: runs
-// of 300,000 moves end between 56.0 and 61.0, reheatings of a run that ended at 64.4 stay near
-// it), while a few new starts cost little at this size. The restarts end early once
+// of 300,000 moves end between 56.0 and 60.2, reheatings of a run that ended at 64.4 at 64.2 or
+// above), while a few new starts cost little at this size. The restarts end early once
 // kAgreeingRestarts of them in a row end at the best objective found before each.
 constexpr std::size_t kRestartVariables = 1500;
 constexpr long kRestartMovesPerNode = 1200;
