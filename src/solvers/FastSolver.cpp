@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <iterator>
@@ -40,6 +41,18 @@ constexpr long kMostRestarts = 4;
 // its branches. Counting nodes, not time, keeps the result the same every run.
 constexpr std::size_t kExactSolverVariables = 700;
 constexpr long kExactSolverNodes = 20;
+
+// Models too large for that step, up to this many variables, get further independent runs of
+// kRestartMovesPerNode moves per node when still unproven. Single runs of such models end in
+// local minima that differ widely from seed to seed and that neither more moves nor a reheating
+// of the best state leave (sg13g2_ttihp25a_ternary_dot_metal2 component 9, 977 variables: runs
+// of 300,000 moves end between 56.0 and 60.2, reheatings of a run that ended at 64.4 at 64.2 or
+// above), while a few new starts cost little at this size. The restarts end early once
+// kAgreeingRestarts of them in a row end at the best objective found before each.
+constexpr std::size_t kRestartVariables = 1500;
+constexpr long kRestartMovesPerNode = 1200;
+constexpr int kMostRestartsOfUnproven = 8;
+constexpr int kAgreeingRestarts = 2;
 
 struct Task {
   int component;
@@ -169,8 +182,8 @@ ilpsearch::Result runOf(const IlpModel& model, const Task& task, std::uint64_t s
 }
 
 // The in-process solver: every component's model annealed, small ones also searched
-// exhaustively and, if still unproven, by the exact solver for a few nodes; components and their
-// independent runs spread over the threads.
+// exhaustively and, if still unproven, by the exact solver for a few nodes and by further
+// independent runs; components and their independent runs spread over the threads.
 class FastSolver : public Solver {
  public:
   explicit FastSolver(const SolverSettings& settings) : m_settings(settings) {}
@@ -209,15 +222,22 @@ class FastSolver : public Solver {
   std::vector<std::vector<ilpsearch::Result>> runTasks(const std::vector<const IlpModel*>& models,
                                                        std::vector<Task>& tasks,
                                                        ilpsearch::Clock::time_point deadline) const;
-  // Gives the shared components of at most kExactSolverVariables variables left unproven to the
-  // exact solver; best holds per component its best run and keeps the better of that and the
-  // exact solver's result.
-  void solveSmallExactly(const std::vector<const IlpModel*>& models, const std::vector<bool>& share,
-                         std::vector<ilpsearch::Result>& best, ilpsearch::Clock::time_point deadline) const;
+  // Improves the shared components left unproven by their runs (see improveUnproven); best holds
+  // per component its best run and keeps the best result of the further steps.
+  void improveAllUnproven(const std::vector<const IlpModel*>& models, const std::vector<bool>& share,
+                          std::vector<ilpsearch::Result>& best, ilpsearch::Clock::time_point deadline) const;
+  // The step after a component's runs while it is unproven: the exact solver's or, for a model
+  // too large for it, the restarts.
+  void improveUnproven(const IlpModel& model, int component, ilpsearch::Result& best,
+                       ilpsearch::Clock::time_point deadline) const;
   static bool leftForExactSolver(const IlpModel& model, const ilpsearch::Result& best);
+  static bool leftForRestarts(const IlpModel& model, const ilpsearch::Result& best);
   // best made the better of itself and the exact solver's result from it within its node limit.
   void improveExactly(const IlpModel& model, int component, ilpsearch::Result& best,
                       ilpsearch::Clock::time_point deadline) const;
+  // best made the best of itself and the further runs of the model (see kRestartVariables).
+  void restart(const IlpModel& model, int component, ilpsearch::Result& best,
+               ilpsearch::Clock::time_point deadline) const;
   // Further rounds of runs until the deadline (see kReheatTemperature); best holds per component
   // its best result so far, and planned the runs it was found with.
   void searchUntil(const std::vector<const IlpModel*>& models, const std::vector<Task>& planned,
@@ -256,21 +276,35 @@ std::vector<std::vector<ilpsearch::Result>> FastSolver::runTasks(const std::vect
   return results;
 }
 
-void FastSolver::solveSmallExactly(const std::vector<const IlpModel*>& models, const std::vector<bool>& share,
-                                   std::vector<ilpsearch::Result>& best, ilpsearch::Clock::time_point deadline) const {
+void FastSolver::improveAllUnproven(const std::vector<const IlpModel*>& models, const std::vector<bool>& share,
+                                    std::vector<ilpsearch::Result>& best, ilpsearch::Clock::time_point deadline) const {
   std::vector<int> open;  // the largest first, so that the threads finish together
   for (int c = 0; c < (int)models.size(); ++c) {
     const IlpModel& model = *models[c];
-    if (share[c] && leftForExactSolver(model, best[c])) open.push_back(c);
+    if (share[c] && (leftForExactSolver(model, best[c]) || leftForRestarts(model, best[c]))) open.push_back(c);
   }
   std::stable_sort(open.begin(), open.end(),
                    [&](int a, int b) { return models[a]->variables.size() > models[b]->variables.size(); });
   runInParallel(open.size(), m_settings.threads,
-                [&](std::size_t k) { improveExactly(*models[open[k]], open[k], best[open[k]], deadline); });
+                [&](std::size_t k) { improveUnproven(*models[open[k]], open[k], best[open[k]], deadline); });
+}
+
+void FastSolver::improveUnproven(const IlpModel& model, int component, ilpsearch::Result& best,
+                                 ilpsearch::Clock::time_point deadline) const {
+  if (leftForExactSolver(model, best)) {
+    improveExactly(model, component, best, deadline);
+  } else if (leftForRestarts(model, best)) {
+    restart(model, component, best, deadline);
+  }
 }
 
 bool FastSolver::leftForExactSolver(const IlpModel& model, const ilpsearch::Result& best) {
   return !best.proven && model.nodeCount() > 0 && model.variables.size() <= kExactSolverVariables;
+}
+
+bool FastSolver::leftForRestarts(const IlpModel& model, const ilpsearch::Result& best) {
+  const std::size_t variables = model.variables.size();
+  return !best.proven && model.nodeCount() > 0 && variables > kExactSolverVariables && variables <= kRestartVariables;
 }
 
 void FastSolver::improveExactly(const IlpModel& model, int component, ilpsearch::Result& best,
@@ -282,6 +316,23 @@ void FastSolver::improveExactly(const IlpModel& model, int component, ilpsearch:
   ilpsearch::Result found = exact::solveExact(model, best, deadline, options);
   found.stopped = best.stopped || (!found.proven && ilpsearch::Clock::now() > deadline);
   keepBetter(best, std::move(found));
+}
+
+void FastSolver::restart(const IlpModel& model, int component, ilpsearch::Result& best,
+                         ilpsearch::Clock::time_point deadline) const {
+  const double tolerance = 1e-9;
+  const ilpsearch::Annealing annealing(model);
+  const long moves = kRestartMovesPerNode * model.nodeCount();
+  int agreeing = 0;
+  for (int k = 0; k < kMostRestartsOfUnproven && agreeing < kAgreeingRestarts; ++k) {
+    if (ilpsearch::Clock::now() > deadline) return;  // the limit ended the planned effort
+    // Seeds that no planned run, further run or exact step of the component takes.
+    ilpsearch::Result run = annealing.anneal(mixSeed(m_settings.seed, component, -2 - k), moves, deadline);
+    run.proven = provenByZero(model, run);
+    run.stopped = best.stopped || run.stopped;
+    agreeing = std::fabs(run.objective - best.objective) <= tolerance ? agreeing + 1 : 0;
+    keepBetter(best, std::move(run));
+  }
 }
 
 std::vector<Task> FastSolver::roundOfRuns(const std::vector<const IlpModel*>& models, const std::vector<Task>& planned,
@@ -348,7 +399,7 @@ std::vector<Solution> FastSolver::solveShare(const std::vector<const IlpModel*>&
   for (std::size_t c = 0; c < models.size(); ++c) {
     if (share[c]) best[c] = bestOfRuns(*models[c], results[c]);
   }
-  solveSmallExactly(models, share, best, until);
+  improveAllUnproven(models, share, best, until);
   // A limit beyond the clock's reach is none: the planned runs are the whole search.
   if (until != ilpsearch::Clock::time_point::max()) searchUntil(models, tasks, best, until);
   std::vector<Solution> solutions(models.size());
@@ -407,7 +458,7 @@ void FastSolver::solveEach(ComponentModels& components) {
     }
     if (!endStep(component)) return;
     ilpsearch::Result best = bestOfRuns(model, component.results);
-    if (leftForExactSolver(model, best)) improveExactly(model, step.component, best, ilpsearch::Clock::time_point::max());
+    improveUnproven(model, step.component, best, ilpsearch::Clock::time_point::max());
     components.take(step.component, model, solutionOf(best));
     component.model.reset();
     countSolved(m_settings);

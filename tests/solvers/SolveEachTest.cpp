@@ -53,6 +53,9 @@ TEST_P(SolveEach, GivesEveryComponentTheSolutionOfSolvingAllAtOnce) {
   std::mt19937 random(11);
   builder.add(driver, ilptest::ComponentPlan{});  // no node at all
   for (int nodes : {3, 12, 40, 90, 25, 7}) builder.add(driver, ilptest::randomPlan(random, nodes));
+  // For the fast solver also one of about 1,000 variables, which its runs leave unproven and which
+  // then gets further runs (the exact solver would spend seconds on it).
+  if (std::string(GetParam().solver) == "fast") builder.add(driver, ilptest::randomPlan(random, 250));
   std::vector<const IlpModel*> models;
   for (int c = 0; c < (int)driver.m_DGs.size(); ++c) models.push_back(&driver.modelOf(c));
 
