@@ -3,30 +3,15 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
-#include <functional>
-#include <new>
 #include <stdexcept>
 #include <utility>
 
 #include "mpi/ByteBuffer.h"
+#include "mpi/PrintedText.h"
 
 namespace {
 
 constexpr LayoutPart kLayoutParts[] = {LayoutPart::Masks, LayoutPart::EndCuts, LayoutPart::Markers};
-
-// What write puts into a file, as text.
-std::string textOf(const std::function<void(FILE*)>& write) {
-  char* buffer = nullptr;
-  std::size_t size = 0;
-  FILE* out = open_memstream(&buffer, &size);
-  if (out == nullptr) throw std::bad_alloc();
-  write(out);
-  std::fclose(out);
-  std::string text(buffer, size);
-  std::free(buffer);
-  return text;
-}
 
 void packSummary(ByteWriter& out, const ComponentSummary& summary) {
   const ResultFigures& figures = summary.figures;
@@ -71,14 +56,14 @@ std::vector<char> packResultRecords(const Kerfel_Orvane13& run, const std::vecto
     packSummary(out, run.summaryOf(k));
     out.put(run.reportEntryOf(k, componentNumber[(std::size_t)k]));
     for (const LayoutPart part : kLayoutParts) {
-      out.put(textOf([&](FILE* file) { run.Kerfel_Orvane13::writeComponentLayout(file, part, k); }));
+      out.put(printedText([&](FILE* file) { run.Kerfel_Orvane13::writeComponentLayout(file, part, k); }));
     }
   }
   for (int w = 0; w < ownWires; ++w) {
     const myShape& wire = *run.m_Metals[(std::size_t)w];
     if (!wire.m_sushapes.empty()) continue;
     out.put<std::int32_t>(layoutWire[(std::size_t)w]);
-    out.put(textOf([&](FILE* file) { run.writeSetAsideWire(file, wire); }));
+    out.put(printedText([&](FILE* file) { run.writeSetAsideWire(file, wire); }));
   }
   return out.bytes();
 }

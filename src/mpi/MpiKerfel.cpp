@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
-#include <new>
 #include <optional>
 #include <stdexcept>
 #include <utility>
@@ -13,6 +11,7 @@
 #include "mpi/ComponentShares.h"
 #include "mpi/Failures.h"
 #include "mpi/LayoutParts.h"
+#include "mpi/PrintedText.h"
 #include "mpi/RegionalComponents.h"
 #include "mpi/Ranks.h"
 #include "run/ProgramStart.h"
@@ -32,15 +31,7 @@ void packSolution(ByteWriter& out, int component, const Solution& solution) {
 
 // What reportRepeats prints about the repeats.
 std::string repeatsWarning(const std::vector<LocatedRepeat>& repeats) {
-  char* buffer = nullptr;
-  std::size_t size = 0;
-  FILE* out = open_memstream(&buffer, &size);
-  if (out == nullptr) throw std::bad_alloc();
-  reportRepeats(out, repeats);
-  std::fclose(out);
-  std::string text(buffer, size);
-  std::free(buffer);
-  return text;
+  return printedText([&](FILE* out) { reportRepeats(out, repeats); });
 }
 
 // The repeats among the wires a rank held by region, as (wire, original, x, y) by layout number.
