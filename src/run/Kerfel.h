@@ -95,7 +95,7 @@ class Kerfel : public Design {
   bool m_bPreSelect = false;
   bool m_bComplete = false;  // "-complete": the set-aside wires take masks after the solve
   bool m_bHelpAsked = false;  // "-help" was given: the usage is wanted, not an error
-  int m_maxMemoryMegabytes = 0;  // "-maxmemory"; 0: the machine's physical memory
+  int m_maxMemoryMegabytes = 0;  // "-maxmemory"; 0: the memory available at the start
   int m_maxConflicts = -1;       // "-maxconflicts": unresolved conflicts a run may leave; -1: any number
   int m_progressSeconds = -1;    // "-progress": seconds between progress lines; 0: none; -1: not given
 

@@ -42,7 +42,7 @@ constexpr OptionHelp kMoreOptions[] = {
     {"-solvertimeout", "followed by seconds, the longest one solver run may take (default: 3600)"},
     {"-maxconflicts", "followed by an integer, end with exit status 3 when more conflicts remain unresolved (default: none)"},
     {"-progress", "followed by seconds, a line on standard error every so many seconds of a long stage, with its share done; 0: none (default: 10 on a terminal, else 0)"},
-    {"-maxmemory", "followed by an integer, the MB of memory the run may use (default: the physical memory)"},
+    {"-maxmemory", "followed by an integer, the MB of memory the run may use (default: the memory available at the start)"},
     {"-algo", "followed by an integer, accepted; no effect"},
     {"-simdg", "followed by an integer, accepted; no effect"},
     {"-readsmall", "followed by a bool, accepted; no effect"},

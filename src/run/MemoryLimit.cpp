@@ -3,6 +3,10 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
 #define KERFEL_SANITIZED 1
@@ -22,6 +26,21 @@ long long physicalMemoryMegabytes() {
   const long long pages = sysconf(_SC_PHYS_PAGES);
   const long long pageSize = sysconf(_SC_PAGE_SIZE);
   return pages > 0 && pageSize > 0 ? pages * pageSize / (1024 * 1024) : 0;
+}
+
+long long availableMegabytesIn(const std::string& meminfo) {
+  static const std::string kField = "MemAvailable:";
+  const std::size_t at = meminfo.find(kField);
+  if (at == std::string::npos || (at > 0 && meminfo[at - 1] != '\n')) return 0;
+  const long long kilobytes = std::strtoll(meminfo.c_str() + at + kField.size(), nullptr, 10);
+  return kilobytes > 0 ? kilobytes / 1024 : 0;
+}
+
+long long defaultMemoryLimitMegabytes() {
+  std::ifstream in("/proc/meminfo");
+  const std::string meminfo((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const long long available = availableMegabytesIn(meminfo);
+  return available > 0 ? available : physicalMemoryMegabytes();
 }
 
 bool memoryLimitSupported() {

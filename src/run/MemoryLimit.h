@@ -2,8 +2,18 @@
 // The process's memory limit ("-maxmemory"): a run that needs more fails an allocation, which
 // ends it with an error instead of letting the machine swap or the kernel kill it.
 
-// The machine's physical memory in MB, the default limit.
+#include <string>
+
+// The machine's physical memory in MB.
 long long physicalMemoryMegabytes();
+
+// The default limit: the memory available when the run starts (MemAvailable of /proc/meminfo),
+// or the physical memory where that is not known. Without swap the kernel kills a process long
+// before the whole physical memory is in use, so a limit there would never be reached.
+long long defaultMemoryLimitMegabytes();
+
+// MemAvailable of a /proc/meminfo text, in MB; 0 when it holds none.
+long long availableMegabytesIn(const std::string& meminfo);
 
 // Whether a limit can be set: sanitizer builds reserve terabytes of shadow memory up front, so
 // any limit would break them; there the limit is not set.

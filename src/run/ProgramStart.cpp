@@ -25,5 +25,5 @@ void claimWorkingDirectory() {
 }
 
 int memoryLimitMegabytes(const Kerfel_Orvane13& kerfel) {
-  return kerfel.m_maxMemoryMegabytes > 0 ? kerfel.m_maxMemoryMegabytes : (int)physicalMemoryMegabytes();
+  return kerfel.m_maxMemoryMegabytes > 0 ? kerfel.m_maxMemoryMegabytes : (int)defaultMemoryLimitMegabytes();
 }

@@ -7,6 +7,6 @@ class Kerfel_Orvane13;
 // the lock cannot be created, ends the run with a RunError.
 void claimWorkingDirectory();
 
-// "-maxmemory", or the machine's physical memory: a run that needs more ends with an error
+// "-maxmemory", or the memory available when the run starts: a run that needs more ends with an error
 // instead of swapping the machine to a halt or being killed without a word.
 int memoryLimitMegabytes(const Kerfel_Orvane13& kerfel);
