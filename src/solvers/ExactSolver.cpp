@@ -8,11 +8,11 @@
 
 #include <algorithm>
 #include <array>
-#include <iterator>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <memory>
@@ -324,6 +324,7 @@ struct Formulation {
     for (const SparseRow& row : m_modelRows) {
       deadline.checkInLoop();
       const std::size_t terms = row.columns.size();
+      if (terms == 0) continue;
       const int last = row.columns.back();
       if (model.variables[last].kind != Kind::Cycle || row.coefficients.back() != -1) continue;
       const bool freeCuts = std::all_of(row.columns.begin(), row.columns.end() - 1, [&](int c) { return isFreeCut(model, c); }) &&
@@ -906,10 +907,27 @@ void separateCliques(const Formulation& formulation, const double* values, std::
   }
 }
 
+// A clique of end-cuts that exclude both end-cuts of the cycle column and each other, grown
+// greedily from the largest values; end-cuts at 0 are left out.
+std::vector<int> cliqueExcludingBoth(const Formulation& formulation, const Formulation::CycleLink& link, const double* values) {
+  std::vector<int> candidates = link.excludingBoth;
+  std::stable_sort(candidates.begin(), candidates.end(), [values](int a, int b) { return values[a] > values[b]; });
+  std::vector<int> clique;
+  for (int candidate : candidates) {
+    if (values[candidate] <= kIntegrality) break;
+    const bool excludesAll = std::all_of(clique.begin(), clique.end(), [&](int member) {
+      const std::vector<int>& list = formulation.excluded[member];
+      return std::binary_search(list.begin(), list.end(), candidate);
+    });
+    if (excludesAll) clique.push_back(candidate);
+  }
+  return clique;
+}
+
 // Inequalities of the cycle columns g = e1 and e2. With a triangle of masks whose pairs 1 and 2
 // the end-cuts keep equal: g + y3 <= 1 and 2 g + y1 + y2 + y3 <= 2 (at g = 1 the three masks are
-// equal). With a clique K of end-cuts that exclude both e1 and e2, grown greedily by value:
-// sum over K + e1 + e2 - g <= 1.
+// equal). With a clique K of end-cuts that exclude both e1 and e2: sum over K + e1 + e2 - g <= 1
+// (an end-cut of K placed leaves e1, e2 and g at 0; else g >= e1 + e2 - 1 holds it).
 void separateCycleLinks(const Formulation& formulation, const double* values, std::vector<Cut>& found) {
   const auto addIfViolated = [&](std::vector<int> columns, std::vector<double> coefficients, double rhs) {
     double activity = 0.0;
@@ -922,20 +940,9 @@ void separateCycleLinks(const Formulation& formulation, const double* values, st
       addIfViolated({link.cycle, y3}, {1, 1}, 1);
       addIfViolated({link.cycle, y1, y2, y3}, {2, 1, 1, 1}, 2);
     }
-    std::vector<int> candidates = link.excludingBoth;
-    std::stable_sort(candidates.begin(), candidates.end(), [values](int a, int b) { return values[a] > values[b]; });
-    std::vector<int> clique;
-    for (int candidate : candidates) {
-      if (values[candidate] <= kIntegrality) break;
-      const bool excludesAll = std::all_of(clique.begin(), clique.end(), [&](int member) {
-        const std::vector<int>& list = formulation.excluded[member];
-        return std::binary_search(list.begin(), list.end(), candidate);
-      });
-      if (excludesAll) clique.push_back(candidate);
-    }
-    if (clique.empty()) continue;
-    std::vector<int> columns = clique;
-    std::vector<double> coefficients(clique.size(), 1.0);
+    std::vector<int> columns = cliqueExcludingBoth(formulation, link, values);
+    if (columns.empty()) continue;
+    std::vector<double> coefficients(columns.size(), 1.0);
     columns.insert(columns.end(), {link.first, link.second, link.cycle});
     coefficients.insert(coefficients.end(), {1, 1, -1});
     addIfViolated(std::move(columns), std::move(coefficients), 1);
