@@ -7,10 +7,12 @@
 #include <OsiCuts.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <memory>
@@ -35,7 +37,7 @@ constexpr double kMinViolation = 1e-3;  // cutting planes violated by less are n
 constexpr double kTailingOff = 1e-3;    // root rounds stop once the bound gains less over kTailRounds
 constexpr int kTailRounds = 5;
 constexpr int kLeastRootRounds = 20;
-constexpr int kRootRounds = 200;
+constexpr int kRootRounds = 1000;
 constexpr int kRootSources = 400;        // odd-cycle searches per root round, from rotating vertices
 constexpr double kRootShare = 0.4;       // of the time to the deadline, at most, for the root's rounds
 constexpr int kProbingRounds = 10;      // at the root, once the other cutting planes hold
@@ -145,6 +147,7 @@ struct Formulation {
     }
     addPairRows(model, deadline);
     addCutRows(model, deadline);
+    addCycleLinks(model, deadline);
     for (int mask : masks) edges.push_back({vertexOf[mask], reference(), mask});
     // The model's rows that the rows in y imply stay out of the relaxation.
     std::vector<SparseRow> derived;
@@ -167,6 +170,18 @@ struct Formulation {
   std::vector<int> vertexOf;                  // per model column: its vertex when a mask, else -1
   std::vector<Edge> edges;
   std::vector<std::vector<int>> excluded;     // per model column: the free end-cuts it excludes, sorted
+  // A cycle column g = e1 and e2 (rows g <= e1, g <= e2 and e1 + e2 - g <= 1) of two free
+  // end-cuts, with the free end-cuts that exclude both, sorted. When the end-cuts keep two pairs
+  // of masks with a common mask equal, triangle holds the y columns of those pairs and then of
+  // the triangle's third pair (all -1 when there is no such triangle or no y column of the third).
+  struct CycleLink {
+    int cycle;
+    int first;
+    int second;
+    std::vector<int> excludingBoth;
+    std::array<int, 3> triangle{-1, -1, -1};
+  };
+  std::vector<CycleLink> cycleLinks;
 
  private:
 
@@ -292,12 +307,60 @@ struct Formulation {
       if (pairRows.size() < 2) continue;
       const int y = pairColumn(cutAndPair.second.first, cutAndPair.second.second);
       rows.push_back(atMost({cutAndPair.first, y}, {1, 1}, 1));
+      m_pairOfCut[cutAndPair.first] = cutAndPair.second;
       for (int r : pairRows) m_implied[r] = 1;
     }
     for (std::vector<int>& list : excluded) {
       std::sort(list.begin(), list.end());
       list.erase(std::unique(list.begin(), list.end()), list.end());
     }
+  }
+
+  // The cycle columns that are the conjunction of two free end-cuts, from the model's rows
+  // e - g >= 0 and e1 + e2 - g <= 1.
+  void addCycleLinks(const IlpModel& model, SetupDeadline& deadline) {
+    std::map<int, std::vector<int>> cutsOfCycle;
+    std::map<int, std::vector<int>> conjunctionRows;  // per cycle column: the cuts of its row e1 + e2 - g <= 1
+    for (const SparseRow& row : m_modelRows) {
+      deadline.checkInLoop();
+      const std::size_t terms = row.columns.size();
+      if (terms == 0) continue;
+      const int last = row.columns.back();
+      if (model.variables[last].kind != Kind::Cycle || row.coefficients.back() != -1) continue;
+      const bool freeCuts = std::all_of(row.columns.begin(), row.columns.end() - 1, [&](int c) { return isFreeCut(model, c); }) &&
+                            std::all_of(row.coefficients.begin(), row.coefficients.end() - 1, [](double a) { return a == 1; });
+      if (!freeCuts) continue;
+      if (terms == 2 && row.lower == 0 && !std::isfinite(row.upper)) cutsOfCycle[last].push_back(row.columns[0]);
+      if (terms == 3 && row.upper == 1 && !std::isfinite(row.lower)) conjunctionRows[last] = {row.columns[0], row.columns[1]};
+    }
+    for (auto& [cycle, cutsOf] : cutsOfCycle) {
+      std::sort(cutsOf.begin(), cutsOf.end());
+      auto conjunction = conjunctionRows.find(cycle);
+      if (cutsOf.size() != 2 || conjunction == conjunctionRows.end()) continue;
+      std::sort(conjunction->second.begin(), conjunction->second.end());
+      if (conjunction->second != cutsOf) continue;
+      CycleLink link{cycle, cutsOf[0], cutsOf[1], {}, {-1, -1, -1}};
+      std::set_intersection(excluded[link.first].begin(), excluded[link.first].end(), excluded[link.second].begin(),
+                            excluded[link.second].end(), std::back_inserter(link.excludingBoth));
+      link.triangle = triangleOf(link.first, link.second);
+      cycleLinks.push_back(std::move(link));
+    }
+  }
+
+  // The y columns of the two end-cuts' pairs and of the third pair of the triangle they form;
+  // all -1 when they form none.
+  std::array<int, 3> triangleOf(int firstCut, int secondCut) const {
+    const auto first = m_pairOfCut.find(firstCut), second = m_pairOfCut.find(secondCut);
+    if (first == m_pairOfCut.end() || second == m_pairOfCut.end()) return {-1, -1, -1};
+    const auto [a, b] = first->second;
+    const auto [c, d] = second->second;
+    int shared = -1, u = -1, w = -1;
+    if (a == c || a == d) shared = a, u = b, w = a == c ? d : c;
+    if (b == c || b == d) shared = b, u = a, w = b == c ? d : c;
+    if (shared < 0 || u == w) return {-1, -1, -1};
+    const auto third = m_pairs.find(std::minmax(u, w));
+    if (third == m_pairs.end()) return {-1, -1, -1};
+    return {m_pairs.at(first->second), m_pairs.at(second->second), third->second};
   }
 
   static bool isFreeCut(const IlpModel& model, int v) {
@@ -313,6 +376,7 @@ struct Formulation {
 
   std::map<int, int> maskOfNode;  // node number -> mask column
   std::map<std::pair<int, int>, int> m_pairs;
+  std::map<int, std::pair<int, int>> m_pairOfCut;  // per free end-cut that keeps two masks equal: their pair
   std::vector<SparseRow> m_modelRows;
   std::vector<char> m_implied;                     // per model row
   std::vector<std::vector<int>> m_rowsOfVariable;  // per model column: the model rows that hold it
@@ -843,6 +907,48 @@ void separateCliques(const Formulation& formulation, const double* values, std::
   }
 }
 
+// A clique of end-cuts that exclude both end-cuts of the cycle column and each other, grown
+// greedily from the largest values; end-cuts at 0 are left out.
+std::vector<int> cliqueExcludingBoth(const Formulation& formulation, const Formulation::CycleLink& link, const double* values) {
+  std::vector<int> candidates = link.excludingBoth;
+  std::stable_sort(candidates.begin(), candidates.end(), [values](int a, int b) { return values[a] > values[b]; });
+  std::vector<int> clique;
+  for (int candidate : candidates) {
+    if (values[candidate] <= kIntegrality) break;
+    const bool excludesAll = std::all_of(clique.begin(), clique.end(), [&](int member) {
+      const std::vector<int>& list = formulation.excluded[member];
+      return std::binary_search(list.begin(), list.end(), candidate);
+    });
+    if (excludesAll) clique.push_back(candidate);
+  }
+  return clique;
+}
+
+// Inequalities of the cycle columns g = e1 and e2. With a triangle of masks whose pairs 1 and 2
+// the end-cuts keep equal: g + y3 <= 1 and 2 g + y1 + y2 + y3 <= 2 (at g = 1 the three masks are
+// equal). With a clique K of end-cuts that exclude both e1 and e2: sum over K + e1 + e2 - g <= 1
+// (an end-cut of K placed leaves e1, e2 and g at 0; else g >= e1 + e2 - 1 holds it).
+void separateCycleLinks(const Formulation& formulation, const double* values, std::vector<Cut>& found) {
+  const auto addIfViolated = [&](std::vector<int> columns, std::vector<double> coefficients, double rhs) {
+    double activity = 0.0;
+    for (std::size_t t = 0; t < columns.size(); ++t) activity += coefficients[t] * values[columns[t]];
+    if (activity >= rhs + kMinViolation) found.push_back({atMost(std::move(columns), std::move(coefficients), rhs), activity - rhs});
+  };
+  for (const Formulation::CycleLink& link : formulation.cycleLinks) {
+    const auto [y1, y2, y3] = link.triangle;
+    if (y3 >= 0) {
+      addIfViolated({link.cycle, y3}, {1, 1}, 1);
+      addIfViolated({link.cycle, y1, y2, y3}, {2, 1, 1, 1}, 2);
+    }
+    std::vector<int> columns = cliqueExcludingBoth(formulation, link, values);
+    if (columns.empty()) continue;
+    std::vector<double> coefficients(columns.size(), 1.0);
+    columns.insert(columns.end(), {link.first, link.second, link.cycle});
+    coefficients.insert(coefficients.end(), {1, 1, -1});
+    addIfViolated(std::move(columns), std::move(coefficients), 1);
+  }
+}
+
 // A subproblem: the column fixings that lead to it from the root, a bound of its objective,
 // the basis to start its relaxation from, and the branching that made it.
 struct Node {
@@ -1086,6 +1192,7 @@ class BranchAndCut {
       if (found.size() < limit) {
         m_cycles.separate(values, root ? kRootSources : kNodeSources, found);
         separateCliques(m_formulation, values, found);
+        separateCycleLinks(m_formulation, values, found);
       }
     }
     std::sort(found.begin(), found.end(), [](const Cut& a, const Cut& b) { return a.violation > b.violation; });

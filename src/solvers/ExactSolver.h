@@ -1,8 +1,10 @@
 #pragma once
 // The exact solver of a component's model: a branch and cut over LP relaxations solved with
 // Clp. The relaxation adds, per conflict and stitch pair, a column y = [the two masks differ]
-// and rewrites the pair's rows in it; odd-cycle inequalities on the masks and y columns and
-// clique inequalities on excluding end-cuts are separated at every node into one global pool;
+// and rewrites the pair's rows in it; odd-cycle inequalities on the masks and y columns,
+// clique inequalities on excluding end-cuts and inequalities of the cycle columns (the
+// conjunction of two end-cuts: with the end-cuts that exclude both, and with the triangle of
+// masks they keep equal) are separated at every node into one global pool;
 // at the root, probing adds implication cuts once those hold. Cuts that stop binding leave the
 // relaxation for the pool and come back from it when violated again. Branching takes pseudo-costs,
 // tried by strong branching until they are reliable, and annealing between dives looks for
