@@ -37,10 +37,15 @@ long long availableMegabytesIn(const std::string& meminfo) {
 }
 
 long long defaultMemoryLimitMegabytes() {
-  std::ifstream in("/proc/meminfo");
-  const std::string meminfo((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const long long available = availableMegabytesIn(meminfo);
-  return available > 0 ? available : physicalMemoryMegabytes();
+  // Read once: later the process's own data lowers what is available, and the limit it was
+  // given (and names in its error) must stay the one it started with.
+  static const long long limit = [] {
+    std::ifstream in("/proc/meminfo");
+    const std::string meminfo((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const long long available = availableMegabytesIn(meminfo);
+    return available > 0 ? available : physicalMemoryMegabytes();
+  }();
+  return limit;
 }
 
 bool memoryLimitSupported() {

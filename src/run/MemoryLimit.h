@@ -7,8 +7,8 @@
 // The machine's physical memory in MB.
 long long physicalMemoryMegabytes();
 
-// The default limit: the memory available when the run starts (MemAvailable of /proc/meminfo),
-// or the physical memory where that is not known. Without swap the kernel kills a process long
+// The default limit: the memory available when the process first asks (at its start; MemAvailable
+// of /proc/meminfo), or the physical memory where that is not known; the same value afterwards. Without swap the kernel kills a process long
 // before the whole physical memory is in use, so a limit there would never be reached.
 long long defaultMemoryLimitMegabytes();
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 TEST(DefaultMemoryLimit, IsTheMemoryAvailableFromMeminfo) {
   struct Case {
@@ -24,4 +25,10 @@ TEST(DefaultMemoryLimit, NeverExceedsThePhysicalMemory) {
   const long long limit = defaultMemoryLimitMegabytes();
   EXPECT_GT(limit, 0);
   EXPECT_LE(limit, physicalMemoryMegabytes());
+}
+
+TEST(DefaultMemoryLimit, StaysWhatItWasAtTheStartWhileTheProcessGrows) {
+  const long long atStart = defaultMemoryLimitMegabytes();
+  std::vector<char> grown(256u << 20, 1);  // 256 MB the process now uses
+  EXPECT_EQ(defaultMemoryLimitMegabytes(), atStart) << grown[grown.size() - 1];
 }
