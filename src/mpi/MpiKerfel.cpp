@@ -10,10 +10,12 @@
 #include "layout/DuplicateWires.h"
 #include "mpi/ComponentShares.h"
 #include "mpi/Failures.h"
+#include "mpi/LayoutComponentModels.h"
 #include "mpi/LayoutParts.h"
 #include "mpi/PrintedText.h"
 #include "mpi/RegionalComponents.h"
 #include "mpi/Ranks.h"
+#include "run/ParallelWork.h"
 #include "run/ProgramStart.h"
 #include "run/messages.h"
 
@@ -44,14 +46,6 @@ std::vector<std::int32_t> heldRepeats(const Design& held) {
                                wire.y1()});
   }
   return found;
-}
-
-// A stand-in for another rank's model, of its size: what a solver's plan reads of it.
-IlpModel placeholderModel(long nodes, std::size_t variables) {
-  IlpModel model;
-  model.variables.assign(variables, IlpModel::Variable{0, -1, IlpModel::Kind::Conflict, false});
-  for (long k = 0; k < nodes; ++k) model.variables[(std::size_t)k].kind = IlpModel::Kind::Node;
-  return model;
 }
 
 // Returns the component the solution is of.
@@ -194,9 +188,11 @@ void MpiKerfel::checkRegionalComponents() const {
 }
 
 void MpiKerfel::solveComponents(ComponentModels& components, std::chrono::steady_clock::time_point limitStart) {
-  solveAllAtOnce(components, m_solverSettings.threads, [&](const std::vector<const IlpModel*>& models) {
-    return m_ownOnly ? solveOwnModels(models, limitStart) : solveModels(models, limitStart);
-  });
+  if (m_ownOnly) return solveOwnComponents(components, limitStart);
+  solveAllAtOnce(components, m_solverSettings.threads,
+                 [&](const std::vector<const IlpModel*>& models, const std::vector<bool>&) {
+                   return solveModels(models, limitStart);
+                 });
 }
 
 std::vector<Solution> MpiKerfel::solveModels(const std::vector<const IlpModel*>& models,
@@ -240,52 +236,26 @@ std::vector<Solution> MpiKerfel::solveModels(const std::vector<const IlpModel*>&
   return solutions;
 }
 
-std::vector<Solution> MpiKerfel::solveOwnModels(const std::vector<const IlpModel*>& models,
-                                                std::chrono::steady_clock::time_point limitStart) {
-  // A rank that failed since the reading ends the run here, on every rank.
-  m_ranks.agree(std::nullopt);
-  // Per sub-component of this rank: its number in the layout, its nodes and variables.
-  std::vector<std::int64_t> sizes;
-  int next = 0;
+void MpiKerfel::solveOwnComponents(ComponentModels& components, std::chrono::steady_clock::time_point limitStart) {
+  m_ownSubComponents.clear();
   for (std::size_t c = 0; c < m_own.components.size(); ++c) {
-    for (int k = 0; k < m_own.subComponents[c]; ++k, ++next) {
-      sizes.insert(sizes.end(), {m_own.firstSubComponent[c] + k, models.at((std::size_t)next)->nodeCount(),
-                                 (std::int64_t)models[(std::size_t)next]->variables.size()});
-    }
+    for (int k = 0; k < m_own.subComponents[c]; ++k) m_ownSubComponents.push_back(m_own.firstSubComponent[c] + k);
   }
-  ByteWriter mine;
-  mine.put(sizes);
-  std::vector<IlpModel> placeholders((std::size_t)m_own.layoutSubComponents);
-  std::vector<const IlpModel*> all((std::size_t)m_own.layoutSubComponents, nullptr);
-  std::vector<bool> share(all.size(), false);
-  for (const std::vector<char>& bytes : m_ranks.allGather(mine.bytes())) {
-    const std::vector<std::int64_t> theirs = ByteReader(bytes).getVector<std::int64_t>();
-    for (std::size_t k = 0; k + 2 < theirs.size(); k += 3) {
-      placeholders.at((std::size_t)theirs[k]) = placeholderModel((long)theirs[k + 1], (std::size_t)theirs[k + 2]);
-      all[(std::size_t)theirs[k]] = &placeholders[(std::size_t)theirs[k]];
-    }
-  }
-  std::vector<int> layoutNumber;  // per own model
-  for (std::size_t k = 0; k + 2 < sizes.size(); k += 3) {
-    layoutNumber.push_back((int)sizes[k]);
-    all[(std::size_t)sizes[k]] = models[layoutNumber.size() - 1];
-    share[(std::size_t)sizes[k]] = true;
-  }
-  m_componentsSolved = (int)models.size();
-
-  std::vector<Solution> solutions;
-  const std::optional<RunError> failure = failureOf(
+  std::vector<ModelSize> ownSizes((std::size_t)components.count());
+  // A rank that failed since the reading ends the run here, on every rank.
+  m_ranks.agree(failureOf(
       [&] {
-        if (models.empty()) return;
-        const std::unique_ptr<Solver> solver = chosenSolver(limitStart);
-        solutions = models.size() == all.size() ? solver->solveAll(all) : solver->solveShare(all, share);
+        runInParallel(ownSizes.size(), m_solverSettings.threads, [&](std::size_t c) {
+          ownSizes[c] = ModelSize{components.nodeCount((int)c), components.variableCount((int)c)};
+        });
       },
-      m_ranks.rank(), memoryLimitMegabytes(*this));
-  m_ranks.agree(failure);
-  std::vector<Solution> own;
-  for (const int number : layoutNumber) own.push_back(std::move(solutions.at((std::size_t)number)));
-  m_ownSubComponents = layoutNumber;
-  return own;
+      m_ranks.rank(), memoryLimitMegabytes(*this)));
+  LayoutComponentModels layout(
+      components, m_ownSubComponents,
+      gatherModelSizes(m_ownSubComponents, ownSizes, m_own.layoutSubComponents, m_ranks));
+  m_componentsSolved = components.count();
+  m_ranks.agree(failureOf([&] { if (m_componentsSolved > 0) chosenSolver(limitStart)->solveEach(layout); },
+                          m_ranks.rank(), memoryLimitMegabytes(*this)));
 }
 
 void MpiKerfel::printOptimality() const {

@@ -59,7 +59,8 @@ class MpiKerfel : public Kerfel_Orvane13 {
   void writeSetAsideWires(FILE* out) const override;
   int setAsideWireCount() const override;
 
-  // Every rank builds all the models, solves its share and gathers the solutions of the others.
+  // With its own components, a rank solves them as its share of all; otherwise every rank builds
+  // all the models, solves its share and gathers the solutions of the others.
   void solveComponents(ComponentModels& components, std::chrono::steady_clock::time_point limitStart) override;
 
   int wiresRead() const { return m_wiresRead; }
@@ -82,10 +83,10 @@ class MpiKerfel : public Kerfel_Orvane13 {
   std::vector<Solution> solveModels(const std::vector<const IlpModel*>& models,
                                     std::chrono::steady_clock::time_point limitStart);
 
-  // This rank's own components' models as the models of the whole layout's components, with
-  // placeholders of the others' sizes: a solver plans for all of them, and solves this share.
-  std::vector<Solution> solveOwnModels(const std::vector<const IlpModel*>& models,
-                                       std::chrono::steady_clock::time_point limitStart);
+  // This rank's own components as its share of the whole layout's, of whose models the others
+  // tell the sizes: a solver plans for all of them and solves this share, building each own
+  // model when its turn comes (see LayoutComponentModels.h).
+  void solveOwnComponents(ComponentModels& components, std::chrono::steady_clock::time_point limitStart);
 
   // The result files this run may write on its own components.
   bool ownComponentsSuffice() const;

@@ -38,6 +38,7 @@ class ScriptSolver : public Solver {
   void solveEach(ComponentModels& components) override {
     vLib::prepareGurobi(m_settings.workDir);
     for (int c = 0; c < components.count(); ++c) {
+      if (!components.isShared(c)) continue;
       const IlpModel model = components.build(c);
       components.take(c, model, solveWithScripts(model, c));
       countSolved(m_settings);
