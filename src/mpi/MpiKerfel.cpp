@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <string>
 #include <utility>
 
 #include "layout/DuplicateWires.h"
@@ -18,6 +20,8 @@
 #include "run/ParallelWork.h"
 #include "run/ProgramStart.h"
 #include "run/messages.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -78,7 +82,7 @@ MpiKerfel::~MpiKerfel() {
 bool MpiKerfel::ownComponentsSuffice() const {
   // The picture and the marker database are written from the whole layout's graphs (their
   // records are not gathered), the completion needs the removal order over the whole layout,
-  // and the script solver's files have fixed names in the one working directory.
+  // and the script solver is given the models that kerfel writes, byte for byte.
   for (const auto& [option, path] : m_resultFiles) {
     if (option != "-outlib" && option != "-report") return false;
   }
@@ -91,6 +95,24 @@ void MpiKerfel::keepOtherRanksQuiet() {
   if (m_ranks.isFirst()) return;
   m_progressSeconds = 0;
   m_resultFiles.clear();
+  m_solverSettings.workDir += "/rank." + std::to_string(m_ranks.rank());
+}
+
+void MpiKerfel::makeRankWorkingDirectory() const {
+  if (m_ranks.isFirst() || m_solverName != "script") return;
+  const std::string& dir = m_solverSettings.workDir;
+  const std::string name = fs::path(dir).filename().string();
+  if (fs::is_symlink(fs::symlink_status(dir))) throw runError(msg::kWorkingFileNotRegular, name.c_str());
+  std::error_code error;
+  fs::create_directory(dir, error);
+  if (error) throw runError(msg::kCannotLock, name.c_str(), error.message().c_str());
+}
+
+void MpiKerfel::removeRankWorkingDirectory() const {
+  if (m_ranks.isFirst() || m_solverName != "script") return;
+  // Only when the solver's files are gone, as they are after a run that succeeds.
+  std::error_code ignored;
+  if (fs::is_empty(m_solverSettings.workDir, ignored)) fs::remove(m_solverSettings.workDir, ignored);
 }
 
 void MpiKerfel::readAll() {
@@ -200,11 +222,9 @@ std::vector<Solution> MpiKerfel::solveModels(const std::vector<const IlpModel*>&
   // A rank that failed since the reading, or whose components found by region are not those of
   // the whole layout, ends the run here, on every rank.
   m_ranks.agree(failureOf([&] { checkRegionalComponents(); }, m_ranks.rank(), memoryLimitMegabytes(*this)));
-  // The script solver's files have fixed names in the working directory: rank 0 solves all.
-  const int solvingRanks = m_solverName == "script" ? 1 : m_ranks.size();
   std::vector<std::size_t> sizes;
   for (const IlpModel* model : models) sizes.push_back(model->variables.size());
-  const std::vector<int> owners = ranksBySize(sizes, solvingRanks);
+  const std::vector<int> owners = ranksBySize(sizes, m_ranks.size());
   std::vector<bool> share(models.size());
   for (std::size_t c = 0; c < models.size(); ++c) share[c] = owners[c] == m_ranks.rank();
   m_componentsSolved = (int)std::count(share.begin(), share.end(), true);
@@ -213,8 +233,10 @@ std::vector<Solution> MpiKerfel::solveModels(const std::vector<const IlpModel*>&
   const std::optional<RunError> failure = failureOf(
       [&] {
         if (m_componentsSolved == 0) return;
+        makeRankWorkingDirectory();
         const std::unique_ptr<Solver> solver = chosenSolver(limitStart);
         mine = m_componentsSolved == (int)models.size() ? solver->solveAll(models) : solver->solveShare(models, share);
+        removeRankWorkingDirectory();
       },
       m_ranks.rank(), memoryLimitMegabytes(*this));
   m_ranks.agree(failure);

@@ -30,7 +30,9 @@ class MpiKerfel : public Kerfel_Orvane13 {
   MpiKerfel(const MpiKerfel&) = delete;
   MpiKerfel& operator=(const MpiKerfel&) = delete;
 
-  // After the command line: ranks other than 0 show no progress and write no result file.
+  // After the command line: ranks other than 0 show no progress and write no result file, and
+  // keep the script solver's files in a directory of their own ("rank.N" in the working
+  // directory).
   void keepOtherRanksQuiet();
 
   void readAll() override;
@@ -90,6 +92,11 @@ class MpiKerfel : public Kerfel_Orvane13 {
 
   // The result files this run may write on its own components.
   bool ownComponentsSuffice() const;
+
+  // The directory of the script solver's files of a rank other than 0, made before it solves
+  // (one already there is used) and removed when it is left empty after.
+  void makeRankWorkingDirectory() const;
+  void removeRankWorkingDirectory() const;
 
   Ranks& m_ranks;
   bool m_ownOnly = false;
