@@ -2,20 +2,26 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <string>
 #include <utility>
 
 #include "layout/DuplicateWires.h"
 #include "mpi/ComponentShares.h"
 #include "mpi/Failures.h"
+#include "mpi/LayoutComponentModels.h"
 #include "mpi/LayoutParts.h"
 #include "mpi/PrintedText.h"
 #include "mpi/RegionalComponents.h"
 #include "mpi/Ranks.h"
+#include "run/ParallelWork.h"
 #include "run/ProgramStart.h"
 #include "run/messages.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -44,14 +50,6 @@ std::vector<std::int32_t> heldRepeats(const Design& held) {
                                wire.y1()});
   }
   return found;
-}
-
-// A stand-in for another rank's model, of its size: what a solver's plan reads of it.
-IlpModel placeholderModel(long nodes, std::size_t variables) {
-  IlpModel model;
-  model.variables.assign(variables, IlpModel::Variable{0, -1, IlpModel::Kind::Conflict, false});
-  for (long k = 0; k < nodes; ++k) model.variables[(std::size_t)k].kind = IlpModel::Kind::Node;
-  return model;
 }
 
 // Returns the component the solution is of.
@@ -84,7 +82,7 @@ MpiKerfel::~MpiKerfel() {
 bool MpiKerfel::ownComponentsSuffice() const {
   // The picture and the marker database are written from the whole layout's graphs (their
   // records are not gathered), the completion needs the removal order over the whole layout,
-  // and the script solver's files have fixed names in the one working directory.
+  // and the script solver is given the models that kerfel writes, byte for byte.
   for (const auto& [option, path] : m_resultFiles) {
     if (option != "-outlib" && option != "-report") return false;
   }
@@ -97,6 +95,24 @@ void MpiKerfel::keepOtherRanksQuiet() {
   if (m_ranks.isFirst()) return;
   m_progressSeconds = 0;
   m_resultFiles.clear();
+  m_solverSettings.workDir += "/rank." + std::to_string(m_ranks.rank());
+}
+
+void MpiKerfel::makeRankWorkingDirectory() const {
+  if (m_ranks.isFirst() || m_solverName != "script") return;
+  const std::string& dir = m_solverSettings.workDir;
+  const std::string name = fs::path(dir).filename().string();
+  if (fs::is_symlink(fs::symlink_status(dir))) throw runError(msg::kWorkingFileNotRegular, name.c_str());
+  std::error_code error;
+  fs::create_directory(dir, error);
+  if (error) throw runError(msg::kCannotLock, name.c_str(), error.message().c_str());
+}
+
+void MpiKerfel::removeRankWorkingDirectory() const {
+  if (m_ranks.isFirst() || m_solverName != "script") return;
+  // Only when the solver's files are gone, as they are after a run that succeeds.
+  std::error_code ignored;
+  if (fs::is_empty(m_solverSettings.workDir, ignored)) fs::remove(m_solverSettings.workDir, ignored);
 }
 
 void MpiKerfel::readAll() {
@@ -194,9 +210,11 @@ void MpiKerfel::checkRegionalComponents() const {
 }
 
 void MpiKerfel::solveComponents(ComponentModels& components, std::chrono::steady_clock::time_point limitStart) {
-  solveAllAtOnce(components, m_solverSettings.threads, [&](const std::vector<const IlpModel*>& models) {
-    return m_ownOnly ? solveOwnModels(models, limitStart) : solveModels(models, limitStart);
-  });
+  if (m_ownOnly) return solveOwnComponents(components, limitStart);
+  solveAllAtOnce(components, m_solverSettings.threads,
+                 [&](const std::vector<const IlpModel*>& models, const std::vector<bool>&) {
+                   return solveModels(models, limitStart);
+                 });
 }
 
 std::vector<Solution> MpiKerfel::solveModels(const std::vector<const IlpModel*>& models,
@@ -204,11 +222,9 @@ std::vector<Solution> MpiKerfel::solveModels(const std::vector<const IlpModel*>&
   // A rank that failed since the reading, or whose components found by region are not those of
   // the whole layout, ends the run here, on every rank.
   m_ranks.agree(failureOf([&] { checkRegionalComponents(); }, m_ranks.rank(), memoryLimitMegabytes(*this)));
-  // The script solver's files have fixed names in the working directory: rank 0 solves all.
-  const int solvingRanks = m_solverName == "script" ? 1 : m_ranks.size();
   std::vector<std::size_t> sizes;
   for (const IlpModel* model : models) sizes.push_back(model->variables.size());
-  const std::vector<int> owners = ranksBySize(sizes, solvingRanks);
+  const std::vector<int> owners = ranksBySize(sizes, m_ranks.size());
   std::vector<bool> share(models.size());
   for (std::size_t c = 0; c < models.size(); ++c) share[c] = owners[c] == m_ranks.rank();
   m_componentsSolved = (int)std::count(share.begin(), share.end(), true);
@@ -217,8 +233,10 @@ std::vector<Solution> MpiKerfel::solveModels(const std::vector<const IlpModel*>&
   const std::optional<RunError> failure = failureOf(
       [&] {
         if (m_componentsSolved == 0) return;
+        makeRankWorkingDirectory();
         const std::unique_ptr<Solver> solver = chosenSolver(limitStart);
         mine = m_componentsSolved == (int)models.size() ? solver->solveAll(models) : solver->solveShare(models, share);
+        removeRankWorkingDirectory();
       },
       m_ranks.rank(), memoryLimitMegabytes(*this));
   m_ranks.agree(failure);
@@ -240,52 +258,26 @@ std::vector<Solution> MpiKerfel::solveModels(const std::vector<const IlpModel*>&
   return solutions;
 }
 
-std::vector<Solution> MpiKerfel::solveOwnModels(const std::vector<const IlpModel*>& models,
-                                                std::chrono::steady_clock::time_point limitStart) {
-  // A rank that failed since the reading ends the run here, on every rank.
-  m_ranks.agree(std::nullopt);
-  // Per sub-component of this rank: its number in the layout, its nodes and variables.
-  std::vector<std::int64_t> sizes;
-  int next = 0;
+void MpiKerfel::solveOwnComponents(ComponentModels& components, std::chrono::steady_clock::time_point limitStart) {
+  m_ownSubComponents.clear();
   for (std::size_t c = 0; c < m_own.components.size(); ++c) {
-    for (int k = 0; k < m_own.subComponents[c]; ++k, ++next) {
-      sizes.insert(sizes.end(), {m_own.firstSubComponent[c] + k, models.at((std::size_t)next)->nodeCount(),
-                                 (std::int64_t)models[(std::size_t)next]->variables.size()});
-    }
+    for (int k = 0; k < m_own.subComponents[c]; ++k) m_ownSubComponents.push_back(m_own.firstSubComponent[c] + k);
   }
-  ByteWriter mine;
-  mine.put(sizes);
-  std::vector<IlpModel> placeholders((std::size_t)m_own.layoutSubComponents);
-  std::vector<const IlpModel*> all((std::size_t)m_own.layoutSubComponents, nullptr);
-  std::vector<bool> share(all.size(), false);
-  for (const std::vector<char>& bytes : m_ranks.allGather(mine.bytes())) {
-    const std::vector<std::int64_t> theirs = ByteReader(bytes).getVector<std::int64_t>();
-    for (std::size_t k = 0; k + 2 < theirs.size(); k += 3) {
-      placeholders.at((std::size_t)theirs[k]) = placeholderModel((long)theirs[k + 1], (std::size_t)theirs[k + 2]);
-      all[(std::size_t)theirs[k]] = &placeholders[(std::size_t)theirs[k]];
-    }
-  }
-  std::vector<int> layoutNumber;  // per own model
-  for (std::size_t k = 0; k + 2 < sizes.size(); k += 3) {
-    layoutNumber.push_back((int)sizes[k]);
-    all[(std::size_t)sizes[k]] = models[layoutNumber.size() - 1];
-    share[(std::size_t)sizes[k]] = true;
-  }
-  m_componentsSolved = (int)models.size();
-
-  std::vector<Solution> solutions;
-  const std::optional<RunError> failure = failureOf(
+  std::vector<ModelSize> ownSizes((std::size_t)components.count());
+  // A rank that failed since the reading ends the run here, on every rank.
+  m_ranks.agree(failureOf(
       [&] {
-        if (models.empty()) return;
-        const std::unique_ptr<Solver> solver = chosenSolver(limitStart);
-        solutions = models.size() == all.size() ? solver->solveAll(all) : solver->solveShare(all, share);
+        runInParallel(ownSizes.size(), m_solverSettings.threads, [&](std::size_t c) {
+          ownSizes[c] = ModelSize{components.nodeCount((int)c), components.variableCount((int)c)};
+        });
       },
-      m_ranks.rank(), memoryLimitMegabytes(*this));
-  m_ranks.agree(failure);
-  std::vector<Solution> own;
-  for (const int number : layoutNumber) own.push_back(std::move(solutions.at((std::size_t)number)));
-  m_ownSubComponents = layoutNumber;
-  return own;
+      m_ranks.rank(), memoryLimitMegabytes(*this)));
+  LayoutComponentModels layout(
+      components, m_ownSubComponents,
+      gatherModelSizes(m_ownSubComponents, ownSizes, m_own.layoutSubComponents, m_ranks));
+  m_componentsSolved = components.count();
+  m_ranks.agree(failureOf([&] { if (m_componentsSolved > 0) chosenSolver(limitStart)->solveEach(layout); },
+                          m_ranks.rank(), memoryLimitMegabytes(*this)));
 }
 
 void MpiKerfel::printOptimality() const {

@@ -30,7 +30,9 @@ class MpiKerfel : public Kerfel_Orvane13 {
   MpiKerfel(const MpiKerfel&) = delete;
   MpiKerfel& operator=(const MpiKerfel&) = delete;
 
-  // After the command line: ranks other than 0 show no progress and write no result file.
+  // After the command line: ranks other than 0 show no progress and write no result file, and
+  // keep the script solver's files in a directory of their own ("rank.N" in the working
+  // directory).
   void keepOtherRanksQuiet();
 
   void readAll() override;
@@ -59,7 +61,8 @@ class MpiKerfel : public Kerfel_Orvane13 {
   void writeSetAsideWires(FILE* out) const override;
   int setAsideWireCount() const override;
 
-  // Every rank builds all the models, solves its share and gathers the solutions of the others.
+  // With its own components, a rank solves them as its share of all; otherwise every rank builds
+  // all the models, solves its share and gathers the solutions of the others.
   void solveComponents(ComponentModels& components, std::chrono::steady_clock::time_point limitStart) override;
 
   int wiresRead() const { return m_wiresRead; }
@@ -82,13 +85,18 @@ class MpiKerfel : public Kerfel_Orvane13 {
   std::vector<Solution> solveModels(const std::vector<const IlpModel*>& models,
                                     std::chrono::steady_clock::time_point limitStart);
 
-  // This rank's own components' models as the models of the whole layout's components, with
-  // placeholders of the others' sizes: a solver plans for all of them, and solves this share.
-  std::vector<Solution> solveOwnModels(const std::vector<const IlpModel*>& models,
-                                       std::chrono::steady_clock::time_point limitStart);
+  // This rank's own components as its share of the whole layout's, of whose models the others
+  // tell the sizes: a solver plans for all of them and solves this share, building each own
+  // model when its turn comes (see LayoutComponentModels.h).
+  void solveOwnComponents(ComponentModels& components, std::chrono::steady_clock::time_point limitStart);
 
   // The result files this run may write on its own components.
   bool ownComponentsSuffice() const;
+
+  // The directory of the script solver's files of a rank other than 0, made before it solves
+  // (one already there is used) and removed when it is left empty after.
+  void makeRankWorkingDirectory() const;
+  void removeRankWorkingDirectory() const;
 
   Ranks& m_ranks;
   bool m_ownOnly = false;

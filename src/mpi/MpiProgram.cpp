@@ -49,7 +49,8 @@ int runKerfel(MpiKerfel& kerfel, Ranks& ranks, int argc, char** argv, double sta
   if (!kerfel.acceptCommandLine(argc, argv)) return kerfel.m_bHelpAsked ? 0 : 1;
   kerfel.keepOtherRanksQuiet();
   limitMemory(memoryLimitMegabytes(kerfel));
-  // Rank 0 alone uses the solver's working files; the other ranks share its directory.
+  // Rank 0 claims the working directory; the other ranks keep the solver's files in directories
+  // of their own within it.
   if (ranks.isFirst()) claimWorkingDirectory();
   kerfel.run();
   ranks.agree(std::nullopt);  // every rank got through

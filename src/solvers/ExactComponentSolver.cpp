@@ -42,14 +42,16 @@ class ExactComponentSolver : public Solver {
     return solutions;
   }
 
-  // In the order solveShare takes the components (the largest models first), each model built
-  // when its turn comes.
+  // In the order solveShare takes the shared components (the largest models first), each model
+  // built when its turn comes.
   void solveEach(ComponentModels& components) override {
     const ilpsearch::Clock::time_point deadline = deadlineOfRun();
-    std::vector<std::size_t> variables((std::size_t)components.count()), bySize(variables.size());
+    std::vector<std::size_t> variables((std::size_t)components.count()), bySize;
     runInParallel(variables.size(), m_settings.threads,
                   [&](std::size_t c) { variables[c] = components.variableCount((int)c); });
-    for (std::size_t c = 0; c < bySize.size(); ++c) bySize[c] = c;
+    for (std::size_t c = 0; c < variables.size(); ++c) {
+      if (components.isShared((int)c)) bySize.push_back(c);
+    }
     std::stable_sort(bySize.begin(), bySize.end(),
                      [&](std::size_t a, std::size_t b) { return variables[a] > variables[b]; });
     runInParallel(bySize.size(), m_settings.threads, [&](std::size_t k) {

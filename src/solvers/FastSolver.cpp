@@ -426,18 +426,22 @@ std::vector<std::vector<Task>> FastSolver::extraRunsOf(const ComponentModels& co
 void FastSolver::solveEach(ComponentModels& components) {
   if (limitDeadline(m_settings) != ilpsearch::Clock::time_point::max()) {
     solveAllAtOnce(components, m_settings.threads,
-                   [this](const std::vector<const IlpModel*>& models) { return solveAll(models); });
+                   [this](const std::vector<const IlpModel*>& models, const std::vector<bool>& share) {
+                     return solveShare(models, share);
+                   });
     return;
   }
   const std::vector<std::vector<Task>> extra = extraRunsOf(components);
-  std::vector<int> bySize((std::size_t)components.count());
-  for (int c = 0; c < (int)bySize.size(); ++c) bySize[c] = c;
+  std::vector<int> bySize;
+  for (int c = 0; c < components.count(); ++c) {
+    if (components.isShared(c)) bySize.push_back(c);
+  }
   std::stable_sort(bySize.begin(), bySize.end(),
                    [&](int a, int b) { return components.nodeCount(a) > components.nodeCount(b); });
   // Per component its planned runs as one step, then each further run as a step of its own, so
   // that idle threads make the further runs of a large component beside its planned ones.
   std::vector<RunStep> steps;
-  std::vector<ComponentRuns> runs(bySize.size());
+  std::vector<ComponentRuns> runs((std::size_t)components.count());
   for (const int c : bySize) {
     steps.push_back({c, -1});
     for (int k = 0; k < (int)extra[c].size(); ++k) steps.push_back({c, k});

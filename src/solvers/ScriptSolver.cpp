@@ -20,14 +20,18 @@ class ScriptSolver : public Solver {
     return solveWithScripts(model, component);
   }
 
-  // The scripts are written once for all components and removed when all are solved; after a
-  // failure every file stays for a look.
   std::vector<Solution> solveAll(const std::vector<const IlpModel*>& models) override {
+    return solveShare(models, std::vector<bool>(models.size(), true));
+  }
+
+  // The scripts are written once for all shared components and removed when all are solved;
+  // after a failure every file stays for a look.
+  std::vector<Solution> solveShare(const std::vector<const IlpModel*>& models, const std::vector<bool>& share) override {
     vLib::prepareGurobi(m_settings.workDir);
-    std::vector<Solution> solutions;
-    solutions.reserve(models.size());
+    std::vector<Solution> solutions(models.size());
     for (std::size_t c = 0; c < models.size(); ++c) {
-      solutions.push_back(solveWithScripts(*models[c], (int)c));
+      if (!share[c]) continue;
+      solutions[c] = solveWithScripts(*models[c], (int)c);
       countSolved(m_settings);
     }
     vLib::cleanupGurobi(m_settings.workDir);
@@ -38,6 +42,7 @@ class ScriptSolver : public Solver {
   void solveEach(ComponentModels& components) override {
     vLib::prepareGurobi(m_settings.workDir);
     for (int c = 0; c < components.count(); ++c) {
+      if (!components.isShared(c)) continue;
       const IlpModel model = components.build(c);
       components.take(c, model, solveWithScripts(model, c));
       countSolved(m_settings);

@@ -44,20 +44,25 @@ std::vector<Solution> Solver::solveShare(const std::vector<const IlpModel*>& mod
 
 void Solver::solveEach(ComponentModels& components) {
   for (int c = 0; c < components.count(); ++c) {
+    if (!components.isShared(c)) continue;
     const IlpModel model = components.build(c);
     components.take(c, model, solve(model, c));
   }
 }
 
-void solveAllAtOnce(ComponentModels& components, int threads, const AllModelsSolve& solveAll) {
+void solveAllAtOnce(ComponentModels& components, int threads, const AllModelsSolve& solveShare) {
   std::vector<std::unique_ptr<IlpModel>> models((std::size_t)components.count());
   runInParallel(models.size(), threads,
                 [&](std::size_t c) { models[c] = std::make_unique<IlpModel>(components.build((int)c)); });
   std::vector<const IlpModel*> pointers;
-  for (const std::unique_ptr<IlpModel>& model : models) pointers.push_back(model.get());
-  const std::vector<Solution> solutions = solveAll(pointers);
+  std::vector<bool> share;
   for (std::size_t c = 0; c < models.size(); ++c) {
-    components.take((int)c, *models[c], solutions[c]);
+    pointers.push_back(models[c].get());
+    share.push_back(components.isShared((int)c));
+  }
+  const std::vector<Solution> solutions = solveShare(pointers, share);
+  for (std::size_t c = 0; c < models.size(); ++c) {
+    if (share[c]) components.take((int)c, *models[c], solutions[c]);
     models[c].reset();
   }
 }

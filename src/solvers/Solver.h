@@ -43,7 +43,8 @@ void countSolved(const SolverSettings& settings);
 
 // The components of a run for a solver that solves them one at a time: a component's model is
 // built when its turn comes and handed back with its solution, after which the solver drops it,
-// so that the models of many components are never held at once.
+// so that the models of many components are never held at once. Processes that split a run's
+// components between them each plan for all of them and solve their share only.
 class ComponentModels {
  public:
   virtual ~ComponentModels() = default;
@@ -51,9 +52,13 @@ class ComponentModels {
   // What the plan of a search needs of a component, without building its model.
   virtual long nodeCount(int component) const = 0;
   virtual std::size_t variableCount(int component) const = 0;
-  // The component's model, built anew on every call; from any thread.
+  // Whether this process solves the component.
+  virtual bool isShared(int /*component*/) const { return true; }
+  // The component's model, built anew on every call; from any thread. Of a component not
+  // shared, a stand-in of its size: all that a plan reads of it.
   virtual IlpModel build(int component) const = 0;
-  // The solution of a component with the model it solves; once per component, from any thread.
+  // The solution of a shared component with the model it solves; once per shared component,
+  // from any thread.
   virtual void take(int component, const IlpModel& model, const Solution& solution) = 0;
 };
 
@@ -68,16 +73,18 @@ class Solver {
   // the models (the others are left empty): processes that split a run's models between them
   // each solve their share. By default the shared models are solved one after another.
   virtual std::vector<Solution> solveShare(const std::vector<const IlpModel*>& models, const std::vector<bool>& share);
-  // Every component solved, each with the solution solveAll finds for it among all the models;
-  // by default one after another, each model dropped once its solution is taken.
+  // Every shared component solved, each with the solution solveAll finds for it among all the
+  // models; by default one after another, each model dropped once its solution is taken.
   virtual void solveEach(ComponentModels& components);
 };
 
-// The solutions of all the models, in order.
-using AllModelsSolve = std::function<std::vector<Solution>(const std::vector<const IlpModel*>&)>;
-// Every component's model built (on the given threads), then all solved together, for a search
-// that needs all the models at once; each model is dropped once its solution is taken.
-void solveAllAtOnce(ComponentModels& components, int threads, const AllModelsSolve& solveAll);
+// The solutions of the models marked in share (as Solver::solveShare), in order.
+using AllModelsSolve =
+    std::function<std::vector<Solution>(const std::vector<const IlpModel*>&, const std::vector<bool>& share)>;
+// Every component's model built (on the given threads), then the shared ones solved together,
+// for a search that needs all the models at once; each model is dropped once its solution is
+// taken.
+void solveAllAtOnce(ComponentModels& components, int threads, const AllModelsSolve& solveShare);
 
 // The end of the settings' time limit; the clock's end when there is none.
 std::chrono::steady_clock::time_point limitDeadline(const SolverSettings& settings);

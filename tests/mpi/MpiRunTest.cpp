@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <regex>
 #include <string>
@@ -198,27 +200,6 @@ TEST_P(MpiRun, FastSolverGivesKerfelsResults) {
   }
 }
 
-// Through the solver script (rank 0 solves every component there): the same models.
-TEST_P(MpiRun, ScriptSolverIsGivenKerfelsModels) {
-  const TempDir dir;
-  const std::string layout = layoutPath(GetParam(), dir);
-  std::vector<std::string> args = {"-inlib", layout};
-  args.insert(args.end(), GetParam().options.begin(), GetParam().options.end());
-  const SolverDouble single;
-  const RunResult reference = runKerfel(args, dir.path(), single.dir());
-  ASSERT_EQ(reference.status, 0) << reference.output;
-  for (const int processes : {2, 4}) {
-    SCOPED_TRACE("processes: " + std::to_string(processes));
-    const TempDir runDir;
-    const SolverDouble many;
-    const RunResult run = runKerfelMpi(processes, args, runDir.path(), many.dir());
-    ASSERT_EQ(run.status, 0) << run.output;
-    EXPECT_EQ(comparable(run.output), comparable(reference.output));
-    EXPECT_EQ(many.modelCount(), single.modelCount());
-    EXPECT_TRUE(many.models() == single.models()) << "the models differ";
-  }
-}
-
 struct RankLine {
   int read, held, componentsHeld, built, solved;
 };
@@ -240,6 +221,46 @@ int statValue(const std::string& output, const std::string& name) {
   std::smatch match;
   const std::regex line("STAT \\| # of " + name + " = (\\d+)");
   return std::regex_search(output, match, line) ? std::stoi(match[1]) : -1;
+}
+
+// Every model given to the solver double, in order of their text: ranks solve theirs at once.
+std::vector<std::string> sortedModels(const SolverDouble& solver) {
+  std::vector<std::string> models;
+  for (int n = 0; n < solver.modelCount(); ++n) models.push_back(solver.model(n));
+  std::sort(models.begin(), models.end());
+  return models;
+}
+
+std::vector<std::string> entriesOf(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) names.push_back(entry.path().filename());
+  return names;
+}
+
+// Through the solver script, the components spread over the ranks (each rank but 0 with the
+// solver's files in a directory of its own): the same models, and every working file removed.
+TEST_P(MpiRun, ScriptSolverIsGivenKerfelsModels) {
+  const TempDir dir;
+  const std::string layout = layoutPath(GetParam(), dir);
+  std::vector<std::string> args = {"-inlib", layout};
+  args.insert(args.end(), GetParam().options.begin(), GetParam().options.end());
+  const SolverDouble single;
+  const RunResult reference = runKerfel(args, dir.path(), single.dir());
+  ASSERT_EQ(reference.status, 0) << reference.output;
+  for (const int processes : {2, 4}) {
+    SCOPED_TRACE("processes: " + std::to_string(processes));
+    const TempDir runDir;
+    const SolverDouble many;
+    const RunResult run = runKerfelMpi(processes, args, runDir.path(), many.dir());
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(comparable(run.output), comparable(reference.output));
+    EXPECT_EQ(many.modelCount(), single.modelCount());
+    EXPECT_TRUE(sortedModels(many) == sortedModels(single)) << "the models differ";
+    int solvingRanks = 0;
+    for (const RankLine& rank : rankFigures(run.output)) solvingRanks += rank.solved > 0 ? 1 : 0;
+    EXPECT_EQ(solvingRanks, std::min(processes, statValue(run.output, "components after simplification")));
+    EXPECT_EQ(entriesOf(runDir.path()), std::vector<std::string>{});
+  }
 }
 
 // Each rank holds the wires of its region: one rank all of them; several ranks each fewer (the
@@ -445,6 +466,34 @@ TEST(MpiRunFailure, AnErrorOnAnyRankEndsTheRunWithKerfelsErrorAndNoResults) {
       EXPECT_EQ(fileExists(runDir.file("out.ascii")), !c.resultFiles);
       EXPECT_FALSE(fileExists(runDir.file("report.json")));
     }
+  }
+}
+
+// With the script solver each rank but 0 works in a directory of its own, rank.N: a failed solver
+// leaves the files of every rank that ran it for a look, as kerfel leaves its own, and a link in
+// the place of a rank's directory ends the run with nothing written through it.
+TEST(MpiRunFailure, ScriptSolverFilesOfEachRankStayAfterAFailureAndNeverGoThroughALink) {
+  const std::vector<std::string> args = {"-inlib", source("data/sample.ascii")};  // two components
+  const TempDir solver;
+  writeFile(solver.file("gurobi.sh"), "#!/bin/sh\nexit 1\n");
+  chmod(solver.file("gurobi.sh").c_str(), 0755);
+  {
+    const TempDir runDir;
+    const RunResult run = runKerfelMpi(2, args, runDir.path(), solver.path());
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find("ERROR| solver run failed with exit status 1"), std::string::npos) << run.output;
+    EXPECT_TRUE(fileExists(runDir.file("problem.lp")));
+    EXPECT_TRUE(fileExists(runDir.file("rank.1/problem.lp")));
+  }
+  {
+    const TempDir runDir, elsewhere;
+    std::filesystem::create_directory_symlink(elsewhere.path(), runDir.file("rank.1"));
+    const SolverDouble working;  // so that rank 0 gets through
+    const RunResult run = runKerfelMpi(2, args, runDir.path(), working.dir());
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find("ERROR| rank.1 in the working directory is a symbolic link"), std::string::npos)
+        << run.output;
+    EXPECT_EQ(entriesOf(elsewhere.path()), std::vector<std::string>{});
   }
 }
 
