@@ -27,7 +27,10 @@ class vLibRTree {
     insertQueued();
     m_searchResult.clear();
     const RtreeRect rect(x1, y1, x2, y2);
-    m_tree->Search(rect.min, rect.max, collect, &m_searchResult);
+    m_tree->ForEachOverlapping(rect.min, rect.max, [this](T* obj) {
+      m_searchResult.push_back(obj);
+      return true;
+    });
     return m_searchResult;
   }
   std::vector<T*>& search(const vBox* box) { return search(box->x1(), box->y1(), box->x2(), box->y2()); }
@@ -37,10 +40,6 @@ class vLibRTree {
     if (m_queued.empty()) return;
     for (Queued& queued : m_queued) m_tree->Insert(queued.rect.min, queued.rect.max, queued.obj);
     std::vector<Queued>().swap(m_queued);
-  }
-  static bool collect(T* obj, void* result) {
-    static_cast<std::vector<T*>*>(result)->push_back(obj);
-    return true;
   }
 
   struct Queued {
