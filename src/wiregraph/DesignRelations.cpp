@@ -52,6 +52,7 @@ int firstConflictingBox(const myBox* a, const std::vector<myBox*>& boxes, const 
   return first;
 }
 
+// A grid of the wires' bounding boxes: its rectangle i is wires[i]'s.
 vLib::vBoxGrid boundingBoxGrid(const WireList& wires) {
   std::vector<vLib::vBox> boxes;
   boxes.reserve(wires.size());
