@@ -28,6 +28,17 @@ class RTree {
   // returning false stops the search. Returns the number of items reached.
   int Search(const ELEMTYPE a_min[NUMDIMS], const ELEMTYPE a_max[NUMDIMS],
              bool a_resultCallback(DATATYPE a_data, void* a_context), void* a_context);
+  // The same search with the callback inlined: a_visit(item) for every item overlapping the
+  // query rectangle, in the same order, until it returns false.
+  template <class Visit>
+  void ForEachOverlapping(const ELEMTYPE a_min[NUMDIMS], const ELEMTYPE a_max[NUMDIMS], Visit&& a_visit) {
+    Rect rect;
+    for (int index = 0; index < NUMDIMS; ++index) {
+      rect.m_min[index] = a_min[index];
+      rect.m_max[index] = a_max[index];
+    }
+    VisitOverlapping(m_root, rect, a_visit);
+  }
 
  protected:
   struct Node;
@@ -87,11 +98,10 @@ class RTree {
   void InitParVars(PartitionVars* a_parVars, int a_maxRects, int a_minFill);
   void PickSeeds(PartitionVars* a_parVars);
   void Classify(int a_index, int a_group, PartitionVars* a_parVars);
-  bool Overlap(Rect* a_rectA, Rect* a_rectB);
   void Reset();
   void RemoveAllRec(Node* a_node);
-  bool Search(Node* a_node, Rect* a_rect, int& a_foundCount,
-              bool a_resultCallback(DATATYPE a_data, void* a_context), void* a_context);
+  template <class Visit>
+  bool VisitOverlapping(const Node* a_node, const Rect& a_rect, Visit& a_visit);
 
   Node* m_root;
   ELEMTYPEREAL m_unitSphereVolume;
@@ -126,7 +136,11 @@ int RTREE_QUAL::Search(const ELEMTYPE a_min[NUMDIMS], const ELEMTYPE a_max[NUMDI
     rect.m_max[index] = a_max[index];
   }
   int foundCount = 0;
-  Search(m_root, &rect, foundCount, a_resultCallback, a_context);
+  auto visit = [&](DATATYPE a_data) {
+    ++foundCount;
+    return !a_resultCallback || a_resultCallback(a_data, a_context);
+  };
+  VisitOverlapping(m_root, rect, visit);
   return foundCount;
 }
 
@@ -461,36 +475,26 @@ void RTREE_QUAL::Classify(int a_index, int a_group, PartitionVars* a_parVars) {
   ++a_parVars->m_count[a_group];
 }
 
-// Closed rectangles: sharing only an edge or a corner counts as overlapping.
+// Depth first, in branch-slot order; false when the visitor stopped the search. Rectangles are
+// closed: sharing only an edge or a corner counts as overlapping.
 RTREE_TEMPLATE
-bool RTREE_QUAL::Overlap(Rect* a_rectA, Rect* a_rectB) {
-  vCheck(a_rectA && a_rectB, "vLib/RTree");
-  for (int index = 0; index < NUMDIMS; ++index) {
-    if (a_rectA->m_min[index] > a_rectB->m_max[index] || a_rectB->m_min[index] > a_rectA->m_max[index]) return false;
-  }
-  return true;
-}
-
-RTREE_TEMPLATE
-bool RTREE_QUAL::Search(Node* a_node, Rect* a_rect, int& a_foundCount,
-                        bool a_resultCallback(DATATYPE a_data, void* a_context), void* a_context) {
-  vCheck(a_node, "vLib/RTree");
-  vCheck(a_node->m_level >= 0, "vLib/RTree");
-  vCheck(a_rect, "vLib/RTree");
-
+template <class Visit>
+bool RTREE_QUAL::VisitOverlapping(const Node* a_node, const Rect& a_rect, Visit& a_visit) {
+  vCheck(a_node && a_node->m_level >= 0, "vLib/RTree");
+  const auto overlaps = [&a_rect](const Rect& other) {
+    for (int index = 0; index < NUMDIMS; ++index) {
+      if (a_rect.m_min[index] > other.m_max[index] || other.m_min[index] > a_rect.m_max[index]) return false;
+    }
+    return true;
+  };
   if (a_node->IsInternalNode()) {
     for (int index = 0; index < a_node->m_count; ++index) {
-      if (Overlap(a_rect, &a_node->m_branch[index].m_rect)) {
-        if (!Search(a_node->m_branch[index].m_child, a_rect, a_foundCount, a_resultCallback, a_context)) return false;
-      }
+      if (overlaps(a_node->m_branch[index].m_rect) && !VisitOverlapping(a_node->m_branch[index].m_child, a_rect, a_visit))
+        return false;
     }
   } else {
     for (int index = 0; index < a_node->m_count; ++index) {
-      if (Overlap(a_rect, &a_node->m_branch[index].m_rect)) {
-        DATATYPE& id = a_node->m_branch[index].m_data;
-        ++a_foundCount;
-        if (a_resultCallback && !a_resultCallback(id, a_context)) return false;
-      }
+      if (overlaps(a_node->m_branch[index].m_rect) && !a_visit(a_node->m_branch[index].m_data)) return false;
     }
   }
   return true;

@@ -76,10 +76,6 @@ bool vBoxGrid::outside(const vBox& window) const {
          window.y2() < m_minY;
 }
 
-int vBoxGrid::column(int x) const { return (int)std::clamp<int64_t>((x - m_minX) / m_cellSize, 0, m_columns - 1); }
-
-int vBoxGrid::row(int y) const { return (int)std::clamp<int64_t>((y - m_minY) / m_cellSize, 0, m_rows - 1); }
-
 bool vBoxGrid::anyTouching(const vBox& window) const {
   if (window.isDegenerate() || outside(window)) return false;
   for (int r = row(window.y1()); r <= row(window.y2()); ++r) {

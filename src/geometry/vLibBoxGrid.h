@@ -50,20 +50,30 @@ class vBoxGrid {
 template <class Visit>
 void vBoxGrid::forEachMeeting(const vBox& window, Visit visit) const {
   if (outside(window)) return;
-  const int firstColumn = column(window.x1()), firstRow = row(window.y1());
-  for (int r = firstRow; r <= row(window.y2()); ++r) {
-    for (int c = firstColumn; c <= column(window.x2()); ++c) {
+  const int firstColumn = column(window.x1()), lastColumn = column(window.x2());
+  const int firstRow = row(window.y1()), lastRow = row(window.y2());
+  for (int r = firstRow; r <= lastRow; ++r) {
+    const int64_t rowBottom = m_minY + r * m_cellSize;
+    for (int c = firstColumn; c <= lastColumn; ++c) {
+      const int64_t columnLeft = m_minX + c * m_cellSize;
       const std::size_t cell = (std::size_t)r * m_columns + c;
       for (std::size_t i = m_cellStart[cell]; i < m_cellStart[cell + 1]; ++i) {
         const vBox& b = m_entries[i].box;
         if (b.x1() > window.x2() || b.x2() < window.x1() || b.y1() > window.y2() || b.y2() < window.y1()) continue;
-        // A rectangle listed in several cells is reported from the first cell both share.
-        if (c != std::max(column(b.x1()), firstColumn) || r != std::max(row(b.y1()), firstRow)) continue;
+        // A rectangle listed in several cells is reported from the first cell both share: past
+        // the window's first column (row), only from the column (row) where the rectangle starts.
+        if ((c > firstColumn && b.x1() < columnLeft) || (r > firstRow && b.y1() < rowBottom)) continue;
         visit((std::size_t)m_entries[i].index);
       }
     }
   }
 }
+
+inline int vBoxGrid::column(int x) const {
+  return (int)std::clamp<int64_t>((x - m_minX) / m_cellSize, 0, m_columns - 1);
+}
+
+inline int vBoxGrid::row(int y) const { return (int)std::clamp<int64_t>((y - m_minY) / m_cellSize, 0, m_rows - 1); }
 
 // The box with every side moved out by margin (>= 0), clamped to the int range.
 vBox grown(const vBox& box, int margin);

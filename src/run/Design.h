@@ -86,8 +86,8 @@ class Design {
   // Projection and stitch candidates
   void projection();
   void splitRealboxes2Myboxes(myShape* wire);
-  void StitchGenerateTPL_Points(const myBox* box, std::vector<myBox*> projections, std::vector<int>& positions,
-                                int lo, int hi, bool unused);
+  void StitchGenerateTPL_Points(const myBox* box, const std::vector<myBox*>& projections,
+                                std::vector<int>& positions, int lo, int hi, bool unused);
   void relation4Myboxes(std::vector<WireList>& lgs);
   void relation4Myboxes(WireList& wires);
   void relation4Myboxes(myShape* wire);

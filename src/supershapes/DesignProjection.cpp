@@ -21,15 +21,16 @@ constexpr std::size_t kGridBoxCount = 16;
 
 int clampToInt(int64_t v) { return (int)std::clamp<int64_t>(v, INT_MIN, INT_MAX); }
 
-// The part of `box` that lies within `margin` of `neighbour` on both axes: the box clipped to
-// the neighbour grown by the margin. The clip is not checked for emptiness; a reversed result
-// is normalised into the spanned rectangle by the myBox constructor.
-myBox shadowOn(const myBox& box, const myBox& neighbour, int margin) {
+// The stretch along the box's long axis (horizontal: x) shadowed by `neighbour`: the box clipped
+// to the neighbour grown by `margin`. The clip is not checked for emptiness; a reversed result
+// is taken as the stretch between its two ends.
+std::pair<int, int> shadowOn(const myBox& box, const myBox& neighbour, int margin, bool horizontal) {
   const int64_t m = margin;
-  return myBox(clampToInt(std::max<int64_t>(box.x1(), neighbour.x1() - m)),
-               clampToInt(std::max<int64_t>(box.y1(), neighbour.y1() - m)),
-               clampToInt(std::min<int64_t>(box.x2(), neighbour.x2() + m)),
-               clampToInt(std::min<int64_t>(box.y2(), neighbour.y2() + m)));
+  const int64_t boxLo = horizontal ? box.x1() : box.y1(), boxHi = horizontal ? box.x2() : box.y2();
+  const int64_t nearLo = horizontal ? neighbour.x1() : neighbour.y1();
+  const int64_t nearHi = horizontal ? neighbour.x2() : neighbour.y2();
+  const int lo = clampToInt(std::max(boxLo, nearLo - m)), hi = clampToInt(std::min(boxHi, nearHi + m));
+  return lo <= hi ? std::make_pair(lo, hi) : std::make_pair(hi, lo);
 }
 
 // A stretch along the long axis of the box being cut, with the number of shadows covering it.
@@ -100,59 +101,9 @@ bool findValley(const std::vector<Segment>& L, size_t a, size_t b, size_t& valle
   return best > 0.9;
 }
 
-}  // namespace
-
-void Design::projection() {
-  for (WireList& wires : m_LGs)
-    for (myShape* wire : wires)
-      if (wire->getNeedInDG()) splitRealboxes2Myboxes(wire);
-  relation4Myboxes(m_LGs);
-}
-
-void Design::splitRealboxes2Myboxes(myShape* pmyShape) {
-  // A wire whose polygon could not be converted has no real boxes and so gets no pieces; the
-  // later stages build super-shapes from pieces only, so it simply takes no part in them.
-  if (pmyShape->m_realBoxes.empty()) return;
-
-  const bool mayCut = m_bUseStitch && (!pmyShape->getArticulate() || !m_bCutVerForb) &&
-                      (!pmyShape->getIsVDDGND() || !m_bPreVdd);
-  std::vector<myBox> pieces;
-  for (myBox* real : pmyShape->m_realBoxes) {
-    const bool horizontal = real->isHor();
-    const auto [lo, hi] = alongAxis(*real, horizontal);
-    std::vector<int> positions;
-    if (mayCut) {
-      // Only neighbours that stay in the decomposition graph cast a shadow.
-      std::vector<myBox> shadows;
-      shadows.reserve(real->m_conflictBoxes.size());
-      for (const myBox* neighbour : real->m_conflictBoxes)
-        if (neighbour->getNeedInDG()) shadows.push_back(shadowOn(*real, *neighbour, m_rules.minDpDist));
-      std::vector<myBox*> projections;
-      projections.reserve(shadows.size());
-      for (myBox& shadow : shadows) projections.push_back(&shadow);
-      StitchGenerateTPL_Points(real, std::move(projections), positions, lo, hi, false);
-    }
-
-    int from = lo;
-    positions.push_back(hi);
-    for (int to : positions) {
-      myBox& piece = horizontal ? pieces.emplace_back(from, real->y1(), to, real->y2())
-                                : pieces.emplace_back(real->x1(), from, real->x2(), to);
-      piece.m_parentBox = real;
-      from = to;
-    }
-  }
-  pmyShape->addPieces(pieces);
-  vCheck(pmyShape->m_myBoxes.size() > 0, "Design");
-}
-
-void Design::StitchGenerateTPL_Points(const myBox* box, std::vector<myBox*> projections, std::vector<int>& positions,
-                                      int lo, int hi, bool) {
-  const bool horizontal = box->isHor();
-  std::vector<std::pair<int, int>> shadows;
-  shadows.reserve(projections.size());
-  for (const myBox* projection : projections) shadows.push_back(alongAxis(*projection, horizontal));
-
+// The cuts of [lo, hi] between the stretches of it that neighbours shadow, ascending; positions
+// is left alone when lo, hi and the ends of every shadow coincide.
+void stitchPositions(const std::vector<std::pair<int, int>>& shadows, std::vector<int>& positions, int lo, int hi) {
   const std::vector<Segment> segments = coveredSegments(shadows, lo, hi);
   if (segments.empty()) return;
   const std::vector<Segment> L = padWithFreeEnds(segments, lo, hi);
@@ -184,6 +135,59 @@ void Design::StitchGenerateTPL_Points(const myBox* box, std::vector<myBox*> proj
     if (findValley(L, a, b, valley)) positions.push_back(L[valley].mid());
   }
   std::sort(positions.begin(), positions.end());
+}
+
+}  // namespace
+
+void Design::projection() {
+  for (WireList& wires : m_LGs)
+    for (myShape* wire : wires)
+      if (wire->getNeedInDG()) splitRealboxes2Myboxes(wire);
+  relation4Myboxes(m_LGs);
+}
+
+void Design::splitRealboxes2Myboxes(myShape* pmyShape) {
+  // A wire whose polygon could not be converted has no real boxes and so gets no pieces; the
+  // later stages build super-shapes from pieces only, so it simply takes no part in them.
+  if (pmyShape->m_realBoxes.empty()) return;
+
+  const bool mayCut = m_bUseStitch && (!pmyShape->getArticulate() || !m_bCutVerForb) &&
+                      (!pmyShape->getIsVDDGND() || !m_bPreVdd);
+  std::vector<myBox> pieces;
+  std::vector<std::pair<int, int>> shadows;
+  std::vector<int> positions;
+  for (myBox* real : pmyShape->m_realBoxes) {
+    const bool horizontal = real->isHor();
+    const auto [lo, hi] = alongAxis(*real, horizontal);
+    positions.clear();
+    if (mayCut) {
+      // Only neighbours that stay in the decomposition graph cast a shadow.
+      shadows.clear();
+      for (const myBox* neighbour : real->m_conflictBoxes)
+        if (neighbour->getNeedInDG()) shadows.push_back(shadowOn(*real, *neighbour, m_rules.minDpDist, horizontal));
+      stitchPositions(shadows, positions, lo, hi);
+    }
+
+    int from = lo;
+    positions.push_back(hi);
+    for (int to : positions) {
+      myBox& piece = horizontal ? pieces.emplace_back(from, real->y1(), to, real->y2())
+                                : pieces.emplace_back(real->x1(), from, real->x2(), to);
+      piece.m_parentBox = real;
+      from = to;
+    }
+  }
+  pmyShape->addPieces(pieces);
+  vCheck(pmyShape->m_myBoxes.size() > 0, "Design");
+}
+
+void Design::StitchGenerateTPL_Points(const myBox* box, const std::vector<myBox*>& projections,
+                                      std::vector<int>& positions, int lo, int hi, bool) {
+  const bool horizontal = box->isHor();
+  std::vector<std::pair<int, int>> shadows;
+  shadows.reserve(projections.size());
+  for (const myBox* projection : projections) shadows.push_back(alongAxis(*projection, horizontal));
+  stitchPositions(shadows, positions, lo, hi);
 }
 
 void Design::relation4Myboxes(std::vector<WireList>& lgs) {

@@ -52,6 +52,14 @@ int firstConflictingBox(const myBox* a, const std::vector<myBox*>& boxes, const 
   return first;
 }
 
+// A grid of the wires' bounding boxes: its rectangle i is wires[i]'s.
+vLib::vBoxGrid boundingBoxGrid(const WireList& wires) {
+  std::vector<vLib::vBox> boxes;
+  boxes.reserve(wires.size());
+  for (const myShape* wire : wires) boxes.emplace_back(wire->x1(), wire->y1(), wire->x2(), wire->y2());
+  return vLib::vBoxGrid(boxes);
+}
+
 // A link from the first box to the second, to be inserted into the first box's conflict set.
 using BoxLink = std::pair<myBox*, myBox*>;
 
@@ -107,23 +115,25 @@ bool Design::isVddGnd(myShape* wire) { return isLongEnough(wire); }
 // Wire conflicts are symmetric (boxes closer than the spacing, searched in a window grown the
 // same on both sides), so each wire's own search finds all of its conflicting wires. Box links
 // are not: a box links to the first close box of the other wire only, so both directions are
-// kept, and all are inserted at the end, in sorted ranges.
+// kept, and all are inserted at the end, in sorted ranges. Everything found goes into sets, so
+// the order in which the wires near s are met does not matter: a grid of the bounding boxes of
+// all wires read (those the wire tree holds) finds them faster than the tree.
 void Design::relation4Realboxes(WireList& wires) {
   const int window = 2 * m_rules.minDpDist;
+  const vLib::vBoxGrid nearWires = boundingBoxGrid(m_Metals);
   vLib::vBoxGridCache grids(kGridBoxCount);
   std::vector<BoxLink> own, reverse;
   std::vector<myShape*> partners;
   for (myShape* s : wires) {
     linkTouchingBoxes(s);
     partners.clear();
-    // Nothing below searches the wire tree again, so its shared result can be walked directly.
-    const WireList& hits =
-        m_metalTree.search(s->x1() - window, s->y1() - window, s->x2() + window, s->y2() + window);
-    for (myShape* t : hits) {
+    const vLib::vBox near(s->x1() - window, s->y1() - window, s->x2() + window, s->y2() + window);
+    nearWires.forEachMeeting(near, [&](std::size_t i) {
+      myShape* t = m_Metals[i];
       if (t->getWireId() != s->getWireId() && linkConflictingBoxes(s, t, grids, m_rules, own, reverse)) {
         partners.push_back(t);
       }
-    }
+    });
     s->m_conflictShapes.clear();
     s->m_conflictShapes.insert(partners.begin(), partners.end());
     vLib::insertLinks(own, &myBox::m_conflictBoxes);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdio>
+#include <functional>
 #include <unordered_map>
 #include <utility>
 
@@ -49,6 +50,31 @@ class NodeOfLgId {
   bool m_dense = false;
   std::vector<int> m_array;
   std::unordered_map<int, int> m_map;
+};
+
+// Node numbers waiting for a visit, each once, taken lowest first: what a std::set would do,
+// without a tree node per entry.
+class NodeQueue {
+ public:
+  explicit NodeQueue(int count) : m_queued((std::size_t)count, false) {}
+  bool empty() const { return m_heap.empty(); }
+  void push(int node) {
+    if (m_queued[(std::size_t)node]) return;
+    m_queued[(std::size_t)node] = true;
+    m_heap.push_back(node);
+    std::push_heap(m_heap.begin(), m_heap.end(), std::greater<int>());
+  }
+  int pop() {
+    std::pop_heap(m_heap.begin(), m_heap.end(), std::greater<int>());
+    const int node = m_heap.back();
+    m_heap.pop_back();
+    m_queued[(std::size_t)node] = false;
+    return node;
+  }
+
+ private:
+  std::vector<int> m_heap;  // a min-heap
+  std::vector<bool> m_queued;
 };
 
 }  // namespace
@@ -184,14 +210,13 @@ void myGraph::iterVertexRemoval(std::set<int>& remaining, std::stack<int>& stack
     return conflicts - rails + (rails > 0 ? 1 : 0);
   };
 
-  std::set<int> thisPass, nextPass;
+  NodeQueue thisPass(count), nextPass(count);
   for (int j = 0; j < count; ++j) {
-    if (isActive(j)) thisPass.insert(thisPass.end(), j);
+    if (isActive(j)) thisPass.push(j);
   }
   while (!thisPass.empty()) {
     while (!thisPass.empty()) {
-      const int j = *thisPass.begin();
-      thisPass.erase(thisPass.begin());
+      const int j = thisPass.pop();
       if (!isActive(j) || degreeOf(j) >= colours) continue;
       hideNode(j, stackGraph, listGraph);
       // Only conflict degrees decide, and only j's conflict neighbours lost one: a neighbour
@@ -200,7 +225,7 @@ void myGraph::iterVertexRemoval(std::set<int>& remaining, std::stack<int>& stack
       for (int neighbour : node->m_conflictNeighbors) {
         if (!isActive(neighbour)) continue;
         if (node->getIsVdd()) --activeVddNeighbours[neighbour];
-        (neighbour > j ? thisPass : nextPass).insert(neighbour);
+        (neighbour > j ? thisPass : nextPass).push(neighbour);
       }
     }
     std::swap(thisPass, nextPass);

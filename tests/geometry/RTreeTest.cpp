@@ -162,3 +162,42 @@ TEST(vLibRTree, MatchesBruteForceWindowSearch) {
     EXPECT_EQ(sorted(tree.search(x, y, x2, y2)), sorted(expected)) << "query " << query;
   }
 }
+
+// The typed tree makes its insertions at its next search: its hits must come in the order of a
+// tree that took each insertion at once, also for insertions made after a search.
+TEST(vLibRTree, QueuedInsertionsGiveTheHitOrderOfImmediateOnes) {
+  std::mt19937 rng(11);
+  auto uniform = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  std::vector<Item> items(600);
+  for (Item& item : items) {
+    const int x = uniform(0, 20000), y = uniform(0, 20000);
+    item = {x, y, x + uniform(0, 800), y + uniform(0, 800)};
+  }
+  ExposedTree immediate;
+  ItemTree queued;
+  auto hitsOfImmediate = [&immediate](const int lo[2], const int hi[2]) {
+    std::vector<Item*> hits;
+    immediate.Search(lo, hi, [](Item* item, void* out) {
+      static_cast<std::vector<Item*>*>(out)->push_back(item);
+      return true;
+    }, &hits);
+    return hits;
+  };
+  auto expectSameOrder = [&](int queries) {
+    for (int query = 0; query < queries; ++query) {
+      const int lo[2] = {uniform(0, 20000), uniform(0, 20000)};
+      const int hi[2] = {lo[0] + uniform(0, 6000), lo[1] + uniform(0, 6000)};
+      EXPECT_EQ(queued.search(lo[0], lo[1], hi[0], hi[1]), hitsOfImmediate(lo, hi)) << "query " << query;
+    }
+  };
+  for (std::size_t i = 0; i < 400; ++i) {
+    immediate.insert(&items[i]);
+    queued.insert(&items[i]);
+  }
+  expectSameOrder(50);
+  for (std::size_t i = 400; i < items.size(); ++i) {
+    immediate.insert(&items[i]);
+    queued.insert(&items[i]);
+  }
+  expectSameOrder(50);
+}
