@@ -154,6 +154,9 @@ class Kerfel_Orvane13 : public Kerfel {
   std::vector<int> m_setAsideMasks;
   std::vector<std::pair<const myBox*, const myBox*>> m_completionConflicts;
   std::vector<std::unique_ptr<Endcut>> m_completionCuts;
+  // Whether the colour assignment releases what only the building of each model read (see
+  // releaseModelSources): in a whole run (solve), which builds no model after it.
+  bool m_releasesModelSources = false;
   double m_graphSeconds = 0.0;
   double m_colorSeconds = 0.0;
   double m_graphWallSeconds = 0.0;  // elapsed, not CPU, time of the same stages
