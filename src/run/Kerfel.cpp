@@ -253,6 +253,20 @@ void Kerfel::releaseGraphScratch() {
   std::vector<std::list<int>>().swap(m_MyLists_);
 }
 
+void Kerfel::releaseGeometry() {
+  for (myShape* wire : m_Metals) wire->releaseGeometry();
+  for (DGraph& dg : m_DGs) {
+    for (mySuperShape* superShape : dg) {
+      std::vector<myBox*>().swap(superShape->m_boxes);
+      std::vector<vLib::vPoint>().swap(superShape->m_vpoints);
+      std::vector<shapeEdge>().swap(superShape->m_edges);
+    }
+  }
+  for (std::vector<Endcut*>& cuts : m_endCuts) {
+    for (Endcut* cut : cuts) std::vector<vLib::vBox>().swap(cut->m_boxes);
+  }
+}
+
 void Kerfel::releaseModelSources(int component) {
   // Sized before the solver's threads start: each thread marks its own components.
   vCheck(component < (int)m_modelSourcesReleased.size(), "Kerfel");

@@ -50,6 +50,10 @@ class Kerfel : public Design {
   // What only the graph stages read: the super-shapes' touch and wire sets, the
   // simplification's stacks and lists.
   void releaseGraphScratch();
+  // The boxes, pieces, outlines and neighbour sets of the wires and super-shapes and the
+  // rectangles of the end-cut candidates: only the result files and the completion of the
+  // set-aside wires read them once the graphs are built.
+  void releaseGeometry();
   // Once a component's model is built, what only its building read: the exclusion lists of its
   // candidates (rows of the model now), their index by node pair, and its super-shapes'
   // conflict sets. The model cannot be built again after that. m_modelSourcesReleased must

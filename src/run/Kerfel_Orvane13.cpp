@@ -156,6 +156,7 @@ void Kerfel_Orvane13::solve() {
   // Nothing after the colour assignment builds a model again.
   m_releasesModelSources = true;
   releaseGraphScratch();
+  if (!readsGeometryAfterSolve()) releaseGeometry();
   returnFreedMemory();
 
   const double colorStart = vLib::timer(), colorWallStart = vLib::wallTime();

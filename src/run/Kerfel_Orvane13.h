@@ -100,6 +100,9 @@ class Kerfel_Orvane13 : public Kerfel {
   // before the solver drops that model when the run uses the checks (checksResults).
   void takeSolution(int component, const IlpModel& model, const Solution& solution);
   virtual bool checksResults() const;  // for the result files or "-maxconflicts"
+  // Whether a stage after the solve reads the boxes and outlines of the layout records: the
+  // result files and the completion of the set-aside wires.
+  bool readsGeometryAfterSolve() const { return checksResults() || m_bComplete; }
   // With "-complete", after every component is solved: each wire set aside by the
   // simplification takes a mask, in the reverse of the removal order.
   void completeSetAsideWires();
