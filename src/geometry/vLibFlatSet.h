@@ -35,6 +35,7 @@ class vFlatSet {
   size_type size() const { return m_members.size(); }
   bool empty() const { return m_members.empty(); }
   void clear() { m_members.clear(); }
+  void release() { std::vector<T>().swap(m_members); }  // cleared, its memory given back
 
   std::pair<iterator, bool> insert(const T& value) {
     if (m_members.empty() || Compare()(m_members.back(), value)) {

@@ -45,6 +45,16 @@ void myShape::setRealBoxes(const std::vector<myBox>& boxes) { appendBoxes(boxes,
 
 void myShape::addPieces(const std::vector<myBox>& pieces) { appendBoxes(pieces, this, m_pieceStore, m_myBoxes); }
 
+void myShape::releaseGeometry() {
+  std::vector<myBox*>().swap(m_realBoxes);
+  std::vector<myBox*>().swap(m_myBoxes);
+  std::vector<myBox>().swap(m_realBoxStore);
+  std::vector<myBox>().swap(m_pieceStore);
+  std::vector<vLib::vPoint>().swap(m_vpoints);
+  m_conflictShapes.release();
+  m_sushapes.release();
+}
+
 void myShape::setNeedInDG(bool b) {
   m_bNeedInDG = b;
   for (myBox* box : m_realBoxes) box->setNeedInDG(b);

@@ -49,6 +49,9 @@ class myShape : public vLib::vShape {
   void setRealBoxes(const std::vector<myBox>& boxes);
   void addPieces(const std::vector<myBox>& pieces);
   void setNeedInDG(bool b);                            // also on every real box
+  // Drops the boxes, pieces, outline and neighbour sets: a run that writes no result file and
+  // completes no set-aside wire no longer reads them once its models are built.
+  void releaseGeometry();
 
   int getWireId() const { return m_wireId; }
   void setWireId(int id) { m_wireId = id; }

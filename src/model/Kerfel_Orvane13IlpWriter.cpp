@@ -44,6 +44,7 @@ struct ConflictPair {
 class ModelBuilder {
  public:
   ModelBuilder(Kerfel_Orvane13& driver, int component) : m_driver(driver), m_component(component) {
+    vCheck(!driver.modelSourcesReleased(component), "Kerfel_Orvane13");
     const Kerfel_Orvane13::CutsByNode cutsByNode = driver.cutsByNode(component);
     std::vector<int> thirds;
     for (const std::pair<int, int>& pair : entryOf(driver.m_conflictSets, component)) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "geometry/vLibCheck.h"
 #include "run/global.h"
 #include "results/ResultWriter.h"
 #include "run/messages.h"
@@ -239,6 +240,43 @@ void Kerfel::releaseNeighbourhoodSearch() {
       std::vector<vLib::vPoint>().swap(superShape->m_vpoints);
     }
   }
+}
+
+void Kerfel::releaseGraphScratch() {
+  for (DGraph& dg : m_DGs) {
+    for (mySuperShape* superShape : dg) {
+      superShape->m_touchSushapes.release();
+      superShape->m_myShapes.release();
+    }
+  }
+  std::vector<std::stack<int>>().swap(m_MyStacks_);
+  std::vector<std::list<int>>().swap(m_MyLists_);
+}
+
+void Kerfel::releaseGeometry() {
+  for (myShape* wire : m_Metals) wire->releaseGeometry();
+  for (DGraph& dg : m_DGs) {
+    for (mySuperShape* superShape : dg) {
+      std::vector<myBox*>().swap(superShape->m_boxes);
+      std::vector<vLib::vPoint>().swap(superShape->m_vpoints);
+      std::vector<shapeEdge>().swap(superShape->m_edges);
+    }
+  }
+  for (std::vector<Endcut*>& cuts : m_endCuts) {
+    for (Endcut* cut : cuts) std::vector<vLib::vBox>().swap(cut->m_boxes);
+  }
+}
+
+void Kerfel::releaseModelSources(int component) {
+  // Sized before the solver's threads start: each thread marks its own components.
+  vCheck(component < (int)m_modelSourcesReleased.size(), "Kerfel");
+  m_modelSourcesReleased[component] = 1;
+  if (component < (int)m_endCuts.size()) {
+    for (Endcut* cut : m_endCuts[component]) cut->setCfltCuts(nullptr, nullptr);
+  }
+  if (component < (int)m_endCutExclusions.size()) std::vector<int>().swap(m_endCutExclusions[component]);
+  if (component < (int)m_endCutsByPair.size()) std::vector<int>().swap(m_endCutsByPair[component]);
+  for (mySuperShape* superShape : m_DGs[component]) superShape->m_conflictSushapes.release();
 }
 
 void Kerfel::genGraphs() {

@@ -47,6 +47,21 @@ class Kerfel : public Design {
   void generateEndCuts_new();
   void releaseEndCuts();
   void releaseNeighbourhoodSearch();
+  // What only the graph stages read: the super-shapes' touch and wire sets, the
+  // simplification's stacks and lists.
+  void releaseGraphScratch();
+  // The boxes, pieces, outlines and neighbour sets of the wires and super-shapes and the
+  // rectangles of the end-cut candidates: only the result files and the completion of the
+  // set-aside wires read them once the graphs are built.
+  void releaseGeometry();
+  // Once a component's model is built, what only its building read: the exclusion lists of its
+  // candidates (rows of the model now), their index by node pair, and its super-shapes'
+  // conflict sets. The model cannot be built again after that. m_modelSourcesReleased must
+  // have an entry per component before the first call.
+  void releaseModelSources(int component);
+  bool modelSourcesReleased(int component) const {
+    return component < (int)m_modelSourcesReleased.size() && m_modelSourcesReleased[component];
+  }
   bool findEndCut(shapeEdge* a, shapeEdge* b, int& xl, int& xh, int& yl, int& yh);
   // Whether the rectangle from (xl, yl) to (xh, yh) may be cut: no piece of a wire reaches into
   // it. Wires without pieces (those set aside by the simplification) are not looked at.
@@ -92,6 +107,7 @@ class Kerfel : public Design {
   // and 2), which getEndcut searches; a pair has at most one candidate.
   std::vector<std::vector<int>> m_endCutsByPair;
   vLib::vLibRTree<Endcut> m_endCutTree;
+  std::vector<char> m_modelSourcesReleased;  // per component, see releaseModelSources
   bool m_bPreSelect = false;
   bool m_bComplete = false;  // "-complete": the set-aside wires take masks after the solve
   bool m_bHelpAsked = false;  // "-help" was given: the usage is wanted, not an error

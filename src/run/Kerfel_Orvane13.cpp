@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "layout/DuplicateWires.h"
+#include "run/MemoryLimit.h"
 #include "run/RunError.h"
 #include "run/StageProgress.h"
 #include "run/messages.h"
@@ -56,7 +57,12 @@ class RunComponents : public ComponentModels {
   int count() const override { return (int)m_driver.m_DGs.size(); }
   long nodeCount(int component) const override { return (long)m_driver.m_DGs[component].size(); }
   std::size_t variableCount(int component) const override { return m_driver.modelVariableCount(component); }
-  IlpModel build(int component) const override { return m_driver.buildIlpModel(component); }
+  // A whole run builds each component's model once: what only its building read goes with it.
+  IlpModel build(int component) const override {
+    IlpModel model = m_driver.buildIlpModel(component);
+    if (m_driver.m_releasesModelSources) m_driver.releaseModelSources(component);
+    return model;
+  }
   void take(int component, const IlpModel& model, const Solution& solution) override {
     m_driver.takeSolution(component, model, solution);
   }
@@ -147,6 +153,11 @@ void Kerfel_Orvane13::solve() {
   std::fprintf(m_out, msg::kRuntimeGraph, m_graphSeconds);
 
   if (m_bPreSelect) preSelection();
+  // Nothing after the colour assignment builds a model again.
+  m_releasesModelSources = true;
+  releaseGraphScratch();
+  if (!readsGeometryAfterSolve()) releaseGeometry();
+  returnFreedMemory();
 
   const double colorStart = vLib::timer(), colorWallStart = vLib::wallTime();
   {
@@ -190,6 +201,7 @@ void Kerfel_Orvane13::colorAssignment() {
   std::fprintf(m_out, msg::kComponentsAfter, layoutComponentCount());
   m_solverFigures.assign(m_DGs.size(), SolverFigures());
   m_checks.assign(checksResults() ? m_DGs.size() : 0, ComponentCheck());
+  m_modelSourcesReleased.assign(m_DGs.size(), 0);
   // "-timelimit" bounds the whole colour assignment, the building of the models included.
   const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
   RunComponents components(*this);

@@ -100,6 +100,9 @@ class Kerfel_Orvane13 : public Kerfel {
   // before the solver drops that model when the run uses the checks (checksResults).
   void takeSolution(int component, const IlpModel& model, const Solution& solution);
   virtual bool checksResults() const;  // for the result files or "-maxconflicts"
+  // Whether a stage after the solve reads the boxes and outlines of the layout records: the
+  // result files and the completion of the set-aside wires.
+  bool readsGeometryAfterSolve() const { return checksResults() || m_bComplete; }
   // With "-complete", after every component is solved: each wire set aside by the
   // simplification takes a mask, in the reverse of the removal order.
   void completeSetAsideWires();
@@ -154,6 +157,9 @@ class Kerfel_Orvane13 : public Kerfel {
   std::vector<int> m_setAsideMasks;
   std::vector<std::pair<const myBox*, const myBox*>> m_completionConflicts;
   std::vector<std::unique_ptr<Endcut>> m_completionCuts;
+  // Whether the colour assignment releases what only the building of each model read (see
+  // releaseModelSources): in a whole run (solve), which builds no model after it.
+  bool m_releasesModelSources = false;
   double m_graphSeconds = 0.0;
   double m_colorSeconds = 0.0;
   double m_graphWallSeconds = 0.0;  // elapsed, not CPU, time of the same stages

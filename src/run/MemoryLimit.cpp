@@ -1,6 +1,9 @@
 #include "run/MemoryLimit.h"
 
 #include <sys/resource.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <unistd.h>
 
 #include <cstdlib>
@@ -72,4 +75,10 @@ bool limitMemory(long long megabytes) {
 
 void restoreMemoryLimit() {
   if (g_limited) setrlimit(RLIMIT_DATA, &g_originalLimit);
+}
+
+void returnFreedMemory() {
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
 }

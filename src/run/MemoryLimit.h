@@ -26,3 +26,7 @@ bool limitMemory(long long megabytes);
 // Puts back the limit found before limitMemory. Async-signal-safe: a forked child calls it
 // before it starts a program of its own (the solver), which the run's limit must not bind.
 void restoreMemoryLimit();
+
+// Hands the pages of the heap that hold nothing back to the system (glibc's malloc keeps the
+// memory freed in the middle of its heap, which the structures built next may not fit into).
+void returnFreedMemory();
