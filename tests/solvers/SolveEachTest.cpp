@@ -113,7 +113,9 @@ TEST_P(SolveEach, GivesASharedComponentTheSolutionOfSolvingAllAtOnce) {
     settings.timeLimit = timeLimit;
     RecordedComponents components(m_driver, share);
     makeSolver(GetParam().solver, settings)->solveEach(components);
-    if (timeLimit == 0.0) EXPECT_EQ(components.othersBuilt(), 0);
+    if (timeLimit == 0.0) {
+      EXPECT_EQ(components.othersBuilt(), 0);
+    }
     for (int c = 0; c < (int)m_models.size(); ++c) {
       SCOPED_TRACE("component " + std::to_string(c));
       EXPECT_EQ(components.taken()[c], share[c] ? 1 : 0);
