@@ -4,10 +4,10 @@
 // prints and writes the result files.
 //
 // A run that writes no picture, completes no set-aside wire and solves in the process keeps on
-// each rank only the wires of the components
-// given to it and those within the halo of them, and builds the graph and the models of its own
-// components alone (see OwnComponents.h); rank 0 writes the result files from the records every
-// rank sends it of its components (see GatheredResults.h). Any other run builds the whole graph
+// each rank only the wires of the components given to it and those within the halo of them, and
+// builds the graph and the models of its own components alone (see OwnComponents.h); rank 0
+// writes the result files from the records every rank sends it of its components (see
+// GatheredResults.h). Any other run builds the whole graph
 // and every model on every rank from all the wires, checking the components found by region
 // against it.
 #include <chrono>

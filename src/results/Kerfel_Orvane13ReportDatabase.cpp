@@ -76,6 +76,13 @@ class ReportDatabaseWriter {
   }
   void endItem() { std::fputs("   </values>\n  </item>\n", m_out); }
 
+  // An item whose one value is a marker box.
+  void boxItem(const Category& category, const vLib::vBox& marker) {
+    beginItem(category);
+    box(marker);
+    endItem();
+  }
+
   // A rectangle in layout units.
   void box(const vLib::vBox& box) {
     const DbBox b = m_units(box);
@@ -137,11 +144,7 @@ void Kerfel_Orvane13::writeReportDatabase(FILE* out) const {
   writer.header("kerfel findings on " + m_libFileName + ", layer " + std::to_string(m_layer), m_libFileName);
   const int components = layoutComponentCount();
   for (int c = 0; c < components; ++c) writeComponentFindings(out, FindingsPart::Conflicts, c, cell);
-  for (const vLib::vBox& marker : completionMarkers(kMarkerSize)) {
-    writer.beginItem(kConflictCategory);
-    writer.box(marker);
-    writer.endItem();
-  }
+  for (const vLib::vBox& marker : completionMarkers(kMarkerSize)) writer.boxItem(kConflictCategory, marker);
   for (int c = 0; c < components; ++c) writeComponentFindings(out, FindingsPart::Stitches, c, cell);
   writeSetAsideFindings(out, cell);
   for (int c = 0; c < components; ++c) writeComponentFindings(out, FindingsPart::Flagged, c, cell);
@@ -152,18 +155,10 @@ void Kerfel_Orvane13::writeFindingsOf(FILE* out, FindingsPart part, int c, int n
   ReportDatabaseWriter writer(out, *this, cell);
   switch (part) {
     case FindingsPart::Conflicts:
-      for (const vLib::vBox& marker : conflictMarkers(c, kMarkerSize)) {
-        writer.beginItem(kConflictCategory);
-        writer.box(marker);
-        writer.endItem();
-      }
+      for (const vLib::vBox& marker : conflictMarkers(c, kMarkerSize)) writer.boxItem(kConflictCategory, marker);
       break;
     case FindingsPart::Stitches:
-      for (const vLib::vBox& marker : stitchMarkers(c, kMarkerSize)) {
-        writer.beginItem(kStitchCategory);
-        writer.box(marker);
-        writer.endItem();
-      }
+      for (const vLib::vBox& marker : stitchMarkers(c, kMarkerSize)) writer.boxItem(kStitchCategory, marker);
       break;
     case FindingsPart::Flagged: {
       const std::string reason = flagReason(c);
