@@ -1,13 +1,14 @@
 #!/bin/bash
 # Runs kerfel and kerfel-mpi (under mpirun with 1 to 4 processes) on the same layouts and checks
 # that they give the same standard output (run times, the parameters line and the per-rank lines
-# aside), the same decomposed layout and the same report (run times aside).
+# aside), the same decomposed layout, the same report (run times aside) and the same marker
+# database.
 #
 #   scripts/compare-mpi.sh BUILD_DIR [LAYOUT...]
 #
 # Every layout (default: every *.ascii under ../shared/layouts/real and ../shared/layouts/synthetic)
 # runs with "-solver fast" (SOLVER=exact for the exact solver) and each process count in NP
-# (default "1 2 3 4"), with "-outlib" and "-report" (OPTIONS adds options to both programs,
+# (default "1 2 3 4"), with "-outlib", "-report" and "-rdb" (OPTIONS adds options to both programs,
 # e.g. OPTIONS="-svg out.svg" for a run on the whole layout). Prints one line per layout and count, "same" or "DIFFERENT: ...";
 # exit status 1 when anything differs. mpirun gets --oversubscribe, so that more processes than
 # cores may run. With SOLVER=exact, the "total gap" of components whose search the time limit
@@ -33,11 +34,11 @@ for layout in "${layouts[@]}"; do
   name=$(basename "$layout" .ascii)
   mkdir -p "$scratch/one"
   (cd "$scratch/one" && "$build/kerfel" -inlib "$layout" -solver "${SOLVER:-fast}" -outlib out.ascii \
-    -report report.json ${OPTIONS:-} > stdout.txt) || true
+    -report report.json -rdb out.lyrdb ${OPTIONS:-} > stdout.txt) || true
   for np in ${NP:-1 2 3 4}; do
     rm -rf "$scratch/many" && mkdir -p "$scratch/many"
     (cd "$scratch/many" && mpirun --oversubscribe -np "$np" "$build/kerfel-mpi" -inlib "$layout" \
-      -solver "${SOLVER:-fast}" -outlib out.ascii -report report.json ${OPTIONS:-} > stdout.txt 2> stderr.txt) || true
+      -solver "${SOLVER:-fast}" -outlib out.ascii -report report.json -rdb out.lyrdb ${OPTIONS:-} > stdout.txt 2> stderr.txt) || true
     if ! diff <(stable "$scratch/one/stdout.txt") <(stable "$scratch/many/stdout.txt") > "$scratch/diff.txt"; then
       echo "$name -np $np: DIFFERENT standard output: $(head -3 "$scratch/diff.txt" | tr '\n' ' ')"
       status=1
@@ -46,6 +47,9 @@ for layout in "${layouts[@]}"; do
       status=1
     elif ! cmp -s <(report "$scratch/one/report.json") <(report "$scratch/many/report.json"); then
       echo "$name -np $np: DIFFERENT report"
+      status=1
+    elif ! cmp -s "$scratch/one/out.lyrdb" "$scratch/many/out.lyrdb"; then
+      echo "$name -np $np: DIFFERENT marker database"
       status=1
     else
       echo "$name -np $np: same ($(grep -c '^STAT | rank ' "$scratch/many/stdout.txt") ranks)"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <stdexcept>
 #include <utility>
 
@@ -12,6 +13,14 @@
 namespace {
 
 constexpr LayoutPart kLayoutParts[] = {LayoutPart::Masks, LayoutPart::EndCuts, LayoutPart::Markers};
+constexpr FindingsPart kFindingsParts[] = {FindingsPart::Conflicts, FindingsPart::Stitches, FindingsPart::Flagged};
+
+// A wire without a super-shape: its number in the layout and its texts.
+struct SetAsideWire {
+  int number;
+  std::string layout;
+  std::string findings;
+};
 
 void packSummary(ByteWriter& out, const ComponentSummary& summary) {
   const ResultFigures& figures = summary.figures;
@@ -45,25 +54,35 @@ ComponentSummary unpackSummary(ByteReader& in) {
 
 }  // namespace
 
-std::vector<char> packResultRecords(const Kerfel_Orvane13& run, const std::vector<int>& componentNumber,
-                                    const std::vector<int>& layoutWire, int ownWires) {
+std::vector<char> packResultRecords(const Kerfel_Orvane13& run, const RecordedFiles& files,
+                                    const std::vector<int>& componentNumber, const std::vector<int>& layoutWire,
+                                    int ownWires) {
   // The records come from this rank's graphs: the base class's writers, not the ones that
   // return what was gathered.
+  const std::string cell = files.findings ? run.findingsCell() : "";
+  auto textIf = [](bool wanted, const std::function<void(FILE*)>& write) {
+    return wanted ? printedText(write) : std::string();
+  };
   ByteWriter out;
   out.put<std::uint64_t>(componentNumber.size());
   for (int k = 0; k < (int)componentNumber.size(); ++k) {
-    out.put<std::int32_t>(componentNumber[(std::size_t)k]);
+    const int number = componentNumber[(std::size_t)k];
+    out.put<std::int32_t>(number);
     packSummary(out, run.summaryOf(k));
-    out.put(run.reportEntryOf(k, componentNumber[(std::size_t)k]));
+    out.put(files.report ? run.reportEntryOf(k, number) : std::string());
     for (const LayoutPart part : kLayoutParts) {
-      out.put(printedText([&](FILE* file) { run.Kerfel_Orvane13::writeComponentLayout(file, part, k); }));
+      out.put(textIf(files.layout, [&](FILE* file) { run.Kerfel_Orvane13::writeComponentLayout(file, part, k); }));
+    }
+    for (const FindingsPart part : kFindingsParts) {
+      out.put(textIf(files.findings, [&](FILE* file) { run.writeFindingsOf(file, part, k, number, cell); }));
     }
   }
   for (int w = 0; w < ownWires; ++w) {
     const myShape& wire = *run.m_Metals[(std::size_t)w];
     if (!wire.m_sushapes.empty()) continue;
     out.put<std::int32_t>(layoutWire[(std::size_t)w]);
-    out.put(printedText([&](FILE* file) { run.writeSetAsideWire(file, wire); }));
+    out.put(textIf(files.layout, [&](FILE* file) { run.writeSetAsideWire(file, wire); }));
+    out.put(textIf(files.findings, [&](FILE* file) { run.writeSetAsideFinding(file, wire, cell); }));
   }
   return out.bytes();
 }
@@ -72,7 +91,7 @@ GatheredResults unpackResultRecords(std::vector<std::vector<char>> byRank, int c
   GatheredResults gathered;
   gathered.components.resize((std::size_t)components);
   std::vector<bool> seen((std::size_t)components, false);
-  std::vector<std::pair<int, std::string>> setAside;
+  std::vector<SetAsideWire> setAside;
   for (std::vector<char>& bytes : byRank) {
     ByteReader in(bytes);
     for (std::uint64_t k = in.get<std::uint64_t>(); k > 0; --k) {
@@ -84,18 +103,25 @@ GatheredResults unpackResultRecords(std::vector<std::vector<char>> byRank, int c
       component.summary = unpackSummary(in);
       component.reportEntry = in.getString();
       for (std::string& text : component.layout) text = in.getString();
+      for (std::string& text : component.findings) text = in.getString();
     }
     while (!in.atEnd()) {
-      const int wire = in.get<std::int32_t>();
-      setAside.emplace_back(wire, in.getString());
+      SetAsideWire wire;
+      wire.number = in.get<std::int32_t>();
+      wire.layout = in.getString();
+      wire.findings = in.getString();
+      setAside.push_back(std::move(wire));
     }
     bytes = std::vector<char>();  // each rank's records are held once
   }
   if (std::count(seen.begin(), seen.end(), false) != 0)
     throw std::logic_error("a component's result records are missing");
   std::sort(setAside.begin(), setAside.end(),
-            [](const auto& a, const auto& b) { return a.first < b.first; });
-  for (const auto& [wire, text] : setAside) gathered.setAsideWires += text;
+            [](const SetAsideWire& a, const SetAsideWire& b) { return a.number < b.number; });
+  for (const SetAsideWire& wire : setAside) {
+    gathered.setAsideWires += wire.layout;
+    gathered.setAsideFindings += wire.findings;
+  }
   gathered.setAsideWireCount = (int)setAside.size();
   return gathered;
 }

@@ -80,18 +80,18 @@ MpiKerfel::~MpiKerfel() {
 }
 
 bool MpiKerfel::ownComponentsSuffice() const {
-  // The picture and the marker database are written from the whole layout's graphs (their
-  // records are not gathered), the completion needs the removal order over the whole layout,
-  // and the script solver is given the models that kerfel writes, byte for byte.
-  for (const auto& [option, path] : m_resultFiles) {
-    if (option != "-outlib" && option != "-report") return false;
-  }
+  // The picture is written from the whole layout's graphs (its records are not gathered), the
+  // completion needs the removal order over the whole layout, and the script solver is given
+  // the models that kerfel writes, byte for byte.
+  if (m_resultFiles.count("-svg") != 0) return false;
   return !m_bComplete && m_solverName != "script" && m_simLg > 0;
 }
 
 void MpiKerfel::keepOtherRanksQuiet() {
   m_ownOnly = ownComponentsSuffice();
   m_gathersResults = m_ownOnly && !m_resultFiles.empty();
+  m_recordedFiles = {m_resultFiles.count("-outlib") != 0, m_resultFiles.count("-report") != 0,
+                     m_resultFiles.count("-rdb") != 0};
   if (m_ranks.isFirst()) return;
   m_progressSeconds = 0;
   m_resultFiles.clear();
@@ -363,7 +363,7 @@ void MpiKerfel::gatherResultRecords() {
   const int memoryLimit = memoryLimitMegabytes(*this);
   std::vector<char> mine;
   m_ranks.agree(failureOf(
-      [&] { mine = packResultRecords(*this, m_ownSubComponents, m_own.layoutWire, m_own.ownWires); },
+      [&] { mine = packResultRecords(*this, m_recordedFiles, m_ownSubComponents, m_own.layoutWire, m_own.ownWires); },
       m_ranks.rank(), memoryLimit));
   std::vector<std::vector<char>> byRank = m_ranks.gather(mine, 0);
   mine = std::vector<char>();
@@ -396,4 +396,14 @@ void MpiKerfel::writeSetAsideWires(FILE* out) const {
 
 int MpiKerfel::setAsideWireCount() const {
   return m_gathered ? m_gathered->setAsideWireCount : Kerfel_Orvane13::setAsideWireCount();
+}
+
+void MpiKerfel::writeComponentFindings(FILE* out, FindingsPart part, int component, const std::string& cell) const {
+  if (!m_gathered) return Kerfel_Orvane13::writeComponentFindings(out, part, component, cell);
+  std::fputs(m_gathered->components.at((std::size_t)component).findings.at((std::size_t)part).c_str(), out);
+}
+
+void MpiKerfel::writeSetAsideFindings(FILE* out, const std::string& cell) const {
+  if (!m_gathered) return Kerfel_Orvane13::writeSetAsideFindings(out, cell);
+  std::fputs(m_gathered->setAsideFindings.c_str(), out);
 }

@@ -3,11 +3,11 @@
 // components of the wires of its region, and solves a share of the components; rank 0 alone
 // prints and writes the result files.
 //
-// A run that writes no result file but the decomposed layout and the report, completes no
-// set-aside wire and solves in the process keeps on each rank only the wires of the components
-// given to it and those within the halo of them, and builds the graph and the models of its own
-// components alone (see OwnComponents.h); rank 0 writes the result files from the records every
-// rank sends it of its components (see GatheredResults.h). Any other run builds the whole graph
+// A run that writes no picture, completes no set-aside wire and solves in the process keeps on
+// each rank only the wires of the components given to it and those within the halo of them, and
+// builds the graph and the models of its own components alone (see OwnComponents.h); rank 0
+// writes the result files from the records every rank sends it of its components (see
+// GatheredResults.h). Any other run builds the whole graph
 // and every model on every rank from all the wires, checking the components found by region
 // against it.
 #include <chrono>
@@ -60,6 +60,8 @@ class MpiKerfel : public Kerfel_Orvane13 {
   void writeComponentLayout(FILE* out, LayoutPart part, int component) const override;
   void writeSetAsideWires(FILE* out) const override;
   int setAsideWireCount() const override;
+  void writeComponentFindings(FILE* out, FindingsPart part, int component, const std::string& cell) const override;
+  void writeSetAsideFindings(FILE* out, const std::string& cell) const override;
 
   // With its own components, a rank solves them as its share of all; otherwise every rank builds
   // all the models, solves its share and gathers the solutions of the others.
@@ -101,6 +103,7 @@ class MpiKerfel : public Kerfel_Orvane13 {
   Ranks& m_ranks;
   bool m_ownOnly = false;
   bool m_gathersResults = false;  // with m_ownOnly, when there are result files to write
+  RecordedFiles m_recordedFiles;  // with m_gathersResults: the files rank 0 writes
   std::optional<GatheredResults> m_gathered;  // on rank 0, once gathered
   OwnComponents m_own;  // with m_ownOnly: what this rank holds of the layout
   std::vector<int> m_ownSubComponents;  // with m_ownOnly: per own sub-component, its number in the layout

@@ -1,7 +1,8 @@
 // The findings of a run as a report database of KLayout's marker browser (.lyrdb): a category
 // per kind of finding, one cell (the input's top structure) and an item per finding whose
 // values are its marker geometry in micrometres. Items are written as they are found, so the
-// file may hold any number of them.
+// file may hold any number of them; those of a component or a wire are written on their own,
+// so that a run on several processes can render them where the component was built.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -44,10 +45,9 @@ std::string quotedValue(const std::string& text) {
 
 class ReportDatabaseWriter {
  public:
-  ReportDatabaseWriter(FILE* out, const DatabaseUnits& units, double micronsPerDbUnit, const std::string& cell)
-      : m_out(out), m_units(units), m_micronsPerDbUnit(micronsPerDbUnit), m_cell(xmlText(cell)) {
-    if (m_cell.empty()) m_cell = "top";
-  }
+  // cell: the XML text of the cell every item names.
+  ReportDatabaseWriter(FILE* out, const Kerfel_Orvane13& run, const std::string& cell)
+      : m_out(out), m_units(run.m_dbScale), m_micronsPerDbUnit(run.m_unitsMetres * 1e6), m_cell(cell) {}
 
   void header(const std::string& description, const std::string& originalFile) {
     std::fprintf(m_out,
@@ -75,6 +75,13 @@ class ReportDatabaseWriter {
                  category.name, m_cell.c_str());
   }
   void endItem() { std::fputs("   </values>\n  </item>\n", m_out); }
+
+  // An item whose one value is a marker box.
+  void boxItem(const Category& category, const vLib::vBox& marker) {
+    beginItem(category);
+    box(marker);
+    endItem();
+  }
 
   // A rectangle in layout units.
   void box(const vLib::vBox& box) {
@@ -121,48 +128,62 @@ class ReportDatabaseWriter {
   FILE* m_out;
   DatabaseUnits m_units;
   double m_micronsPerDbUnit;
-  std::string m_cell;  // XML text
+  const std::string& m_cell;
 };
 
 }  // namespace
 
+std::string Kerfel_Orvane13::findingsCell() const {
+  const std::string cell = xmlText(topStructure());
+  return cell.empty() ? "top" : cell;
+}
+
 void Kerfel_Orvane13::writeReportDatabase(FILE* out) const {
-  ReportDatabaseWriter writer(out, DatabaseUnits(m_dbScale), m_unitsMetres * 1e6, topStructure());
+  const std::string cell = findingsCell();
+  ReportDatabaseWriter writer(out, *this, cell);
   writer.header("kerfel findings on " + m_libFileName + ", layer " + std::to_string(m_layer), m_libFileName);
-  for (int c = 0; c < (int)m_checks.size(); ++c) {
-    for (const vLib::vBox& marker : conflictMarkers(c, kMarkerSize)) {
-      writer.beginItem(kConflictCategory);
-      writer.box(marker);
-      writer.endItem();
-    }
-  }
-  for (const vLib::vBox& marker : completionMarkers(kMarkerSize)) {
-    writer.beginItem(kConflictCategory);
-    writer.box(marker);
-    writer.endItem();
-  }
-  for (int c = 0; c < (int)m_checks.size(); ++c) {
-    for (const vLib::vBox& marker : stitchMarkers(c, kMarkerSize)) {
-      writer.beginItem(kStitchCategory);
-      writer.box(marker);
-      writer.endItem();
-    }
-  }
-  for (myShape* wire : m_Metals) {
-    if (!wire->m_sushapes.empty() || setAsideMaskOf(*wire) != INIT_COLOR) continue;
-    writer.beginItem(kSetAsideCategory);
-    writer.polygon(wire->m_vpoints);
-    writer.endItem();
-  }
-  for (int c = 0; c < (int)m_checks.size(); ++c) {
-    const std::string reason = flagReason(c);
-    if (reason.empty()) continue;
-    writer.beginItem(kFlaggedCategory);
-    writer.text("component " + std::to_string(c) + ": " + reason);
-    std::vector<const myBox*> pieces;
-    for (const mySuperShape* node : m_DGs[c]) pieces.insert(pieces.end(), node->m_boxes.begin(), node->m_boxes.end());
-    writer.region(pieces);
-    writer.endItem();
-  }
+  const int components = layoutComponentCount();
+  for (int c = 0; c < components; ++c) writeComponentFindings(out, FindingsPart::Conflicts, c, cell);
+  for (const vLib::vBox& marker : completionMarkers(kMarkerSize)) writer.boxItem(kConflictCategory, marker);
+  for (int c = 0; c < components; ++c) writeComponentFindings(out, FindingsPart::Stitches, c, cell);
+  writeSetAsideFindings(out, cell);
+  for (int c = 0; c < components; ++c) writeComponentFindings(out, FindingsPart::Flagged, c, cell);
   writer.footer();
+}
+
+void Kerfel_Orvane13::writeFindingsOf(FILE* out, FindingsPart part, int c, int number, const std::string& cell) const {
+  ReportDatabaseWriter writer(out, *this, cell);
+  switch (part) {
+    case FindingsPart::Conflicts:
+      for (const vLib::vBox& marker : conflictMarkers(c, kMarkerSize)) writer.boxItem(kConflictCategory, marker);
+      break;
+    case FindingsPart::Stitches:
+      for (const vLib::vBox& marker : stitchMarkers(c, kMarkerSize)) writer.boxItem(kStitchCategory, marker);
+      break;
+    case FindingsPart::Flagged: {
+      const std::string reason = flagReason(c);
+      if (reason.empty()) break;
+      writer.beginItem(kFlaggedCategory);
+      writer.text("component " + std::to_string(number) + ": " + reason);
+      std::vector<const myBox*> pieces;
+      for (const mySuperShape* node : m_DGs[c]) pieces.insert(pieces.end(), node->m_boxes.begin(), node->m_boxes.end());
+      writer.region(pieces);
+      writer.endItem();
+      break;
+    }
+  }
+}
+
+void Kerfel_Orvane13::writeSetAsideFinding(FILE* out, const myShape& wire, const std::string& cell) const {
+  if (setAsideMaskOf(wire) != INIT_COLOR) return;  // the completion gave it a mask
+  ReportDatabaseWriter writer(out, *this, cell);
+  writer.beginItem(kSetAsideCategory);
+  writer.polygon(wire.m_vpoints);
+  writer.endItem();
+}
+
+void Kerfel_Orvane13::writeSetAsideFindings(FILE* out, const std::string& cell) const {
+  for (const myShape* wire : m_Metals) {
+    if (wire->m_sushapes.empty()) writeSetAsideFinding(out, *wire, cell);
+  }
 }

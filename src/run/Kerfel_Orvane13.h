@@ -48,6 +48,11 @@ struct ComponentSummary {
 // before the next (the wires without a super-shape come between the first two).
 enum class LayoutPart { Masks, EndCuts, Markers };
 
+// The items of the marker database written component by component, each part for all components
+// before the next (the completion's conflicts come after the first, the wires without a
+// super-shape after the second).
+enum class FindingsPart { Conflicts, Stitches, Flagged };
+
 class Kerfel_Orvane13 : public Kerfel {
  public:
   // The banner, then the command line; false when the run is not to go on (after "-help", or
@@ -147,6 +152,17 @@ class Kerfel_Orvane13 : public Kerfel {
   ComponentSummary summaryOf(int component) const;
   std::string reportEntryOf(int component, int number) const;
   void writeSetAsideWire(FILE* out, const myShape& wire) const;  // when it has no super-shape
+  // What the marker database writes of each component and of the wires without a super-shape,
+  // alike; cell is the text of the cell its items name (findingsCell).
+  virtual void writeComponentFindings(FILE* out, FindingsPart part, int component, const std::string& cell) const {
+    writeFindingsOf(out, part, component, component, cell);
+  }
+  virtual void writeSetAsideFindings(FILE* out, const std::string& cell) const;
+  std::string findingsCell() const;  // the input's top structure, as XML text
+  // Of a checked component of this process; a flagged one is named by the given number.
+  void writeFindingsOf(FILE* out, FindingsPart part, int component, int number, const std::string& cell) const;
+  // Of a wire without a super-shape: nothing when the completion gave it a mask.
+  void writeSetAsideFinding(FILE* out, const myShape& wire, const std::string& cell) const;
 
   std::vector<SolverFigures> m_solverFigures;  // per component, from its solution
   std::vector<ComponentCheck> m_checks;        // per component as each is solved; none unless checksResults()

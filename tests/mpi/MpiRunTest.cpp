@@ -127,6 +127,19 @@ std::string clusterLayout() {
   return text + "ENDSTR\nENDLIB\n";
 }
 
+// A line of coordinates "XY: x: y, ..." with every x moved by dx.
+std::string movedRight(const std::string& line, int dx) {
+  static const std::regex kPoint("(-?\\d+): (-?\\d+)");
+  std::string moved;
+  std::smatch point;
+  std::string rest = line;
+  while (std::regex_search(rest, point, kPoint)) {
+    moved += point.prefix().str() + std::to_string(std::stoi(point[1]) + dx) + ": " + point[2].str();
+    rest = point.suffix().str();
+  }
+  return moved + rest;
+}
+
 // The clusters with repeats, late in the file, of wires early in it and across the layout, one
 // of them twice: the ranks that keep the repeats did not read their originals.
 std::string clustersWithRepeats() {
@@ -135,6 +148,20 @@ std::string clustersWithRepeats() {
                               rectangle(4800, 2500, 4804, 2600);
   std::string text = clusterLayout();
   return text.insert(text.size() - std::string("ENDSTR\nENDLIB\n").size(), repeats);
+}
+
+// The clusters with their repeats and, to their right, the elements of the bundled sample: its
+// two components leave conflicts and use stitches.
+std::string clustersWithSample() {
+  std::string elements;
+  bool inElements = false;
+  for (const std::string& line : splitLines(readFile(source("data/sample.ascii")))) {
+    if (line == "ENDSTR") break;
+    if (inElements) elements += line.rfind("XY:", 0) == 0 ? movedRight(line, 12000) + "\n" : line + "\n";
+    inElements = inElements || line.rfind("STRNAME", 0) == 0;
+  }
+  std::string text = clustersWithRepeats();
+  return text.insert(text.size() - std::string("ENDSTR\nENDLIB\n").size(), elements);
 }
 
 struct LayoutCase {
@@ -379,14 +406,16 @@ TEST(MpiOwnComponents, EachRankBuildsFromPartOfTheWires) {
   }
 }
 
-// The decomposed layout and the report are written on each rank's own components too: rank 0
-// writes kerfel's files from what every rank sends of its components, which each built from
-// the same wires as without result files. A picture takes the run back to the whole layout on
-// every rank. (The fast solver only: where the order of a model's rows differs from kerfel's,
-// the exact solver may settle on another optimum, here other masks of the row of thin wires.)
+// The decomposed layout, the report and the marker database are written on each rank's own
+// components too: rank 0 writes kerfel's files from what every rank sends of its components and
+// its wires without a super-shape, which each built from the same wires as without result files
+// (here the clusters and the sample beside them, whose database holds conflicts, stitches and
+// wires without a super-shape). A picture takes the run back to the whole layout on every rank.
+// (The fast solver only: where the order of a model's rows differs from kerfel's, the exact
+// solver may settle on another optimum, here other masks of the row of thin wires.)
 TEST(MpiOwnComponents, ResultFilesAreKerfelsFromEachRanksOwnComponents) {
   const TempDir dir;
-  writeFile(dir.file("layout.ascii"), clustersWithRepeats());
+  writeFile(dir.file("layout.ascii"), clustersWithSample());
   auto builtByRank = [](const RunResult& run) {
     std::vector<int> built;
     for (const RankLine& rank : rankFigures(run.output)) built.push_back(rank.built);
@@ -394,11 +423,16 @@ TEST(MpiOwnComponents, ResultFilesAreKerfelsFromEachRanksOwnComponents) {
   };
   const std::vector<std::string> withoutFiles = {"-inlib", dir.file("layout.ascii"), "-solver", "fast"};
   std::vector<std::string> args = withoutFiles;
-  args.insert(args.end(), {"-outlib", "out.ascii", "-report", "report.json"});
+  args.insert(args.end(), {"-outlib", "out.ascii", "-report", "report.json", "-rdb", "out.lyrdb"});
   const RunResult single = runKerfel(args, dir.path());
   ASSERT_EQ(single.status, 0) << single.output;
   const int wires = statValue(single.output, "input wires");
-  for (const int processes : {2, 3}) {
+  // The database holds items of each kind that the ranks render, from components of every rank.
+  const std::string database = readFile(dir.file("out.lyrdb"));
+  for (const char* category : {"unresolved_conflict", "used_stitch", "set_aside_wire"}) {
+    EXPECT_NE(database.find("   <category>" + std::string(category) + "</category>"), std::string::npos) << category;
+  }
+  for (const int processes : {1, 2, 3}) {
     SCOPED_TRACE("processes: " + std::to_string(processes));
     const TempDir runDir;
     const RunResult many = runKerfelMpi(processes, args, runDir.path());
@@ -407,16 +441,26 @@ TEST(MpiOwnComponents, ResultFilesAreKerfelsFromEachRanksOwnComponents) {
     EXPECT_EQ(readFile(runDir.file("out.ascii")), readFile(dir.file("out.ascii")));
     EXPECT_EQ(reportWithoutTimes(readFile(runDir.file("report.json"))),
               reportWithoutTimes(readFile(dir.file("report.json"))));
+    EXPECT_EQ(readFile(runDir.file("out.lyrdb")), database);
     const RunResult own = runKerfelMpi(processes, withoutFiles, runDir.path());
     ASSERT_EQ(own.status, 0) << own.output;
     EXPECT_EQ(builtByRank(many), builtByRank(own));
-    for (const int built : builtByRank(many)) EXPECT_LT(built, wires);
+    if (processes > 1) {
+      for (const int built : builtByRank(many)) EXPECT_LT(built, wires);
+    }
     std::vector<std::string> withPicture = args;
     withPicture.insert(withPicture.end(), {"-svg", "out.svg"});
     const RunResult whole = runKerfelMpi(processes, withPicture, runDir.path());
     ASSERT_EQ(whole.status, 0) << whole.output;
     for (const int built : builtByRank(whole)) EXPECT_EQ(built, wires);
   }
+  // The database alone: the ranks send its items only.
+  std::vector<std::string> databaseOnly = withoutFiles;
+  databaseOnly.insert(databaseOnly.end(), {"-rdb", "out.lyrdb"});
+  const TempDir runDir;
+  const RunResult alone = runKerfelMpi(2, databaseOnly, runDir.path());
+  ASSERT_EQ(alone.status, 0) << alone.output;
+  EXPECT_EQ(readFile(runDir.file("out.lyrdb")), database);
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, MpiRun, testing::ValuesIn(kLayouts),
@@ -451,7 +495,7 @@ TEST(MpiRunFailure, AnErrorOnAnyRankEndsTheRunWithKerfelsErrorAndNoResults) {
       chmod(solver.file("gurobi.sh").c_str(), 0755);
     }
     std::vector<std::string> args = {"-inlib", dir.file("layout.ascii")};
-    if (c.resultFiles) args.insert(args.end(), {"-outlib", "out.ascii", "-report", "report.json"});
+    if (c.resultFiles) args.insert(args.end(), {"-outlib", "out.ascii", "-report", "report.json", "-rdb", "out.lyrdb"});
     args.insert(args.end(), c.options.begin(), c.options.end());
     const RunResult single = runKerfel(args, dir.path(), solver.path());
     ASSERT_EQ(single.status, 1) << single.output;
@@ -465,6 +509,7 @@ TEST(MpiRunFailure, AnErrorOnAnyRankEndsTheRunWithKerfelsErrorAndNoResults) {
       EXPECT_EQ(rankLines(many.output), 0);
       EXPECT_EQ(fileExists(runDir.file("out.ascii")), !c.resultFiles);
       EXPECT_FALSE(fileExists(runDir.file("report.json")));
+      EXPECT_FALSE(fileExists(runDir.file("out.lyrdb")));
     }
   }
 }
