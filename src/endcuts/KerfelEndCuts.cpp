@@ -86,12 +86,14 @@ bool withinCutLimits(int xl, int xh, int yl, int yh, const RunRules& rules) {
 std::vector<Candidate> collectCandidates(Kerfel& kerfel, mySuperShape* a, mySuperShape* b,
                                          Kerfel::FreeSpaceTest isFree) {
   std::vector<Candidate> candidates;
-  for (auto ea = a->getEdgeListIterBegin(); ea != a->getEdgeListIterEnd(); ++ea) {
-    if (ea->getLength() < kerfel.m_rules.minEdgeWidth) continue;
-    for (auto eb = b->getEdgeListIterBegin(); eb != b->getEdgeListIterEnd(); ++eb) {
-      if (eb->getLength() < kerfel.m_rules.minEdgeWidth) continue;
+  for (std::size_t i = 0; i < a->edgeCount(); ++i) {
+    const shapeEdge ea = a->edge(i);
+    if (ea.getLength() < kerfel.m_rules.minEdgeWidth) continue;
+    for (std::size_t j = 0; j < b->edgeCount(); ++j) {
+      const shapeEdge eb = b->edge(j);
+      if (eb.getLength() < kerfel.m_rules.minEdgeWidth) continue;
       int xl = 0, xh = 0, yl = 0, yh = 0;
-      const bool facing = kerfel.findEndCut(&*ea, &*eb, xl, xh, yl, yh);
+      const bool facing = kerfel.findEndCut(&ea, &eb, xl, xh, yl, yh);
       // The size test is the cheaper one; both must pass.
       if (!withinCutLimits(xl, xh, yl, yh, kerfel.m_rules) || !(kerfel.*isFree)(xl, yl, xh, yh)) continue;
       candidates.push_back({vLib::vBox(xl, yl, xh, yh), facing});
@@ -228,11 +230,13 @@ void Kerfel::generateEndCuts_new() {
       m_endCutTree.insert(cut);
     }
     indexEndCutsByPair((int)c);
+    // The completion of the set-aside wires reads the outlines after the solve; nothing else does.
+    if (!m_bComplete) releaseOutlines(m_DGs[c]);
   }
   genEndCutsRelationships();
 }
 
-bool Kerfel::findEndCut(shapeEdge* a, shapeEdge* b, int& xl, int& xh, int& yl, int& yh) {
+bool Kerfel::findEndCut(const shapeEdge* a, const shapeEdge* b, int& xl, int& xh, int& yl, int& yh) {
   const Span ordPair1 = ordered(a->getEdgeConnector());
   const Span ordPair2 = ordered(b->getEdgeConnector());
   vCheck(ordPair1.first != ordPair1.second, "Kerfel");

@@ -1,5 +1,6 @@
 #pragma once
 // A node of a decomposition graph: pieces of one wire between stitches, and its outline.
+#include <cstddef>
 #include <utility>
 #include <vector>
 
@@ -46,11 +47,12 @@ class mySuperShape {
   void calculateBoundary();
 
   void setPoints();
-  void setEdges();
   int getPointX(int id) const;
   int getPointY(int id) const;
-  std::vector<shapeEdge>::iterator getEdgeListIterBegin() { return m_edges.begin(); }
-  std::vector<shapeEdge>::iterator getEdgeListIterEnd() { return m_edges.end(); }
+  // The edges of the closed outline, made from its points when asked for rather than kept: edge i
+  // joins points i and i + 1.
+  std::size_t edgeCount() const { return m_vpoints.empty() ? 0 : m_vpoints.size() - 1; }
+  shapeEdge edge(std::size_t i) const;
 
   std::vector<myBox*> m_boxes;
   vLib::vFlatSet<mySuperShape*> m_conflictSushapes;
@@ -61,5 +63,4 @@ class mySuperShape {
   int m_uniqueId = -1;
   int m_multiColorFinal = -1;  // INIT_COLOR
   int m_x1 = -1, m_x2 = -1, m_y1 = -1, m_y2 = -1;
-  std::vector<shapeEdge> m_edges;  // of the outline, while end-cut candidates are generated
 };

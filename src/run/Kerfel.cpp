@@ -234,12 +234,11 @@ void Kerfel::releaseEndCuts() {
 void Kerfel::releaseNeighbourhoodSearch() {
   m_metalTree.clear();
   m_endCutTree.clear();
-  for (DGraph& dg : m_DGs) {
-    for (mySuperShape* superShape : dg) {
-      std::vector<shapeEdge>().swap(superShape->m_edges);
-      std::vector<vLib::vPoint>().swap(superShape->m_vpoints);
-    }
-  }
+  for (DGraph& dg : m_DGs) releaseOutlines(dg);
+}
+
+void Kerfel::releaseOutlines(DGraph& dg) {
+  for (mySuperShape* superShape : dg) std::vector<vLib::vPoint>().swap(superShape->m_vpoints);
 }
 
 void Kerfel::releaseGraphScratch() {
@@ -259,7 +258,6 @@ void Kerfel::releaseGeometry() {
     for (mySuperShape* superShape : dg) {
       std::vector<myBox*>().swap(superShape->m_boxes);
       std::vector<vLib::vPoint>().swap(superShape->m_vpoints);
-      std::vector<shapeEdge>().swap(superShape->m_edges);
     }
   }
   for (std::vector<Endcut*>& cuts : m_endCuts) {
@@ -306,7 +304,8 @@ void Kerfel::generateDGs() {
   for (DGraph& dg : m_DGs) {
     for (mySuperShape* superShape : dg) {
       superShape->setPoints();
-      superShape->setEdges();
+      // Every super-shape has pieces with area, so an outline with at least one edge.
+      vCheck(superShape->edgeCount() >= 1, "Kerfel");
     }
   }
 }

@@ -47,6 +47,9 @@ class Kerfel : public Design {
   void generateEndCuts_new();
   void releaseEndCuts();
   void releaseNeighbourhoodSearch();
+  // The super-shapes' outlines: only the end-cut candidates and the completion of the set-aside
+  // wires read them.
+  void releaseOutlines(DGraph& dg);
   // What only the graph stages read: the super-shapes' touch and wire sets, the
   // simplification's stacks and lists.
   void releaseGraphScratch();
@@ -62,7 +65,7 @@ class Kerfel : public Design {
   bool modelSourcesReleased(int component) const {
     return component < (int)m_modelSourcesReleased.size() && m_modelSourcesReleased[component];
   }
-  bool findEndCut(shapeEdge* a, shapeEdge* b, int& xl, int& xh, int& yl, int& yh);
+  bool findEndCut(const shapeEdge* a, const shapeEdge* b, int& xl, int& xh, int& yl, int& yh);
   // Whether the rectangle from (xl, yl) to (xh, yh) may be cut: no piece of a wire reaches into
   // it. Wires without pieces (those set aside by the simplification) are not looked at.
   bool isEndCutOK(int xl, int yl, int xh, int yh);

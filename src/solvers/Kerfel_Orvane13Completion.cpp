@@ -55,7 +55,6 @@ std::unique_ptr<mySuperShape> outlineOf(const myShape& wire) {
   outline->m_boxes = wire.m_realBoxes;
   outline->setPoints();
   if (outline->m_vpoints.empty()) return nullptr;
-  outline->setEdges();
   return outline;
 }
 

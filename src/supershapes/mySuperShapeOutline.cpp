@@ -58,23 +58,20 @@ void mySuperShape::setPoints() {
   m_vpoints.push_back(m_vpoints.front());
 }
 
-void mySuperShape::setEdges() {
-  const std::size_t pointNum = m_vpoints.size();
-  vCheck(pointNum >=1, "mySuperShape");
-  m_edges.reserve(pointNum - 1);
-  for (std::size_t i = 0; i + 1 < pointNum; ++i) {
-    const vLib::vPoint& p = m_vpoints[i];
-    const vLib::vPoint& q = m_vpoints[i + 1];
-    shapeEdge& edge = m_edges.emplace_back();
-    edge.m_bAlignmentX = p.y() == q.y();
-    if (edge.m_bAlignmentX) {
-      edge.m_position = p.y();
-      edge.m_connector = {p.x(), q.x()};
-    } else {
-      edge.m_position = p.x();
-      edge.m_connector = {p.y(), q.y()};
-    }
+shapeEdge mySuperShape::edge(std::size_t i) const {
+  vCheck(i + 1 < m_vpoints.size(), "mySuperShape");
+  const vLib::vPoint& p = m_vpoints[i];
+  const vLib::vPoint& q = m_vpoints[i + 1];
+  shapeEdge edge;
+  edge.m_bAlignmentX = p.y() == q.y();
+  if (edge.m_bAlignmentX) {
+    edge.m_position = p.y();
+    edge.m_connector = {p.x(), q.x()};
+  } else {
+    edge.m_position = p.x();
+    edge.m_connector = {p.y(), q.y()};
   }
+  return edge;
 }
 
 // A negative index turns into a huge one here, so the check rejects it too.

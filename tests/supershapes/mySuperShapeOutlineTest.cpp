@@ -35,7 +35,6 @@ class OutlineTest : public ::testing::TestWithParam<OutlineCase> {
       shape.m_boxes.push_back(pieces.back().get());
     }
     shape.setPoints();
-    shape.setEdges();
   }
 
   std::vector<std::unique_ptr<myBox>> pieces;
@@ -53,11 +52,12 @@ TEST_P(OutlineTest, ClosedRectilinearOutlineOfTheUnion) {
   for (std::size_t i = 0; i < k; ++i) corners.insert({shape.getPointX((int)i), shape.getPointY((int)i)});
   EXPECT_EQ(corners, c.corners);
 
-  ASSERT_EQ(shape.m_edges.size(), k);
+  ASSERT_EQ(shape.edgeCount(), k);
   int horizontal = 0;
   int perimeter = 0;
   for (std::size_t i = 0; i < k; ++i) {
-    const shapeEdge* edge = &shape.m_edges[i];
+    const shapeEdge made = shape.edge(i);
+    const shapeEdge* edge = &made;
     const vLib::vPoint& p = shape.m_vpoints[i];
     const vLib::vPoint& q = shape.m_vpoints[i + 1];
     EXPECT_EQ(edge->getLength(), std::abs(p.x() - q.x()) + std::abs(p.y() - q.y())) << "edge " << i;
@@ -120,8 +120,10 @@ TEST(Outline, LonePieceListedAsTheMergeListsIt) {
 
 TEST(OutlineDeath, EdgesOfAnEmptyOutlineAndPointsPastTheEndStop) {
   mySuperShape shape;
-  EXPECT_DEATH(shape.setEdges(), "pointNum >=1");
+  EXPECT_EQ(shape.edgeCount(), 0u);
+  EXPECT_DEATH(shape.edge(0), "i \\+ 1 < m_vpoints.size\\(\\)");
   shape.m_vpoints.emplace_back(0, 0);
+  EXPECT_EQ(shape.edgeCount(), 0u);
   EXPECT_DEATH(shape.getPointX(1), "id < m_vpoints.size\\(\\)");
   EXPECT_DEATH(shape.getPointY(-1), "id < m_vpoints.size\\(\\)");
 }

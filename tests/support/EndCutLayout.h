@@ -51,7 +51,6 @@ class EndCutLayout {
     mySuperShape* shape = new mySuperShape;
     shape->m_boxes = addWire(pieces)->m_myBoxes;
     shape->setPoints();
-    shape->setEdges();
     DGraph& dg = k.m_DGs[component];
     shape->setDgId((int)dg.size());
     dg.push_back(shape);
