@@ -586,20 +586,19 @@ class Annealer {
 
   // What a partial annealer adds (see the class comment).
 
-  // Per decision its part; -1: none, frozen until the final pass. The seed of the moves from now on.
-  void divide(std::vector<int> partOf, std::uint64_t seed) {
-    m_partOf = std::move(partOf);
-    m_random.seed(seed);
-  }
+  void reseed(std::uint64_t seed) { m_random.seed(seed); }
 
   // The moves first to first + count of a schedule of total moves that cools from
-  // kHotTemperature to kColdTemperature, starting at the nodes of part (sweep, from cursor on)
-  // and changing its decisions only. The run ends where its moves leave it.
-  void annealPart(int part, const std::vector<int>& sweep, std::size_t& cursor, long first, long count, long total) {
+  // kHotTemperature to kColdTemperature, starting at the nodes of sweep in turn and changing
+  // only the given decisions. The run ends where its moves leave it.
+  void annealPart(const std::vector<int>& decisions, const std::vector<int>& sweep, long first, long count,
+                  long total) {
     if (sweep.empty()) return;
-    m_activePart = part;
+    m_movable.resize(s.size(), 0);
+    for (int v : decisions) m_movable[v] = 1;
+    m_allMovable = false;
     m_sweep = sweep;
-    m_cursor = cursor;
+    m_cursor = 0;
     double temperature = kHotTemperature;
     for (long i = 0; i < count; ++i) {
       if (i % kDeadlineCheckInterval == 0) {
@@ -607,8 +606,8 @@ class Annealer {
       }
       step(temperature);
     }
-    cursor = m_cursor;
-    m_activePart = kAllParts;
+    m_allMovable = true;
+    for (int v : decisions) m_movable[v] = 0;
   }
 
   // Sets the decisions the given changes name (every process's of a phase, this one's included,
@@ -637,10 +636,9 @@ class Annealer {
     return repaired;
   }
 
-  // The end of a shared search: every decision movable again, the busy nodes flipped where that
-  // lowers the cost, then single flips of the other nodes that lower it.
+  // The end of a shared search: the busy nodes flipped where that lowers the cost, then single
+  // flips of the other nodes that lower it.
   Values finishShared() {
-    m_activePart = kAllParts;
     m_sweep = s.nodeOrder();
     descend(true);
     descend();
@@ -790,7 +788,7 @@ class Annealer {
   // Whether a move may change decision v: always, unless a partial annealer holds it frozen.
   bool mayMove(int v) const {
     if constexpr (kPartial) {
-      return m_activePart == kAllParts || m_partOf[v] == m_activePart;
+      return m_allMovable || m_movable[v];
     } else {
       return true;
     }
@@ -880,12 +878,10 @@ class Annealer {
   std::vector<double> m_newCost;
   std::vector<int> m_region;  // the nodes of a region flip
 
-  // Of a partial annealer: per decision its part (-1: none, frozen until the final pass), the
-  // part whose decisions moves may change now (kAllParts: every decision), and whether the
-  // current move tried to change a frozen one.
-  static constexpr int kAllParts = -2;
-  std::vector<int> m_partOf;
-  int m_activePart = kAllParts;
+  // Of a partial annealer: whether moves may change every decision, else per decision whether
+  // they may change it, and whether the current move tried to change a frozen one.
+  bool m_allMovable = true;
+  std::vector<char> m_movable;
   bool m_frozenChanged = false;
 };
 
