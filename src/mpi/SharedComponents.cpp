@@ -15,6 +15,10 @@
 
 namespace {
 
+// A component's model below this many variables is annealed in well under a second, about what
+// the exchanges of a shared run cost: it stays on its rank.
+constexpr std::size_t kSharedVariables = 20000;
+
 // A step of this rank alone; every rank then agrees on whether all got through.
 void step(Ranks& ranks, int memoryLimitMegabytes, const std::function<void()>& work) {
   ranks.agree(failureOf(work, ranks.rank(), memoryLimitMegabytes));

@@ -10,13 +10,9 @@
 
 class Ranks;
 
-// A component's model below this many variables is annealed in well under a second, about what
-// the exchanges of a shared run cost: it stays on its rank.
-constexpr std::size_t kSharedVariables = 20000;
-
 // The components that all ranks anneal together: with "-solver fast" without "-timelimit" on 2
 // ranks or more, those that the fast solver searches by one annealing run and nothing after it,
-// of at least kSharedVariables variables and more than an even share (1/N on N ranks) of all the
+// of at least 20,000 variables and more than an even share (1/N on N ranks) of all the
 // layout's model variables, in the layout's order.
 std::vector<int> componentsAnnealedTogether(const std::vector<ModelSize>& sizes, int ranks,
                                             const std::string& solverName, const SolverSettings& settings);
