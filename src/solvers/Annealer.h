@@ -824,8 +824,10 @@ class Annealer {
     for (auto change = m_changes.rbegin(); change != m_changes.rend(); ++change) write(change->first, change->second);
   }
 
-  // Sets a decision, keeping the activities of its hard rows.
-  void write(int v, int value) {
+  // Sets a decision, keeping the activities of its hard rows. It runs on every change of every
+  // move, with what it calls inlined (flatten): in this header the compiler had stopped inlining
+  // the assignment on its own, 1 % more instructions in a whole run.
+  [[gnu::flatten]] void write(int v, int value) {
     const int change = value - m_values[v];
     s.assign(m_values, v, value);
     for (const Structure::Membership& member : s.hardRows[v]) m_hard[member.slot].activity += member.coefficient * change;
