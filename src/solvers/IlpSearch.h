@@ -60,13 +60,13 @@ class Annealing {
 // One annealing run of a model shared by several processes, each of which holds the model and
 // one of these: the run of anneal above, of the same moves in all, made by all of them at once.
 // The nodes, in breadth-first order without the busy ones (power rails), are cut into two parts
-// per process, each end-cut in the part of its first node; process p owns parts 2p and 2p + 1.
-// In each of kPhases phases every process anneals one of its parts, the even ones in even
-// phases, the odd ones in odd phases, along one schedule from hot to cold, while every decision
-// it does not own stays frozen; then every process takes every process's changes (merge).
-// Parts annealed at once are never neighbours in that order, so a row their changes together
-// break is rare; merge repairs it by removing end-cuts, the same way on every process. Busy
-// nodes move only in a final pass (result). The run depends on the seed and the number of
+// per process, each end-cut in the part of its first node; process p owns parts 2p and 2p + 1,
+// whose borders move on along the order every phase. In each of kPhases phases every process
+// anneals one of its parts, the even ones in even phases, the odd ones in odd phases, along one
+// schedule from hot to cold, while every decision it does not own stays frozen; then every
+// process takes every process's changes (merge). Parts annealed at once are never neighbours in
+// that order, so a row their changes together break is rare; merge repairs it by removing
+// end-cuts, the same way on every process. Busy nodes move only in a final pass (result). The run depends on the seed and the number of
 // processes only, and every process ends with the same result.
 class SharedAnnealing {
  public:

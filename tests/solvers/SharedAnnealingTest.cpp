@@ -1,7 +1,7 @@
 // The annealing run that several processes share, its processes played one after another in
 // this test: every process ends with the same result, which satisfies every row and comes near
-// a run alone's, the processes of a phase change decisions of their own parts only, and the run
-// is repeatable.
+// a run alone's, the processes of a phase change decisions of their own parts only, rows that
+// their changes break together are rare, and the run is repeatable.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,6 +19,7 @@ using ilpsearch::SharedAnnealing;
 struct SharedRun {
   std::vector<ilpsearch::Result> results;  // per process
   int sharedChanges = 0;  // decisions that two processes changed in one phase
+  int repairs = 0;        // rows repaired by the first process's merges
 };
 
 // The run on the given processes, each phase's changes of all of them taken by every one in
@@ -40,6 +41,7 @@ SharedRun sharedRun(const IlpModel& model, std::uint64_t seed, long moves, int p
     for (const auto& each : process) each->merge(changes);
   }
   for (const auto& each : process) run.results.push_back(each->result());
+  run.repairs = process.front()->repairs();
   return run;
 }
 
@@ -54,6 +56,7 @@ TEST(SharedAnnealing, EveryProcessEndsWithTheSameResultWhichSatisfiesEveryRow) {
     SCOPED_TRACE("processes: " + std::to_string(processes));
     const SharedRun run = sharedRun(model, 3, moves, processes);
     EXPECT_EQ(run.sharedChanges, 0);
+    EXPECT_LE(run.repairs, 5);  // rare, even with parts of 150 nodes
     const ilpsearch::Result& first = run.results.front();
     EXPECT_EQ(model.firstViolatedRow(first.values), -1);
     for (const ilpsearch::Result& result : run.results) {
