@@ -38,6 +38,7 @@ set(KERFEL_CORE_SOURCES
   ${KERFEL_SOURCE_ROOT}/src/solvers/Kerfel_Orvane13Completion.cpp
   ${KERFEL_SOURCE_ROOT}/src/solvers/Kerfel_Orvane13Readback.cpp
   ${KERFEL_SOURCE_ROOT}/src/solvers/ScriptSolver.cpp
+  ${KERFEL_SOURCE_ROOT}/src/solvers/SharedAnnealing.cpp
   ${KERFEL_SOURCE_ROOT}/src/solvers/SolutionFile.cpp
   ${KERFEL_SOURCE_ROOT}/src/solvers/Solver.cpp
   ${KERFEL_SOURCE_ROOT}/src/solvers/StandaloneSolve.cpp

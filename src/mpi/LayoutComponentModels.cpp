@@ -1,5 +1,6 @@
 #include "mpi/LayoutComponentModels.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 
@@ -44,8 +45,14 @@ LayoutComponentModels::LayoutComponentModels(ComponentModels& own, const std::ve
   for (std::size_t k = 0; k < layoutNumber.size(); ++k) m_ownNumber.at((std::size_t)layoutNumber[k]) = (int)k;
 }
 
+bool LayoutComponentModels::isShared(int component) const {
+  return holds(component) && std::find(m_leftOut.begin(), m_leftOut.end(), component) == m_leftOut.end();
+}
+
+void LayoutComponentModels::leaveOut(int component) { m_leftOut.push_back(component); }
+
 IlpModel LayoutComponentModels::build(int component) const {
-  if (!isShared(component)) return placeholderModel(m_sizes.at((std::size_t)component));
+  if (!holds(component)) return placeholderModel(m_sizes.at((std::size_t)component));
   return m_own.build(ownNumber(component));
 }
 

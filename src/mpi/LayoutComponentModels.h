@@ -31,7 +31,12 @@ class LayoutComponentModels : public ComponentModels {
   int count() const override { return (int)m_sizes.size(); }
   long nodeCount(int component) const override { return m_sizes.at((std::size_t)component).nodes; }
   std::size_t variableCount(int component) const override { return m_sizes.at((std::size_t)component).variables; }
-  bool isShared(int component) const override { return ownNumber(component) >= 0; }
+  bool isShared(int component) const override;
+  // Whether the component is one of this rank's own.
+  bool holds(int component) const { return ownNumber(component) >= 0; }
+  // The component is solved apart from the solver that plans for all (by all ranks together):
+  // its plan still counts it, but it is no rank's share.
+  void leaveOut(int component);
   IlpModel build(int component) const override;
   void take(int component, const IlpModel& model, const Solution& solution) override;
 
@@ -41,4 +46,5 @@ class LayoutComponentModels : public ComponentModels {
   ComponentModels& m_own;
   std::vector<ModelSize> m_sizes;
   std::vector<int> m_ownNumber;  // per component of the layout, its number among own ones; -1: another rank's
+  std::vector<int> m_leftOut;
 };

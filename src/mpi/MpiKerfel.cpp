@@ -13,6 +13,7 @@
 #include "mpi/ComponentShares.h"
 #include "mpi/Failures.h"
 #include "mpi/LayoutComponentModels.h"
+#include "mpi/SharedComponents.h"
 #include "mpi/LayoutParts.h"
 #include "mpi/PrintedText.h"
 #include "mpi/RegionalComponents.h"
@@ -272,9 +273,16 @@ void MpiKerfel::solveOwnComponents(ComponentModels& components, std::chrono::ste
         });
       },
       m_ranks.rank(), memoryLimitMegabytes(*this)));
-  LayoutComponentModels layout(
-      components, m_ownSubComponents,
-      gatherModelSizes(m_ownSubComponents, ownSizes, m_own.layoutSubComponents, m_ranks));
+  std::vector<ModelSize> sizes = gatherModelSizes(m_ownSubComponents, ownSizes, m_own.layoutSubComponents, m_ranks);
+  const std::vector<int> together =
+      componentsAnnealedTogether(sizes, m_ranks.size(), m_solverName, m_solverSettings);
+  LayoutComponentModels layout(components, m_ownSubComponents, std::move(sizes));
+  SolverSettings settings = m_solverSettings;
+  settings.solved = &m_work;
+  for (const int component : together) {
+    annealTogether(layout, component, settings, m_ranks, memoryLimitMegabytes(*this));
+    layout.leaveOut(component);
+  }
   m_componentsSolved = components.count();
   m_ranks.agree(failureOf([&] { if (m_componentsSolved > 0) chosenSolver(limitStart)->solveEach(layout); },
                           m_ranks.rank(), memoryLimitMegabytes(*this)));

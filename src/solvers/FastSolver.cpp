@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "solvers/ExactSolver.h"
+#include "solvers/FastSolver.h"
 #include "solvers/IlpSearch.h"
 #include "run/ParallelWork.h"
 #include "solvers/Solver.h"
@@ -486,5 +487,24 @@ bool FastSolver::endStep(ComponentRuns& runs) {
 }
 
 }  // namespace
+
+namespace fastsolver {
+
+bool annealedInOneRun(long nodes, std::size_t variables) {
+  if (variables <= kRestartVariables) return false;
+  const std::vector<Task> runs = plannedRuns(0, nodes, variables);
+  return runs.size() == 1 && !runs.front().exact;
+}
+
+long movesOfOneRun(long nodes, std::size_t variables) { return plannedRuns(0, nodes, variables).front().moves; }
+
+std::uint64_t seedOfOneRun(unsigned long seed, int component) { return mixSeed(seed, component, 0); }
+
+Solution solutionOfRun(const IlpModel& model, ilpsearch::Result result) {
+  if (provenByZero(model, result)) result.proven = true;
+  return solutionOf(result);
+}
+
+}  // namespace fastsolver
 
 std::unique_ptr<Solver> makeFastSolver(const SolverSettings& settings) { return std::make_unique<FastSolver>(settings); }

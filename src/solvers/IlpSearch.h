@@ -57,6 +57,45 @@ class Annealing {
   std::unique_ptr<const Prepared> m_prepared;
 };
 
+// One annealing run of a model shared by several processes, each of which holds the model and
+// one of these: the run of anneal above, of the same moves in all, made by all of them at once.
+// The nodes, in breadth-first order without the busy ones (power rails), are cut into two parts
+// per process, each end-cut in the part of its first node; process p owns parts 2p and 2p + 1,
+// whose borders move on along the order every phase. In each of kPhases phases every process
+// anneals one of its parts, the even ones in even phases, the odd ones in odd phases, along one
+// schedule from hot to cold, while every decision it does not own stays frozen; then every
+// process takes every process's changes (merge). Parts annealed at once are never neighbours in
+// that order, so a row their changes together break is rare; merge repairs it by removing
+// end-cuts, the same way on every process. Busy nodes move only in a final pass (result). The run depends on the seed and the number of
+// processes only, and every process ends with the same result.
+class SharedAnnealing {
+ public:
+  static constexpr int kPhases = 24;
+  struct Change {
+    std::int32_t variable;  // a decision
+    std::int32_t value;     // its new value
+  };
+
+  // moves: of the whole run, as anneal would make them; process: of processes, from 0.
+  SharedAnnealing(const IlpModel& model, std::uint64_t seed, long moves, int process, int processes);
+  ~SharedAnnealing();
+  SharedAnnealing(const SharedAnnealing&) = delete;
+  SharedAnnealing& operator=(const SharedAnnealing&) = delete;
+
+  // Anneals this process's part of the phase (0 to kPhases - 1); the decisions it changed.
+  std::vector<Change> runPhase(int phase);
+  // Takes the changes of every process of a phase, in process order, this one's included.
+  void merge(const std::vector<Change>& changes);
+  // After the last phase: the busy nodes and then the others flipped where that lowers the cost.
+  Result result();
+  // How many rows the merges repaired.
+  int repairs() const;
+
+ private:
+  struct State;
+  std::unique_ptr<State> m_state;
+};
+
 // Searches every assignment of masks and end-cuts that may beat the incumbent; proves the
 // optimum unless more than nodeBudget branches are needed or the deadline passes, in which case
 // the best assignment found is returned unproven. A deadline already passed searches nothing.

@@ -463,6 +463,52 @@ TEST(MpiOwnComponents, ResultFilesAreKerfelsFromEachRanksOwnComponents) {
   EXPECT_EQ(readFile(runDir.file("out.lyrdb")), database);
 }
 
+// Per component of a report, in order, the text of its entry.
+std::vector<std::string> componentEntries(const std::string& report) {
+  std::vector<std::string> entries;
+  const std::regex entry("\\{\"component\": [^{}]*\\}");
+  for (std::sregex_iterator it(report.begin(), report.end(), entry), end; it != end; ++it) entries.push_back(it->str());
+  return entries;
+}
+
+double numberIn(const std::string& entry, const std::string& key) {
+  std::smatch found;
+  if (!std::regex_search(entry, found, std::regex("\"" + key + "\": ([-+.0-9eE]+)"))) return -1.0;
+  return std::stod(found[1].str());
+}
+
+// The generated layout's component of about 21,000 variables holds more than an even share of
+// the model variables on 2 and 3 ranks, which anneal it together; the other component (about
+// 5,200) stays on one rank. The shared component's solution satisfies every row and lies within
+// 1 % of one process's objective, the other's result is kerfel's, and the run repeats itself.
+TEST(MpiSharedAnnealing, TheDominantComponentIsAnnealedByAllRanksNearOneProcesssObjective) {
+  const TempDir dir;
+  const std::vector<std::string> args = {"-inlib", source("tests/data/gen_w4000_w1k.ascii"), "-solver", "fast",
+                                         "-report", "report.json"};
+  const RunResult single = runKerfel(args, dir.path());
+  ASSERT_EQ(single.status, 0) << single.output;
+  const std::vector<std::string> alone = componentEntries(reportWithoutTimes(readFile(dir.file("report.json"))));
+  ASSERT_EQ(alone.size(), 2u);
+  ASSERT_GT(numberIn(alone[0], "nodes"), 4 * numberIn(alone[1], "nodes"));
+  for (const int processes : {2, 3}) {
+    SCOPED_TRACE("processes: " + std::to_string(processes));
+    const TempDir runDir;
+    const RunResult many = runKerfelMpi(processes, args, runDir.path());
+    ASSERT_EQ(many.status, 0) << many.output;
+    const std::string report = reportWithoutTimes(readFile(runDir.file("report.json")));
+    const std::vector<std::string> shared = componentEntries(report);
+    ASSERT_EQ(shared.size(), 2u);
+    EXPECT_NE(shared[0].find("\"feasible\": true, \"objective_agrees\": true"), std::string::npos) << shared[0];
+    EXPECT_NE(shared[0], alone[0]);  // annealed together, not as one process anneals it
+    EXPECT_NEAR(numberIn(shared[0], "objective"), numberIn(alone[0], "objective"),
+                0.01 * numberIn(alone[0], "objective"));
+    EXPECT_EQ(shared[1], alone[1]);
+    const RunResult again = runKerfelMpi(processes, args, runDir.path());
+    ASSERT_EQ(again.status, 0) << again.output;
+    EXPECT_EQ(reportWithoutTimes(readFile(runDir.file("report.json"))), report);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Layouts, MpiRun, testing::ValuesIn(kLayouts),
                          [](const testing::TestParamInfo<LayoutCase>& info) { return info.param.name; });
 
