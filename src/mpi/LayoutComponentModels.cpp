@@ -30,10 +30,11 @@ std::vector<ModelSize> gatherModelSizes(const std::vector<int>& layoutNumber, co
   ByteWriter out;
   out.put(mine);
   std::vector<ModelSize> sizes((std::size_t)layoutComponents);
-  for (const std::vector<char>& bytes : ranks.allGather(out.bytes())) {
-    const std::vector<std::int64_t> theirs = ByteReader(bytes).getVector<std::int64_t>();
+  const std::vector<std::vector<char>> byRank = ranks.allGather(out.bytes());
+  for (int rank = 0; rank < (int)byRank.size(); ++rank) {
+    const std::vector<std::int64_t> theirs = ByteReader(byRank[(std::size_t)rank]).getVector<std::int64_t>();
     for (std::size_t k = 0; k + 2 < theirs.size(); k += 3) {
-      sizes.at((std::size_t)theirs[k]) = ModelSize{(long)theirs[k + 1], (std::size_t)theirs[k + 2]};
+      sizes.at((std::size_t)theirs[k]) = ModelSize{(long)theirs[k + 1], (std::size_t)theirs[k + 2], rank};
     }
   }
   return sizes;

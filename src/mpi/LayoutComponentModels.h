@@ -14,10 +14,12 @@ class Ranks;
 struct ModelSize {
   long nodes = 0;
   std::size_t variables = 0;
+  int holder = -1;  // the rank that holds the component
 };
 
 // The sizes of the models of all the layout's components, by their number in the layout, from
-// the sizes each rank gives of its own (ownSizes[k] of the component numbered layoutNumber[k]).
+// the sizes each rank gives of its own (ownSizes[k] of the component numbered layoutNumber[k]),
+// with the rank that gave each.
 // Collective.
 std::vector<ModelSize> gatherModelSizes(const std::vector<int>& layoutNumber, const std::vector<ModelSize>& ownSizes,
                                         int layoutComponents, Ranks& ranks);
@@ -34,6 +36,7 @@ class LayoutComponentModels : public ComponentModels {
   bool isShared(int component) const override;
   // Whether the component is one of this rank's own.
   bool holds(int component) const { return ownNumber(component) >= 0; }
+  int holderOf(int component) const { return m_sizes.at((std::size_t)component).holder; }
   // The component is solved apart from the solver that plans for all (by all ranks together):
   // its plan still counts it, but it is no rank's share.
   void leaveOut(int component);

@@ -3,42 +3,49 @@
 #include <cstdint>
 #include <vector>
 
-void packModel(ByteWriter& out, const IlpModel& model) {
+void packModelHead(ByteWriter& out, const IlpModel& model) {
   out.put(model.variables);
   out.put(model.objective);
-  // Per row its sense, right-hand side and number of terms; then every term, row after row.
-  std::vector<std::int32_t> rows, termVariables, coefficients;
-  rows.reserve(model.rows.size() * 3);
-  termVariables.reserve((std::size_t)model.termCount());
-  coefficients.reserve((std::size_t)model.termCount());
-  for (int r = 0; r < (int)model.rows.size(); ++r) {
-    const IlpModel::TermRange terms = model.termsOf(r);
-    rows.insert(rows.end(), {model.rows[r].sense() == IlpModel::Sense::AtMost ? 1 : 0, model.rows[r].rhs(), terms.size()});
-    for (const IlpModel::Term& term : terms) {
-      termVariables.push_back(term.variable);
-      coefficients.push_back(term.coefficient);
-    }
-  }
-  out.put(rows);
-  out.put(termVariables);
-  out.put(coefficients);
+  out.put<std::uint64_t>(model.rows.size());
+  out.put<std::uint64_t>((std::uint64_t)model.termCount());
 }
 
-IlpModel unpackModel(ByteReader& in) {
+IlpModel unpackModelHead(ByteReader& in) {
   IlpModel model;
   model.variables = in.getVector<IlpModel::Variable>();
   model.objective = in.getVector<double>();
-  const std::vector<std::int32_t> rows = in.getVector<std::int32_t>();
-  const std::vector<std::int32_t> termVariables = in.getVector<std::int32_t>();
-  const std::vector<std::int32_t> coefficients = in.getVector<std::int32_t>();
-  model.rows.reserve(rows.size() / 3);
-  model.reserveTerms(termVariables.size());
-  std::vector<IlpModel::Term> terms;
-  std::size_t next = 0;
-  for (std::size_t k = 0; k + 2 < rows.size(); k += 3) {
-    terms.clear();
-    for (std::int32_t t = 0; t < rows[k + 2]; ++t, ++next) terms.push_back({termVariables.at(next), coefficients.at(next)});
-    model.addRow(terms, rows[k] ? IlpModel::Sense::AtMost : IlpModel::Sense::AtLeast, rows[k + 1]);
-  }
+  model.rows.reserve(in.get<std::uint64_t>());
+  model.reserveTerms(in.get<std::uint64_t>());
   return model;
+}
+
+// A row is its sense, right-hand side and number of terms, then each term's variable and
+// coefficient.
+int packModelRows(ByteWriter& out, const IlpModel& model, int firstRow, std::size_t pieceBytes) {
+  int row = firstRow;
+  for (; row < (int)model.rows.size() && out.bytes().size() < pieceBytes; ++row) {
+    const IlpModel::TermRange terms = model.termsOf(row);
+    out.put<std::int32_t>(model.rows[row].sense() == IlpModel::Sense::AtMost ? 1 : 0);
+    out.put<std::int32_t>(model.rows[row].rhs());
+    out.put<std::int32_t>(terms.size());
+    for (const IlpModel::Term& term : terms) {
+      out.put<std::int32_t>(term.variable);
+      out.put<std::int32_t>(term.coefficient);
+    }
+  }
+  return row;
+}
+
+void unpackModelRows(ByteReader& in, IlpModel& model) {
+  std::vector<IlpModel::Term> terms;
+  while (!in.atEnd()) {
+    const IlpModel::Sense sense = in.get<std::int32_t>() != 0 ? IlpModel::Sense::AtMost : IlpModel::Sense::AtLeast;
+    const int rhs = in.get<std::int32_t>();
+    terms.resize((std::size_t)in.get<std::int32_t>());
+    for (IlpModel::Term& term : terms) {
+      term.variable = in.get<std::int32_t>();
+      term.coefficient = in.get<std::int32_t>();
+    }
+    model.addRow(terms, sense, rhs);
+  }
 }

@@ -1,6 +1,8 @@
 #include "mpi/SharedComponents.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <numeric>
@@ -19,34 +21,64 @@ namespace {
 // the exchanges of a shared run cost: it stays on its rank.
 constexpr std::size_t kSharedVariables = 20000;
 
+// Whether a rank's load is more than 10 % above an even share of the whole: its large components
+// are then shared by all ranks. A rank that holds about its share keeps them, since sharing one
+// would only move the work of the rank onto the others.
+bool overloaded(std::size_t load, std::size_t variables, int ranks) { return load * (std::size_t)ranks * 10 > variables * 11; }
+
 // A step of this rank alone; every rank then agrees on whether all got through.
 void step(Ranks& ranks, int memoryLimitMegabytes, const std::function<void()>& work) {
   ranks.agree(failureOf(work, ranks.rank(), memoryLimitMegabytes));
 }
 
-// The rank that holds the component.
-int holderOf(const LayoutComponentModels& layout, int component, Ranks& ranks) {
-  const std::vector<int> holds = gatherValues(ranks, layout.holds(component) ? 1 : 0);
-  return (int)(std::find(holds.begin(), holds.end(), 1) - holds.begin());
-}
+// The rows of a model go between the ranks in pieces of about this size.
+constexpr std::size_t kModelPieceBytes = 32u << 20;
 
-// The component's model on every rank, built by its holder.
-IlpModel sharedModel(LayoutComponentModels& layout, int component, int holder, Ranks& ranks,
-                     int memoryLimitMegabytes) {
-  IlpModel model;
+// Sends what pack writes from the holder to every other rank, which reads it with unpack.
+void sendFromHolder(Ranks& ranks, int holder, int memoryLimitMegabytes, const std::function<void(ByteWriter&)>& pack,
+                    const std::function<void(ByteReader&)>& unpack) {
   ByteWriter packed;
   step(ranks, memoryLimitMegabytes, [&] {
-    if (ranks.rank() != holder) return;
-    model = layout.build(component);
-    packModel(packed, model);
+    if (ranks.rank() == holder) pack(packed);
   });
   std::vector<char> received = ranks.broadcast(packed.bytes(), holder);
   packed = ByteWriter();
   step(ranks, memoryLimitMegabytes, [&] {
     ByteReader in(received);
-    if (ranks.rank() != holder) model = unpackModel(in);
-    std::vector<char>().swap(received);
+    if (ranks.rank() != holder) unpack(in);
   });
+}
+
+// The component's model on every rank, built by its holder and sent in pieces, so that no rank
+// holds more than a piece of it beside the model.
+IlpModel sharedModel(LayoutComponentModels& layout, int component, int holder, Ranks& ranks,
+                     int memoryLimitMegabytes) {
+  IlpModel model;
+  step(ranks, memoryLimitMegabytes, [&] {
+    if (ranks.rank() == holder) model = layout.build(component);
+  });
+  const auto rowCount = [&] { return (int)model.rows.size(); };
+  int rows = ranks.rank() == holder ? rowCount() : 0;
+  sendFromHolder(
+      ranks, holder, memoryLimitMegabytes,
+      [&](ByteWriter& out) {
+        packModelHead(out, model);
+        out.put<std::int32_t>(rows);
+      },
+      [&](ByteReader& in) {
+        model = unpackModelHead(in);
+        rows = in.get<std::int32_t>();
+      });
+  // Every rank knows how many rows there are, so all make the same number of exchanges.
+  for (int next = 0; next < rows;) {
+    sendFromHolder(
+        ranks, holder, memoryLimitMegabytes,
+        [&](ByteWriter& out) { next = packModelRows(out, model, next, kModelPieceBytes); },
+        [&](ByteReader& in) {
+          unpackModelRows(in, model);
+          next = rowCount();
+        });
+  }
   return model;
 }
 
@@ -58,11 +90,13 @@ std::vector<int> componentsAnnealedTogether(const std::vector<ModelSize>& sizes,
   if (ranks < 2 || solverName != "fast" || limitDeadline(settings) != ilpsearch::Clock::time_point::max()) {
     return together;
   }
-  const std::size_t variables = std::accumulate(sizes.begin(), sizes.end(), std::size_t{0},
-                                                [](std::size_t sum, const ModelSize& size) { return sum + size.variables; });
+  // A rank's load: the variables of the components it holds.
+  std::vector<std::size_t> load((std::size_t)ranks, 0);
+  for (const ModelSize& size : sizes) load.at((std::size_t)size.holder) += size.variables;
+  const std::size_t variables = std::accumulate(load.begin(), load.end(), std::size_t{0});
   for (int c = 0; c < (int)sizes.size(); ++c) {
     const ModelSize& size = sizes[(std::size_t)c];
-    if (size.variables >= kSharedVariables && size.variables * (std::size_t)ranks > variables &&
+    if (size.variables >= kSharedVariables && overloaded(load.at((std::size_t)size.holder), variables, ranks) &&
         fastsolver::annealedInOneRun(size.nodes, size.variables)) {
       together.push_back(c);
     }
@@ -72,7 +106,7 @@ std::vector<int> componentsAnnealedTogether(const std::vector<ModelSize>& sizes,
 
 void annealTogether(LayoutComponentModels& layout, int component, const SolverSettings& settings, Ranks& ranks,
                     int memoryLimitMegabytes) {
-  const int holder = holderOf(layout, component, ranks);
+  const int holder = layout.holderOf(component);
   const IlpModel model = sharedModel(layout, component, holder, ranks, memoryLimitMegabytes);
   std::unique_ptr<ilpsearch::SharedAnnealing> annealing;
   step(ranks, memoryLimitMegabytes, [&] {

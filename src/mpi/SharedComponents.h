@@ -12,8 +12,8 @@ class Ranks;
 
 // The components that all ranks anneal together: with "-solver fast" without "-timelimit" on 2
 // ranks or more, those that the fast solver searches by one annealing run and nothing after it,
-// of at least 20,000 variables and more than an even share (1/N on N ranks) of all the
-// layout's model variables, in the layout's order.
+// of at least 20,000 variables, held by a rank whose components hold more than 10 % above an even
+// share (1/N on N ranks) of all the layout's model variables, in the layout's order.
 std::vector<int> componentsAnnealedTogether(const std::vector<ModelSize>& sizes, int ranks,
                                             const std::string& solverName, const SolverSettings& settings);
 
