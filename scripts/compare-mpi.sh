@@ -9,7 +9,7 @@
 # Every layout (default: every *.ascii under ../shared/layouts/real and ../shared/layouts/synthetic)
 # runs with "-solver fast" (SOLVER=exact for the exact solver) and each process count in NP
 # (default "1 2 3 4"), with "-outlib", "-report", "-rdb" and "-svg" (OPTIONS adds options to both
-# programs, e.g. OPTIONS="-complete" for a run on the whole layout, or OPTIONS="-svgwin x1,y1,x2,y2"
+# programs, e.g. OPTIONS="-complete true" for a run on the whole layout, or OPTIONS="-svgwin x1,y1,x2,y2"
 # to draw a window of a layout too large to draw whole). Prints one line per layout and count, "same" or "DIFFERENT: ...";
 # exit status 1 when anything differs. mpirun gets --oversubscribe, so that more processes than
 # cores may run. With SOLVER=exact, the "total gap" of components whose search the time limit
