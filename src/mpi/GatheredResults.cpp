@@ -20,6 +20,7 @@ struct SetAsideWire {
   int number;
   std::string layout;
   std::string findings;
+  std::string picture;
 };
 
 void packSummary(ByteWriter& out, const ComponentSummary& summary) {
@@ -76,6 +77,9 @@ std::vector<char> packResultRecords(const Kerfel_Orvane13& run, const RecordedFi
     for (const FindingsPart part : kFindingsParts) {
       out.put(textIf(files.findings, [&](FILE* file) { run.writeFindingsOf(file, part, k, number, cell); }));
     }
+    for (const LayoutPart part : kLayoutParts) {
+      out.put(textIf(files.picture, [&](FILE* file) { run.writePictureOf(file, part, k); }));
+    }
   }
   for (int w = 0; w < ownWires; ++w) {
     const myShape& wire = *run.m_Metals[(std::size_t)w];
@@ -83,6 +87,7 @@ std::vector<char> packResultRecords(const Kerfel_Orvane13& run, const RecordedFi
     out.put<std::int32_t>(layoutWire[(std::size_t)w]);
     out.put(textIf(files.layout, [&](FILE* file) { run.writeSetAsideWire(file, wire); }));
     out.put(textIf(files.findings, [&](FILE* file) { run.writeSetAsideFinding(file, wire, cell); }));
+    out.put(textIf(files.picture, [&](FILE* file) { run.writeSetAsideWirePicture(file, wire); }));
   }
   return out.bytes();
 }
@@ -104,12 +109,14 @@ GatheredResults unpackResultRecords(std::vector<std::vector<char>> byRank, int c
       component.reportEntry = in.getString();
       for (std::string& text : component.layout) text = in.getString();
       for (std::string& text : component.findings) text = in.getString();
+      for (std::string& text : component.picture) text = in.getString();
     }
     while (!in.atEnd()) {
       SetAsideWire wire;
       wire.number = in.get<std::int32_t>();
       wire.layout = in.getString();
       wire.findings = in.getString();
+      wire.picture = in.getString();
       setAside.push_back(std::move(wire));
     }
     bytes = std::vector<char>();  // each rank's records are held once
@@ -121,6 +128,7 @@ GatheredResults unpackResultRecords(std::vector<std::vector<char>> byRank, int c
   for (const SetAsideWire& wire : setAside) {
     gathered.setAsideWires += wire.layout;
     gathered.setAsideFindings += wire.findings;
+    gathered.setAsidePicture += wire.picture;
   }
   gathered.setAsideWireCount = (int)setAside.size();
   return gathered;

@@ -1,7 +1,7 @@
 #pragma once
 // The result files of a run whose ranks hold only their own components: each rank renders what
-// the decomposed layout, the report and the marker database write of its components and of its
-// own wires without a super-shape, and rank 0 puts the records of all ranks in the layout's order
+// the decomposed layout, the report, the marker database and the picture write of its components
+// and of its own wires without a super-shape, and rank 0 puts the records of all ranks in the layout's order
 // and writes the files from them alone, as one process writes them from its graphs.
 #include <array>
 #include <string>
@@ -14,6 +14,7 @@ struct RecordedFiles {
   bool layout = false;    // "-outlib"
   bool report = false;    // "-report"
   bool findings = false;  // "-rdb"
+  bool picture = false;   // "-svg", when it is drawn
 };
 
 struct GatheredResults {
@@ -22,12 +23,14 @@ struct GatheredResults {
     std::string reportEntry;
     std::array<std::string, 3> layout;    // its text in each part of the decomposed layout
     std::array<std::string, 3> findings;  // its items in each part of the marker database
+    std::array<std::string, 3> picture;   // what the picture draws of it in each part
   };
   std::vector<Component> components;  // by the layout's number
   // Of the wires without a super-shape, in the layout's order: their text in the decomposed
-  // layout and their items in the marker database.
+  // layout, their items in the marker database and what the picture draws of them.
   std::string setAsideWires;
   std::string setAsideFindings;
+  std::string setAsidePicture;
   int setAsideWireCount = 0;
 };
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <numeric>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -81,10 +82,8 @@ MpiKerfel::~MpiKerfel() {
 }
 
 bool MpiKerfel::ownComponentsSuffice() const {
-  // The picture is written from the whole layout's graphs (its records are not gathered), the
-  // completion needs the removal order over the whole layout, and the script solver is given
+  // The completion needs the removal order over the whole layout, and the script solver is given
   // the models that kerfel writes, byte for byte.
-  if (m_resultFiles.count("-svg") != 0) return false;
   return !m_bComplete && m_solverName != "script" && m_simLg > 0;
 }
 
@@ -92,7 +91,7 @@ void MpiKerfel::keepOtherRanksQuiet() {
   m_ownOnly = ownComponentsSuffice();
   m_gathersResults = m_ownOnly && !m_resultFiles.empty();
   m_recordedFiles = {m_resultFiles.count("-outlib") != 0, m_resultFiles.count("-report") != 0,
-                     m_resultFiles.count("-rdb") != 0};
+                     m_resultFiles.count("-rdb") != 0, m_resultFiles.count("-svg") != 0};
   if (m_ranks.isFirst()) return;
   m_progressSeconds = 0;
   m_resultFiles.clear();
@@ -367,7 +366,8 @@ void MpiKerfel::writeResults() {
 }
 
 void MpiKerfel::gatherResultRecords() {
-  // A rank that failed since the solving ends the run here, on every rank.
+  m_ranks.agree(std::nullopt);  // a rank that failed since the solving ends the run here, on every rank
+  if (m_recordedFiles.picture) m_recordedFiles.picture = layoutPictureDrawn();
   const int memoryLimit = memoryLimitMegabytes(*this);
   std::vector<char> mine;
   m_ranks.agree(failureOf(
@@ -380,6 +380,19 @@ void MpiKerfel::gatherResultRecords() {
         if (m_ranks.isFirst()) m_gathered = unpackResultRecords(std::move(byRank), m_own.layoutSubComponents);
       },
       m_ranks.rank(), memoryLimit));
+}
+
+bool MpiKerfel::layoutPictureDrawn() {
+  // The pieces of the whole layout are those of every rank's own wires.
+  long long ownPieces = 0;
+  for (int w = 0; w < m_own.ownWires; ++w) ownPieces += picturePiecesOf(*m_Metals[(std::size_t)w]);
+  const std::vector<long long> byRank = gatherValues(m_ranks, ownPieces);
+  m_layoutPicturePieces = std::accumulate(byRank.begin(), byRank.end(), 0LL);
+  return pictureDrawn();
+}
+
+long long MpiKerfel::picturePieces() const {
+  return m_ownOnly ? m_layoutPicturePieces : Kerfel_Orvane13::picturePieces();
 }
 
 ComponentSummary MpiKerfel::componentSummary(int component) const {
@@ -414,4 +427,14 @@ void MpiKerfel::writeComponentFindings(FILE* out, FindingsPart part, int compone
 void MpiKerfel::writeSetAsideFindings(FILE* out, const std::string& cell) const {
   if (!m_gathered) return Kerfel_Orvane13::writeSetAsideFindings(out, cell);
   std::fputs(m_gathered->setAsideFindings.c_str(), out);
+}
+
+void MpiKerfel::writeComponentPicture(FILE* out, LayoutPart part, int component) const {
+  if (!m_gathered) return Kerfel_Orvane13::writeComponentPicture(out, part, component);
+  std::fputs(m_gathered->components.at((std::size_t)component).picture.at((std::size_t)part).c_str(), out);
+}
+
+void MpiKerfel::writeSetAsidePicture(FILE* out) const {
+  if (!m_gathered) return Kerfel_Orvane13::writeSetAsidePicture(out);
+  std::fputs(m_gathered->setAsidePicture.c_str(), out);
 }

@@ -3,13 +3,12 @@
 // components of the wires of its region, and solves a share of the components; rank 0 alone
 // prints and writes the result files.
 //
-// A run that writes no picture, completes no set-aside wire and solves in the process keeps on
-// each rank only the wires of the components given to it and those within the halo of them, and
-// builds the graph and the models of its own components alone (see OwnComponents.h); rank 0
-// writes the result files from the records every rank sends it of its components (see
-// GatheredResults.h). Any other run builds the whole graph
-// and every model on every rank from all the wires, checking the components found by region
-// against it.
+// A run that completes no set-aside wire and solves in the process keeps on each rank only the
+// wires of the components given to it and those within the halo of them, and builds the graph
+// and the models of its own components alone (see OwnComponents.h); rank 0 writes the result
+// files from the records every rank sends it of its components (see GatheredResults.h). Any
+// other run builds the whole graph and every model on every rank from all the wires, checking
+// the components found by region against it.
 #include <chrono>
 #include <cstdio>
 #include <optional>
@@ -62,6 +61,9 @@ class MpiKerfel : public Kerfel_Orvane13 {
   int setAsideWireCount() const override;
   void writeComponentFindings(FILE* out, FindingsPart part, int component, const std::string& cell) const override;
   void writeSetAsideFindings(FILE* out, const std::string& cell) const override;
+  long long picturePieces() const override;
+  void writeComponentPicture(FILE* out, LayoutPart part, int component) const override;
+  void writeSetAsidePicture(FILE* out) const override;
 
   // With its own components, a rank solves them as its share of all; otherwise every rank builds
   // all the models, solves its share and gathers the solutions of the others.
@@ -80,6 +82,9 @@ class MpiKerfel : public Kerfel_Orvane13 {
   void gatherRepeatedWires();
   // With m_gathersResults: rank 0 receives every rank's records of its components.
   void gatherResultRecords();
+  // With m_gathersResults and a picture: whether rank 0 draws it, from the pieces of every
+  // rank's own wires (learnt by every rank, so that none draws its share of a picture declined).
+  bool layoutPictureDrawn();
   // With m_ownOnly: the components of the rank's own wires must be those found by region.
   void checkOwnComponents() const;
 
@@ -105,6 +110,7 @@ class MpiKerfel : public Kerfel_Orvane13 {
   bool m_gathersResults = false;  // with m_ownOnly, when there are result files to write
   RecordedFiles m_recordedFiles;  // with m_gathersResults: the files rank 0 writes
   std::optional<GatheredResults> m_gathered;  // on rank 0, once gathered
+  long long m_layoutPicturePieces = 0;  // with m_gathersResults and a picture, once learnt
   OwnComponents m_own;  // with m_ownOnly: what this rank holds of the layout
   std::vector<int> m_ownSubComponents;  // with m_ownOnly: per own sub-component, its number in the layout
   std::string m_repeatedWires;  // with m_ownOnly: the warning about repeated wires, on rank 0

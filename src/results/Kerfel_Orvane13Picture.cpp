@@ -1,3 +1,6 @@
+// The picture of a run as SVG: the masks, end-cuts and markers of the layout or of a window of
+// it, drawn in the order of the decomposed layout. Those of a component or a wire are drawn on
+// their own, so that a run on several processes can draw them where the component was built.
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -67,54 +70,111 @@ void legend(FILE* out, const std::string& title, bool withSetAside) {
                kLegendHeight - 1, kPictureWidth, kLegendHeight - 1);
 }
 
+// Where the picture looks and how large its markers are, from the layout's bounds or the window
+// given: the same for every component, wherever it is drawn.
+struct PictureFrame {
+  vLib::vBox window;
+  int margin;
+  double viewWidth, viewHeight;  // layout units
+  int height;                    // pixels
+  int markerSize;                // layout units
+};
+
+PictureFrame pictureFrame(const vLib::vBox& window) {
+  PictureFrame frame;
+  frame.window = window;
+  frame.margin = std::max(window.dx(), window.dy()) / 50 + 1;
+  frame.viewWidth = (double)window.dx() + 2.0 * frame.margin;
+  frame.viewHeight = (double)window.dy() + 2.0 * frame.margin;
+  frame.height = std::max(
+      100, std::min(kMaxPictureHeight, (int)std::lround(kPictureWidth * frame.viewHeight / frame.viewWidth)));
+  // Layout units per pixel of the drawing, whichever side limits it.
+  const double unitsPerPixel = std::max(frame.viewWidth / kPictureWidth, frame.viewHeight / frame.height);
+  frame.markerSize = std::max(1, (int)std::ceil(kMarkerPixels * unitsPerPixel));
+  return frame;
+}
+
 }  // namespace
 
-bool Kerfel_Orvane13::pictureFits() const {
+long long Kerfel_Orvane13::picturePiecesOf(const myShape& wire) {
+  return (long long)std::max(wire.m_myBoxes.size(), wire.m_realBoxes.size());
+}
+
+long long Kerfel_Orvane13::picturePieces() const {
   long long pieces = 0;
-  for (myShape* wire : m_Metals) pieces += (long long)std::max(wire->m_myBoxes.size(), wire->m_realBoxes.size());
-  if (m_bSvgWindow || pieces <= kMaxPieces) return true;
-  std::fprintf(m_out, msg::kPictureTooLarge, (int)std::min<long long>(pieces, INT_MAX), kMaxPieces);
+  for (const myShape* wire : m_Metals) pieces += picturePiecesOf(*wire);
+  return pieces;
+}
+
+bool Kerfel_Orvane13::pictureDrawn() const { return m_bSvgWindow || picturePieces() <= kMaxPieces; }
+
+bool Kerfel_Orvane13::pictureFits() const {
+  if (pictureDrawn()) return true;
+  std::fprintf(m_out, msg::kPictureTooLarge, (int)std::min<long long>(picturePieces(), INT_MAX), kMaxPieces);
   return false;
 }
 
-void Kerfel_Orvane13::writePicture(FILE* out) const {
-  const vLib::vBox window = m_bSvgWindow ? m_svgWindow
-                            : m_Metals.empty() ? vLib::vBox(0, 0, 1, 1)
-                                               : vLib::vBox(m_minX, m_minY, m_maxX, m_maxY);
-  const int margin = std::max(window.dx(), window.dy()) / 50 + 1;
-  const double viewWidth = (double)window.dx() + 2.0 * margin, viewHeight = (double)window.dy() + 2.0 * margin;
-  const int height = std::max(100, std::min(kMaxPictureHeight, (int)std::lround(kPictureWidth * viewHeight / viewWidth)));
-  // Layout units per pixel of the drawing, whichever side limits it.
-  const double unitsPerPixel = std::max(viewWidth / kPictureWidth, viewHeight / height);
-  const int markerSize = std::max(1, (int)std::ceil(kMarkerPixels * unitsPerPixel));
+vLib::vBox Kerfel_Orvane13::pictureWindow() const {
+  if (m_bSvgWindow) return m_svgWindow;
+  return layoutWireCount() == 0 ? vLib::vBox(0, 0, 1, 1) : vLib::vBox(m_minX, m_minY, m_maxX, m_maxY);
+}
 
+void Kerfel_Orvane13::writePicture(FILE* out) const {
+  const PictureFrame frame = pictureFrame(pictureWindow());
+  const vLib::vBox& window = frame.window;
   std::fprintf(out, "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%d\" height=\"%d\">\n", kPictureWidth,
-               height + kLegendHeight);
+               frame.height + kLegendHeight);
   std::fprintf(out, "<rect width=\"100%%\" height=\"100%%\" fill=\"white\"/>\n");
   legend(out, "kerfel: " + m_libFileName + ", layer " + std::to_string(m_layer), !m_bComplete);
   std::fprintf(out, "<svg x=\"0\" y=\"%d\" width=\"%d\" height=\"%d\" shape-rendering=\"crispEdges\" viewBox=\"%lld %lld %.0f %.0f\">\n", kLegendHeight,
-               kPictureWidth, height, (long long)window.x1() - margin, -(long long)window.y2() - margin, viewWidth,
-               viewHeight);
+               kPictureWidth, frame.height, (long long)window.x1() - frame.margin, -(long long)window.y2() - frame.margin,
+               frame.viewWidth, frame.viewHeight);
 
+  const int components = layoutComponentCount();
+  writeSetAsidePicture(out);
+  for (int c = 0; c < components; ++c) writeComponentPicture(out, LayoutPart::Masks, c);
+  for (int c = 0; c < components; ++c) writeComponentPicture(out, LayoutPart::EndCuts, c);
   SvgCanvas canvas(out, window);
-  for (myShape* wire : m_Metals) {
-    if (!wire->m_sushapes.empty()) continue;
-    const int mask = setAsideMaskOf(*wire);
-    const Style& style = mask == INIT_COLOR ? kSetAside : mask == 1 ? kMask1 : kMask0;
-    for (myBox* box : wire->m_realBoxes) canvas.rect(*box, style);
+  for (const std::unique_ptr<Endcut>& cut : m_completionCuts) {
+    for (const vLib::vBox& box : cut->m_boxes) canvas.rect(box, kEndCut);
   }
-  for (const DGraph& dg : m_DGs) {
-    for (mySuperShape* node : dg) {
-      for (myBox* box : node->m_boxes) canvas.rect(*box, node->getMultiColorFinal() == 1 ? kMask1 : kMask0);
-    }
-  }
-  for (Endcut* cut : placedEndCuts()) {
-    for (auto it = cut->getBoxIterBegin(); it != cut->getBoxIterEnd(); ++it) canvas.rect(*it, kEndCut);
-  }
-  for (int c = 0; c < (int)m_checks.size(); ++c) {
-    for (const vLib::vBox& marker : conflictMarkers(c, markerSize)) canvas.rect(marker, kConflict);
-    for (const vLib::vBox& marker : stitchMarkers(c, markerSize)) canvas.rect(marker, kStitch);
-  }
-  for (const vLib::vBox& marker : completionMarkers(markerSize)) canvas.rect(marker, kConflict);
+  for (int c = 0; c < components; ++c) writeComponentPicture(out, LayoutPart::Markers, c);
+  for (const vLib::vBox& marker : completionMarkers(frame.markerSize)) canvas.rect(marker, kConflict);
   std::fprintf(out, "</svg>\n</svg>\n");
+}
+
+void Kerfel_Orvane13::writePictureOf(FILE* out, LayoutPart part, int c) const {
+  const PictureFrame frame = pictureFrame(pictureWindow());
+  SvgCanvas canvas(out, frame.window);
+  switch (part) {
+    case LayoutPart::Masks:
+      for (const mySuperShape* node : m_DGs[c]) {
+        for (const myBox* box : node->m_boxes) canvas.rect(*box, node->getMultiColorFinal() == 1 ? kMask1 : kMask0);
+      }
+      break;
+    case LayoutPart::EndCuts:
+      if (c >= (int)m_endCuts.size()) break;
+      for (const Endcut* cut : m_endCuts[c]) {
+        if (!cut->getUse()) continue;
+        for (const vLib::vBox& box : cut->m_boxes) canvas.rect(box, kEndCut);
+      }
+      break;
+    case LayoutPart::Markers:
+      for (const vLib::vBox& marker : conflictMarkers(c, frame.markerSize)) canvas.rect(marker, kConflict);
+      for (const vLib::vBox& marker : stitchMarkers(c, frame.markerSize)) canvas.rect(marker, kStitch);
+      break;
+  }
+}
+
+void Kerfel_Orvane13::writeSetAsideWirePicture(FILE* out, const myShape& wire) const {
+  SvgCanvas canvas(out, pictureWindow());
+  const int mask = setAsideMaskOf(wire);
+  const Style& style = mask == INIT_COLOR ? kSetAside : mask == 1 ? kMask1 : kMask0;
+  for (const myBox* box : wire.m_realBoxes) canvas.rect(*box, style);
+}
+
+void Kerfel_Orvane13::writeSetAsidePicture(FILE* out) const {
+  for (const myShape* wire : m_Metals) {
+    if (wire->m_sushapes.empty()) writeSetAsideWirePicture(out, *wire);
+  }
 }

@@ -129,17 +129,6 @@ int Kerfel_Orvane13::setAsideMaskOf(const myShape& wire) const {
   return wire.getWireId() < (int)m_setAsideMasks.size() ? m_setAsideMasks[wire.getWireId()] : INIT_COLOR;
 }
 
-std::vector<Endcut*> Kerfel_Orvane13::placedEndCuts() const {
-  std::vector<Endcut*> placed;
-  for (const std::vector<Endcut*>& cuts : m_endCuts) {
-    for (Endcut* cut : cuts) {
-      if (cut->getUse()) placed.push_back(cut);
-    }
-  }
-  for (const std::unique_ptr<Endcut>& cut : m_completionCuts) placed.push_back(cut.get());
-  return placed;
-}
-
 ResultFigures Kerfel_Orvane13::resultFiguresOf(int c) const {
   const ComponentCheck& check = m_checks[c];
   const SolverFigures& solver = figuresOf(c);

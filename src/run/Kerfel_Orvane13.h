@@ -45,7 +45,8 @@ struct ComponentSummary {
 };
 
 // The parts of the decomposed layout written component by component, each for all components
-// before the next (the wires without a super-shape come between the first two).
+// before the next (the wires without a super-shape come between the first two). The picture
+// draws the same parts in the same order, after the wires without a super-shape.
 enum class LayoutPart { Masks, EndCuts, Markers };
 
 // The items of the marker database written component by component, each part for all components
@@ -134,7 +135,13 @@ class Kerfel_Orvane13 : public Kerfel {
   int progressSeconds() const;
   static constexpr int kDefaultProgressSeconds = 10;
   ResultFigures totalResultFigures() const;  // of all components, the completion's conflicts included
+  // Whether the picture is drawn: through a window, or when the layout's pieces are few enough
+  // (pictureFits warns when not).
+  bool pictureDrawn() const;
   bool pictureFits() const;
+  // The pieces the picture draws of the whole layout, and of one wire.
+  virtual long long picturePieces() const;
+  static long long picturePiecesOf(const myShape& wire);
   void writePicture(FILE* out) const;
   void writeReportDatabase(FILE* out) const;
   // Why a checked component is flagged (a violated row, or two objectives), or empty.
@@ -163,6 +170,13 @@ class Kerfel_Orvane13 : public Kerfel {
   void writeFindingsOf(FILE* out, FindingsPart part, int component, int number, const std::string& cell) const;
   // Of a wire without a super-shape: nothing when the completion gave it a mask.
   void writeSetAsideFinding(FILE* out, const myShape& wire, const std::string& cell) const;
+  // What the picture draws of each component and of the wires without a super-shape, alike.
+  virtual void writeComponentPicture(FILE* out, LayoutPart part, int component) const {
+    writePictureOf(out, part, component);
+  }
+  virtual void writeSetAsidePicture(FILE* out) const;
+  void writePictureOf(FILE* out, LayoutPart part, int component) const;  // of a checked component of this process
+  void writeSetAsideWirePicture(FILE* out, const myShape& wire) const;   // when it has no super-shape
 
   std::vector<SolverFigures> m_solverFigures;  // per component, from its solution
   std::vector<ComponentCheck> m_checks;        // per component as each is solved; none unless checksResults()
@@ -189,11 +203,11 @@ class Kerfel_Orvane13 : public Kerfel {
  private:
   const SolverFigures& figuresOf(int component) const;
   int setAsideMaskOf(const myShape& wire) const;  // INIT_COLOR without one
-  // Every end-cut in the result: the placed candidates of the components, then the completion's.
-  std::vector<Endcut*> placedEndCuts() const;
   // Markers of a checked component's unresolved conflicts and used stitches, in layout units.
   std::vector<vLib::vBox> conflictMarkers(int component, int minSize) const;
   std::vector<vLib::vBox> stitchMarkers(int component, int minSize) const;
   // Markers of the conflicts the completion of the set-aside wires left ("-complete").
   std::vector<vLib::vBox> completionMarkers(int minSize) const;
+  // The part of the layout the picture shows: the window given, or the layout's bounds.
+  vLib::vBox pictureWindow() const;
 };

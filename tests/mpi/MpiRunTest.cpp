@@ -11,6 +11,7 @@
 #include <map>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "e2e/RunKerfel.h"
@@ -406,11 +407,12 @@ TEST(MpiOwnComponents, EachRankBuildsFromPartOfTheWires) {
   }
 }
 
-// The decomposed layout, the report and the marker database are written on each rank's own
-// components too: rank 0 writes kerfel's files from what every rank sends of its components and
-// its wires without a super-shape, which each built from the same wires as without result files
-// (here the clusters and the sample beside them, whose database holds conflicts, stitches and
-// wires without a super-shape). A picture takes the run back to the whole layout on every rank.
+// The decomposed layout, the report, the marker database and the picture are written on each
+// rank's own components too: rank 0 writes kerfel's files from what every rank sends of its
+// components and its wires without a super-shape, which each built from the same wires as without
+// result files (here the clusters and the sample beside them, whose database and picture hold
+// conflicts, stitches and wires without a super-shape). The completion of the set-aside wires
+// takes the run back to the whole layout on every rank.
 // (The fast solver only: where the order of a model's rows differs from kerfel's, the exact
 // solver may settle on another optimum, here other masks of the row of thin wires.)
 TEST(MpiOwnComponents, ResultFilesAreKerfelsFromEachRanksOwnComponents) {
@@ -423,7 +425,7 @@ TEST(MpiOwnComponents, ResultFilesAreKerfelsFromEachRanksOwnComponents) {
   };
   const std::vector<std::string> withoutFiles = {"-inlib", dir.file("layout.ascii"), "-solver", "fast"};
   std::vector<std::string> args = withoutFiles;
-  args.insert(args.end(), {"-outlib", "out.ascii", "-report", "report.json", "-rdb", "out.lyrdb"});
+  args.insert(args.end(), {"-outlib", "out.ascii", "-report", "report.json", "-rdb", "out.lyrdb", "-svg", "out.svg"});
   const RunResult single = runKerfel(args, dir.path());
   ASSERT_EQ(single.status, 0) << single.output;
   const int wires = statValue(single.output, "input wires");
@@ -432,6 +434,7 @@ TEST(MpiOwnComponents, ResultFilesAreKerfelsFromEachRanksOwnComponents) {
   for (const char* category : {"unresolved_conflict", "used_stitch", "set_aside_wire"}) {
     EXPECT_NE(database.find("   <category>" + std::string(category) + "</category>"), std::string::npos) << category;
   }
+  const std::string picture = readFile(dir.file("out.svg"));
   for (const int processes : {1, 2, 3}) {
     SCOPED_TRACE("processes: " + std::to_string(processes));
     const TempDir runDir;
@@ -442,25 +445,30 @@ TEST(MpiOwnComponents, ResultFilesAreKerfelsFromEachRanksOwnComponents) {
     EXPECT_EQ(reportWithoutTimes(readFile(runDir.file("report.json"))),
               reportWithoutTimes(readFile(dir.file("report.json"))));
     EXPECT_EQ(readFile(runDir.file("out.lyrdb")), database);
+    EXPECT_EQ(readFile(runDir.file("out.svg")), picture);
     const RunResult own = runKerfelMpi(processes, withoutFiles, runDir.path());
     ASSERT_EQ(own.status, 0) << own.output;
     EXPECT_EQ(builtByRank(many), builtByRank(own));
     if (processes > 1) {
       for (const int built : builtByRank(many)) EXPECT_LT(built, wires);
     }
-    std::vector<std::string> withPicture = args;
-    withPicture.insert(withPicture.end(), {"-svg", "out.svg"});
-    const RunResult whole = runKerfelMpi(processes, withPicture, runDir.path());
+    std::vector<std::string> completed = args;
+    completed.insert(completed.end(), {"-complete", "true"});
+    const RunResult whole = runKerfelMpi(processes, completed, runDir.path());
     ASSERT_EQ(whole.status, 0) << whole.output;
     for (const int built : builtByRank(whole)) EXPECT_EQ(built, wires);
   }
-  // The database alone: the ranks send its items only.
-  std::vector<std::string> databaseOnly = withoutFiles;
-  databaseOnly.insert(databaseOnly.end(), {"-rdb", "out.lyrdb"});
-  const TempDir runDir;
-  const RunResult alone = runKerfelMpi(2, databaseOnly, runDir.path());
-  ASSERT_EQ(alone.status, 0) << alone.output;
-  EXPECT_EQ(readFile(runDir.file("out.lyrdb")), database);
+  // The database or the picture alone: the ranks send its items only.
+  const std::pair<const char*, const std::string*> alone[] = {{"out.lyrdb", &database}, {"out.svg", &picture}};
+  for (const auto& [file, expected] : alone) {
+    SCOPED_TRACE(file);
+    std::vector<std::string> fileOnly = withoutFiles;
+    fileOnly.insert(fileOnly.end(), {std::string(file) == "out.svg" ? "-svg" : "-rdb", file});
+    const TempDir runDir;
+    const RunResult run = runKerfelMpi(2, fileOnly, runDir.path());
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(readFile(runDir.file(file)), *expected);
+  }
 }
 
 // Per component of a report, in order, the text of its entry.
@@ -541,7 +549,9 @@ TEST(MpiRunFailure, AnErrorOnAnyRankEndsTheRunWithKerfelsErrorAndNoResults) {
       chmod(solver.file("gurobi.sh").c_str(), 0755);
     }
     std::vector<std::string> args = {"-inlib", dir.file("layout.ascii")};
-    if (c.resultFiles) args.insert(args.end(), {"-outlib", "out.ascii", "-report", "report.json", "-rdb", "out.lyrdb"});
+    if (c.resultFiles) {
+      args.insert(args.end(), {"-outlib", "out.ascii", "-report", "report.json", "-rdb", "out.lyrdb", "-svg", "out.svg"});
+    }
     args.insert(args.end(), c.options.begin(), c.options.end());
     const RunResult single = runKerfel(args, dir.path(), solver.path());
     ASSERT_EQ(single.status, 1) << single.output;
@@ -556,6 +566,12 @@ TEST(MpiRunFailure, AnErrorOnAnyRankEndsTheRunWithKerfelsErrorAndNoResults) {
       EXPECT_EQ(fileExists(runDir.file("out.ascii")), !c.resultFiles);
       EXPECT_FALSE(fileExists(runDir.file("report.json")));
       EXPECT_FALSE(fileExists(runDir.file("out.lyrdb")));
+      EXPECT_FALSE(fileExists(runDir.file("out.svg")));
+      // Nor a file begun under a temporary name.
+      for (const auto& entry : std::filesystem::directory_iterator(runDir.path())) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_TRUE(name.rfind("out.", 0) != 0 || name == "out.ascii") << name;
+      }
     }
   }
 }
