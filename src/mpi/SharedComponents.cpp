@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <numeric>
 #include <utility>
 
 #include "mpi/ByteBuffer.h"
@@ -21,10 +20,18 @@ namespace {
 // the exchanges of a shared run cost: it stays on its rank.
 constexpr std::size_t kSharedVariables = 20000;
 
-// Whether a rank's load is more than 10 % above an even share of the whole: its large components
-// are then shared by all ranks. A rank that holds about its share keeps them, since sharing one
-// would only move the work of the rank onto the others.
-bool overloaded(std::size_t load, std::size_t variables, int ranks) { return load * (std::size_t)ranks * 10 > variables * 11; }
+// The work of the busiest rank, in model variables, when the given components are shared by all
+// ranks and every other component stays with its holder.
+double busiestLoad(const std::vector<ModelSize>& sizes, const std::vector<int>& shared, int ranks) {
+  std::vector<double> load((std::size_t)ranks, 0.0);
+  for (const ModelSize& size : sizes) load.at((std::size_t)size.holder) += (double)size.variables;
+  for (const int c : shared) {
+    const ModelSize& size = sizes[(std::size_t)c];
+    load.at((std::size_t)size.holder) -= (double)size.variables;
+    for (double& work : load) work += (double)size.variables / ranks;
+  }
+  return *std::max_element(load.begin(), load.end());
+}
 
 // A step of this rank alone; every rank then agrees on whether all got through.
 void step(Ranks& ranks, int memoryLimitMegabytes, const std::function<void()>& work) {
@@ -90,17 +97,30 @@ std::vector<int> componentsAnnealedTogether(const std::vector<ModelSize>& sizes,
   if (ranks < 2 || solverName != "fast" || limitDeadline(settings) != ilpsearch::Clock::time_point::max()) {
     return together;
   }
-  // A rank's load: the variables of the components it holds.
-  std::vector<std::size_t> load((std::size_t)ranks, 0);
-  for (const ModelSize& size : sizes) load.at((std::size_t)size.holder) += size.variables;
-  const std::size_t variables = std::accumulate(load.begin(), load.end(), std::size_t{0});
+  // The components that may be shared, largest first; sharing the largest k of them for the k
+  // that leaves the busiest rank least work, each further one taken only when it takes off at
+  // least a tenth of that work (sharing costs exchanges, and results then differ from one
+  // process's).
+  std::vector<int> candidates;
   for (int c = 0; c < (int)sizes.size(); ++c) {
     const ModelSize& size = sizes[(std::size_t)c];
-    if (size.variables >= kSharedVariables && overloaded(load.at((std::size_t)size.holder), variables, ranks) &&
-        fastsolver::annealedInOneRun(size.nodes, size.variables)) {
-      together.push_back(c);
+    if (size.variables >= kSharedVariables && fastsolver::annealedInOneRun(size.nodes, size.variables)) {
+      candidates.push_back(c);
     }
   }
+  std::stable_sort(candidates.begin(), candidates.end(),
+                   [&](int a, int b) { return sizes[(std::size_t)a].variables > sizes[(std::size_t)b].variables; });
+  std::vector<int> shared;
+  double best = busiestLoad(sizes, shared, ranks);
+  for (const int c : candidates) {
+    shared.push_back(c);
+    const double busiest = busiestLoad(sizes, shared, ranks);
+    if (busiest < 0.9 * best) {
+      together = shared;
+      best = busiest;
+    }
+  }
+  std::sort(together.begin(), together.end());
   return together;
 }
 
