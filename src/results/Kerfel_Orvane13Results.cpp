@@ -146,8 +146,8 @@ ComponentSummary Kerfel_Orvane13::summaryOf(int c) const {
   ComponentSummary summary;
   summary.figures = resultFiguresOf(c);
   summary.nodes = (int)m_DGs[c].size();
-  summary.conflictPairs = (int)m_conflictSets[c].size();
-  summary.stitchPairs = (int)m_stitchSets[c].size();
+  summary.conflictPairs = conflictPairCount(c);
+  summary.stitchPairs = stitchPairCount(c);
   summary.flagReason = flagReason(c);
   return summary;
 }

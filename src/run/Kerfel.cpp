@@ -269,12 +269,25 @@ void Kerfel::releaseModelSources(int component) {
   // Sized before the solver's threads start: each thread marks its own components.
   vCheck(component < (int)m_modelSourcesReleased.size(), "Kerfel");
   m_modelSourcesReleased[component] = 1;
+  m_releasedPairCounts[component] = PairCounts{(int)m_conflictSets[component].size(), (int)m_stitchSets[component].size()};
+  m_conflictSets[component].release();
+  m_stitchSets[component].release();
   if (component < (int)m_endCuts.size()) {
     for (Endcut* cut : m_endCuts[component]) cut->setCfltCuts(nullptr, nullptr);
   }
   if (component < (int)m_endCutExclusions.size()) std::vector<int>().swap(m_endCutExclusions[component]);
   if (component < (int)m_endCutsByPair.size()) std::vector<int>().swap(m_endCutsByPair[component]);
   for (mySuperShape* superShape : m_DGs[component]) superShape->m_conflictSushapes.release();
+}
+
+int Kerfel::conflictPairCount(int component) const {
+  if (modelSourcesReleased(component)) return m_releasedPairCounts[component].conflicts;
+  return (int)m_conflictSets[component].size();
+}
+
+int Kerfel::stitchPairCount(int component) const {
+  if (modelSourcesReleased(component)) return m_releasedPairCounts[component].stitches;
+  return (int)m_stitchSets[component].size();
 }
 
 void Kerfel::genGraphs() {

@@ -58,13 +58,17 @@ class Kerfel : public Design {
   // set-aside wires read them once the graphs are built.
   void releaseGeometry();
   // Once a component's model is built, what only its building read: the exclusion lists of its
-  // candidates (rows of the model now), their index by node pair, and its super-shapes'
-  // conflict sets. The model cannot be built again after that. m_modelSourcesReleased must
-  // have an entry per component before the first call.
+  // candidates (rows of the model now), their index by node pair, its conflict and stitch pair
+  // sets (only their sizes are read later) and its super-shapes' conflict sets. The model cannot
+  // be built again after that. m_modelSourcesReleased must have an entry per component before
+  // the first call.
   void releaseModelSources(int component);
   bool modelSourcesReleased(int component) const {
     return component < (int)m_modelSourcesReleased.size() && m_modelSourcesReleased[component];
   }
+  // The sizes of a component's conflict and stitch pair sets, also once they are released.
+  int conflictPairCount(int component) const;
+  int stitchPairCount(int component) const;
   bool findEndCut(const shapeEdge* a, const shapeEdge* b, int& xl, int& xh, int& yl, int& yh);
   // Whether the rectangle from (xl, yl) to (xh, yh) may be cut: no piece of a wire reaches into
   // it. Wires without pieces (those set aside by the simplification) are not looked at.
@@ -111,6 +115,12 @@ class Kerfel : public Design {
   std::vector<std::vector<int>> m_endCutsByPair;
   vLib::vLibRTree<Endcut> m_endCutTree;
   std::vector<char> m_modelSourcesReleased;  // per component, see releaseModelSources
+  // Per component whose sources are released: the sizes its pair sets had.
+  struct PairCounts {
+    int conflicts = 0;
+    int stitches = 0;
+  };
+  std::vector<PairCounts> m_releasedPairCounts;
   bool m_bPreSelect = false;
   bool m_bComplete = false;  // "-complete": the set-aside wires take masks after the solve
   bool m_bHelpAsked = false;  // "-help" was given: the usage is wanted, not an error

@@ -202,6 +202,7 @@ void Kerfel_Orvane13::colorAssignment() {
   m_solverFigures.assign(m_DGs.size(), SolverFigures());
   m_checks.assign(checksResults() ? m_DGs.size() : 0, ComponentCheck());
   m_modelSourcesReleased.assign(m_DGs.size(), 0);
+  m_releasedPairCounts.assign(m_DGs.size(), PairCounts());
   // "-timelimit" bounds the whole colour assignment, the building of the models included.
   const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
   RunComponents components(*this);

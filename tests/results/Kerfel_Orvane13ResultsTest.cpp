@@ -33,8 +33,9 @@ struct Recount {
 // placed. A pair without a candidate of its own has short cycles: third super-shapes k in
 // conflict with both whose pairs (i, k) and (j, k) have candidates. A cycle with both of them
 // placed resolves the pair when both super-shapes took mask 1, but counts it unresolved when
-// they differ, and cannot stand with both at mask 0.
-Recount recount(Kerfel_Orvane13& run, int c) {
+// they differ, and cannot stand with both at mask 0. The pair sets come from graphs, a separate
+// graph construction of the same layout: a whole run releases its own once its models are built.
+Recount recount(Kerfel_Orvane13& run, const Kerfel& graphs, int c) {
   Recount r;
   std::map<std::pair<int, int>, bool> placed;  // candidate of a pair -> placed
   for (Endcut* cut : run.m_endCuts[c]) {
@@ -45,7 +46,7 @@ Recount recount(Kerfel_Orvane13& run, int c) {
     r.placedBoxes += (int)(cut->getBoxIterEnd() - cut->getBoxIterBegin());
   }
   std::map<int, std::set<int>> conflicting;
-  for (const auto& [i, j] : run.m_conflictSets[c]) {
+  for (const auto& [i, j] : graphs.m_conflictSets[c]) {
     conflicting[i].insert(j);
     conflicting[j].insert(i);
   }
@@ -54,7 +55,7 @@ Recount recount(Kerfel_Orvane13& run, int c) {
     return found != placed.end() && found->second;
   };
   auto mask = [&run, c](int k) { return run.m_DGs[c][k]->getMultiColorFinal(); };
-  for (const auto& [i, j] : run.m_conflictSets[c]) {
+  for (const auto& [i, j] : graphs.m_conflictSets[c]) {
     EXPECT_TRUE(mask(i) == 0 || mask(i) == 1) << "component " << c << " node " << i;
     if (placed.count({i, j})) {
       if (mask(i) == mask(j) && !placed[{i, j}]) r.unresolved.insert({i, j});
@@ -66,7 +67,7 @@ Recount recount(Kerfel_Orvane13& run, int c) {
     if ((sameMask && !(mask(i) == 1 && cycle)) || (!sameMask && cycle)) r.unresolved.insert({i, j});
     if (mask(i) == 0 && mask(j) == 0 && cycle) r.feasible = false;
   }
-  for (const auto& [i, j] : run.m_stitchSets[c]) {
+  for (const auto& [i, j] : graphs.m_stitchSets[c]) {
     if (mask(i) != mask(j)) r.usedStitches.insert({i, j});
   }
   return r;
@@ -117,17 +118,24 @@ TEST_P(ResultConsistency, EveryConflictPairIsSeparatedCutOrCountedUnresolved) {
   run.m_resultFiles["-outlib"] = "out.ascii";
   run.m_resultFiles["-report"] = "report.json";
   run.m_bPreSelect = c.preSelect;
+  Kerfel_Orvane13 graphs;
+  graphs.m_libFileName = input;
+  ::testing::internal::CaptureStdout();
+  graphs.readAll();
+  graphs.genGraphs();
+  ::testing::internal::GetCapturedStdout();
   ::testing::internal::CaptureStdout();
   run.readAll();
   run.solve();
   const std::string output = ::testing::internal::GetCapturedStdout();
+  ASSERT_EQ(graphs.m_DGs.size(), run.m_DGs.size());
 
   const std::string report = ilptest::readFile("report.json");
   int unresolved = 0, usedStitches = 0, placed = 0, placedBoxes = 0, flagged = 0;
   double reported[3] = {0, 0, 0};  // sums of the components' unresolved, used stitches, placed
   for (int comp = 0; comp < (int)run.m_DGs.size(); ++comp) {
     SCOPED_TRACE("component " + std::to_string(comp));
-    const Recount r = recount(run, comp);
+    const Recount r = recount(run, graphs, comp);
     const ComponentCheck& check = run.m_checks[comp];
     EXPECT_EQ(Pairs(check.unresolvedPairs.begin(), check.unresolvedPairs.end()), r.unresolved);
     EXPECT_EQ(Pairs(check.usedStitches.begin(), check.usedStitches.end()), r.usedStitches);
@@ -140,6 +148,8 @@ TEST_P(ResultConsistency, EveryConflictPairIsSeparatedCutOrCountedUnresolved) {
     const double solverUnresolved = resultfiles::reportNumber(report, "unresolved_conflicts", at);
     const double solverStitches = resultfiles::reportNumber(report, "used_stitches", at);
     EXPECT_EQ(resultfiles::reportNumber(report, "placed_end_cuts", at), r.placed);
+    EXPECT_EQ(resultfiles::reportNumber(report, "conflict_pairs", at), (double)graphs.m_conflictSets[comp].size());
+    EXPECT_EQ(resultfiles::reportNumber(report, "stitch_pairs", at), (double)graphs.m_stitchSets[comp].size());
     const bool agrees = solverUnresolved == r.unresolved.size() && solverStitches == r.usedStitches.size();
     EXPECT_EQ(resultfiles::reportWord(report, "flagged", at), agrees && r.feasible ? "false" : "true");
     flagged += agrees && r.feasible ? 0 : 1;
