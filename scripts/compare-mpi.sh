@@ -12,7 +12,9 @@
 # programs, e.g. OPTIONS="-complete true" for a run on the whole layout, or OPTIONS="-svgwin x1,y1,x2,y2"
 # to draw a window of a layout too large to draw whole). Prints one line per layout and count, "same" or "DIFFERENT: ...";
 # exit status 1 when anything differs. mpirun gets --oversubscribe, so that more processes than
-# cores may run. With SOLVER=exact, the "total gap" of components whose search the time limit
+# cores may run. With "-solver fast" on 2 processes or more, a component that all ranks anneal
+# together gets a solution of its own (within about 1 % of kerfel's objective): such a layout is
+# reported as different; its report's per-component entries show which component it was. With SOLVER=exact, the "total gap" of components whose search the time limit
 # ended differs from run to run, between two runs of kerfel as well.
 set -euo pipefail
 [ $# -ge 1 ] || { echo "usage: [NP='1 2 3 4'] [SOLVER=fast] [OPTIONS=...] $0 BUILD_DIR [LAYOUT...]" >&2; exit 2; }

@@ -16,9 +16,10 @@
 
 namespace {
 
-// A component's model below this many variables is annealed in well under a second, about what
-// the exchanges of a shared run cost: it stays on its rank.
-constexpr std::size_t kSharedVariables = 20000;
+// A component of fewer nodes is annealed in about a second or less: it stays on its rank, where
+// it keeps one process's result (split into parts of a few thousand nodes, the borders between
+// them cost it more than 1 % of its objective, as on nangate45_gallery_metal1's 3,961 nodes).
+constexpr long kSharedNodes = 40000;
 
 // The work of the busiest rank, in model variables, when the given components are shared by all
 // ranks and every other component stays with its holder.
@@ -104,7 +105,7 @@ std::vector<int> componentsAnnealedTogether(const std::vector<ModelSize>& sizes,
   std::vector<int> candidates;
   for (int c = 0; c < (int)sizes.size(); ++c) {
     const ModelSize& size = sizes[(std::size_t)c];
-    if (size.variables >= kSharedVariables && fastsolver::annealedInOneRun(size.nodes, size.variables)) {
+    if (size.nodes >= kSharedNodes && fastsolver::annealedInOneRun(size.nodes, size.variables)) {
       candidates.push_back(c);
     }
   }

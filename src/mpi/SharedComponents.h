@@ -12,7 +12,7 @@ class Ranks;
 
 // The components that all ranks anneal together, in the layout's order: with "-solver fast"
 // without "-timelimit" on 2 ranks or more, of those that the fast solver searches by one
-// annealing run and nothing after it and that have at least 20,000 variables, the largest few
+// annealing run and nothing after it and that have at least 40,000 nodes, the largest few
 // whose sharing leaves the busiest rank (by the model variables of its components) least work,
 // as long as each takes off at least a tenth of it.
 std::vector<int> componentsAnnealedTogether(const std::vector<ModelSize>& sizes, int ranks,

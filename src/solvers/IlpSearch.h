@@ -70,7 +70,7 @@ class Annealing {
 // processes only, and every process ends with the same result.
 class SharedAnnealing {
  public:
-  static constexpr int kPhases = 24;
+  static constexpr int kPhases = 64;
   struct Change {
     std::int32_t variable;  // a decision
     std::int32_t value;     // its new value

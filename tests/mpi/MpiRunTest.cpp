@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <regex>
@@ -485,19 +486,22 @@ double numberIn(const std::string& entry, const std::string& key) {
   return std::stod(found[1].str());
 }
 
-// The generated layout's component of about 21,000 variables holds more than an even share of
-// the model variables on 2 and 3 ranks, which anneal it together; the other component (about
-// 5,200) stays on one rank. The shared component's solution satisfies every row and lies within
-// 1 % of one process's objective, the other's result is kerfel's, and the run repeats itself.
+// The generated layout's largest component, of about 49,000 nodes, is annealed by 2 and 3 ranks
+// together; its few small ones stay on one rank each. The shared component's solution satisfies
+// every row and lies within 2 % of one process's objective (one process's own objective
+// scatters by about 1 % from seed to seed at this size), the others' results are kerfel's, and
+// the run repeats itself.
 TEST(MpiSharedAnnealing, TheDominantComponentIsAnnealedByAllRanksNearOneProcesssObjective) {
   const TempDir dir;
-  const std::vector<std::string> args = {"-inlib", source("tests/data/gen_w4000_w1k.ascii"), "-solver", "fast",
-                                         "-report", "report.json"};
+  const std::string layout = dir.file("gen.ascii");
+  ASSERT_EQ(std::system((std::string(KERFEL_GEN_BINARY) + " --wires 40000 --seed 3 -o '" + layout + "'").c_str()), 0);
+  const std::vector<std::string> args = {"-inlib", layout, "-solver", "fast", "-report", "report.json"};
   const RunResult single = runKerfel(args, dir.path());
   ASSERT_EQ(single.status, 0) << single.output;
   const std::vector<std::string> alone = componentEntries(reportWithoutTimes(readFile(dir.file("report.json"))));
-  ASSERT_EQ(alone.size(), 2u);
-  ASSERT_GT(numberIn(alone[0], "nodes"), 4 * numberIn(alone[1], "nodes"));
+  ASSERT_GE(alone.size(), 2u);
+  ASSERT_GT(numberIn(alone[0], "nodes"), 40000);
+  for (std::size_t c = 1; c < alone.size(); ++c) ASSERT_LT(numberIn(alone[c], "nodes"), 100);
   for (const int processes : {2, 3}) {
     SCOPED_TRACE("processes: " + std::to_string(processes));
     const TempDir runDir;
@@ -505,12 +509,12 @@ TEST(MpiSharedAnnealing, TheDominantComponentIsAnnealedByAllRanksNearOneProcesss
     ASSERT_EQ(many.status, 0) << many.output;
     const std::string report = reportWithoutTimes(readFile(runDir.file("report.json")));
     const std::vector<std::string> shared = componentEntries(report);
-    ASSERT_EQ(shared.size(), 2u);
+    ASSERT_EQ(shared.size(), alone.size());
     EXPECT_NE(shared[0].find("\"feasible\": true, \"objective_agrees\": true"), std::string::npos) << shared[0];
     EXPECT_NE(shared[0], alone[0]);  // annealed together, not as one process anneals it
     EXPECT_NEAR(numberIn(shared[0], "objective"), numberIn(alone[0], "objective"),
-                0.01 * numberIn(alone[0], "objective"));
-    EXPECT_EQ(shared[1], alone[1]);
+                0.02 * numberIn(alone[0], "objective"));
+    for (std::size_t c = 1; c < alone.size(); ++c) EXPECT_EQ(shared[c], alone[c]);
     const RunResult again = runKerfelMpi(processes, args, runDir.path());
     ASSERT_EQ(again.status, 0) << again.output;
     EXPECT_EQ(reportWithoutTimes(readFile(runDir.file("report.json"))), report);

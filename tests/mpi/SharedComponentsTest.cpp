@@ -26,8 +26,8 @@ TEST(SharedComponents, SharesWhatRelievesTheBusiestRank) {
       {"two halves on a rank each, 2 ranks", {component(500000, 0), component(450000, 1), component(30000, 0)}, 2, {}},
       {"two halves on a rank each, 4 ranks", {component(500000, 0), component(450000, 1), component(30000, 0)}, 4, {0, 1}},
       {"one rank", {component(730000, 0), component(270000, 0)}, 1, {}},
-      {"components too small to pay for the exchanges", {component(19999, 0), component(300, 1)}, 2, {}},
-      {"the largest first, not one that takes off less than a tenth", {component(100000, 0), component(900000, 0)}, 2, {1}},
+      {"components too small to pay for the exchanges", {component(159999, 0), component(300, 1)}, 2, {}},
+      {"the largest first, not one that takes off less than a tenth", {component(200000, 0), component(2000000, 0)}, 2, {1}},
   };
   const SolverSettings settings;
   for (const SharingCase& c : cases) {
