@@ -265,6 +265,10 @@ void Kerfel::releaseGeometry() {
   }
 }
 
+void Kerfel::releaseWireRelations() {
+  for (myShape* wire : m_Metals) wire->releaseRelations();
+}
+
 void Kerfel::releaseModelSources(int component) {
   // Sized before the solver's threads start: each thread marks its own components.
   vCheck(component < (int)m_modelSourcesReleased.size(), "Kerfel");
@@ -306,6 +310,7 @@ void Kerfel::genGraphs() {
   generateConflictSets();
   generateStitchSets();
   m_work.add();
+  releaseBeforeEndCuts();
   generateEndCuts_new();
   m_work.add();
   // Completion of the set-aside wires searches the same neighbourhoods after the solve.

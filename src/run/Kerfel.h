@@ -57,6 +57,12 @@ class Kerfel : public Design {
   // rectangles of the end-cut candidates: only the result files and the completion of the
   // set-aside wires read them once the graphs are built.
   void releaseGeometry();
+  // What the run drops once the pair sets are made, before the end-cut stage: nothing here, a
+  // run may read every record afterwards.
+  virtual void releaseBeforeEndCuts() {}
+  // The wires' real boxes, vertex lists and neighbour sets and their pieces' neighbour sets
+  // (myShape::releaseRelations): of the wires, the end-cut stage reads only the pieces' rectangles.
+  void releaseWireRelations();
   // Once a component's model is built, what only its building read: the exclusion lists of its
   // candidates (rows of the model now), their index by node pair, its conflict and stitch pair
   // sets (only their sizes are read later) and its super-shapes' conflict sets. The model cannot

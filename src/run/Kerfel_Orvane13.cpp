@@ -128,6 +128,18 @@ void Kerfel_Orvane13::run() {
   checkConflictLimit();
 }
 
+void Kerfel_Orvane13::releaseBeforeEndCuts() {
+  releaseGraphScratch();
+  if (!readsGeometryAfterSolve()) releaseWireRelations();
+  returnFreedMemory();
+}
+
+void Kerfel_Orvane13::releaseWireRecords() {
+  for (myShape* wire : m_Metals) delete wire;
+  std::vector<myShape*>().swap(m_Metals);
+  std::vector<WireList>().swap(m_LGs);
+}
+
 void Kerfel_Orvane13::reportRepeatedInput() const { reportRepeatedWires(m_out, m_Metals); }
 
 int Kerfel_Orvane13::progressSeconds() const {
@@ -155,8 +167,10 @@ void Kerfel_Orvane13::solve() {
   if (m_bPreSelect) preSelection();
   // Nothing after the colour assignment builds a model again.
   m_releasesModelSources = true;
-  releaseGraphScratch();
-  if (!readsGeometryAfterSolve()) releaseGeometry();
+  if (!readsGeometryAfterSolve()) {
+    releaseGeometry();
+    releaseWireRecords();
+  }
   returnFreedMemory();
 
   const double colorStart = vLib::timer(), colorWallStart = vLib::wallTime();
