@@ -218,7 +218,7 @@ void Kerfel::generateEndCuts_new() {
       const std::vector<vLib::vBox> boxes = endCutBetween(m_DGs[c][pair.first], m_DGs[c][pair.second], &Kerfel::isEndCutOK);
       if (boxes.empty()) continue;
 
-      Endcut* cut = new Endcut;
+      Endcut* cut = makeEndcut();
       for (const vLib::vBox& box : boxes) cut->addBox(box);
       cut->setUnqId(nextUniqueId++);
       cut->setCompId((int)c);

@@ -219,10 +219,8 @@ bool Kerfel::parseParameters(int argc, char** argv) {
 Kerfel::~Kerfel() { releaseEndCuts(); }
 
 void Kerfel::releaseEndCuts() {
-  for (std::vector<Endcut*>& cuts : m_endCuts) {
-    for (Endcut* cut : cuts) delete cut;
-  }
   m_endCuts.clear();
+  m_endCutStore.clear();
   m_endCutExclusions.clear();
   m_endCutsByPair.clear();
   m_endCutTree.clear();

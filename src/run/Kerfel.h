@@ -45,6 +45,7 @@ class Kerfel : public Design {
   void generateStitchSets();
 
   void generateEndCuts_new();
+  Endcut* makeEndcut() { return m_endCutStore.make(); }  // owned by the run until releaseEndCuts
   void releaseEndCuts();
   void releaseNeighbourhoodSearch();
   // The super-shapes' outlines: only the end-cut candidates and the completion of the set-aside
@@ -120,6 +121,7 @@ class Kerfel : public Design {
   // and 2), which getEndcut searches; a pair has at most one candidate.
   std::vector<std::vector<int>> m_endCutsByPair;
   vLib::vLibRTree<Endcut> m_endCutTree;
+  vLib::vRecordPool<Endcut> m_endCutStore;  // every candidate of m_endCuts
   std::vector<char> m_modelSourcesReleased;  // per component, see releaseModelSources
   // Per component whose sources are released: the sizes its pair sets had.
   struct PairCounts {
