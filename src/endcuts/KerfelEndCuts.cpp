@@ -184,7 +184,10 @@ std::vector<int> chooseCut(const std::vector<Candidate>& candidates) {
 // a piece of a wire that the wire tree finds there: the index gives the same answers.
 Kerfel::PieceIndexScope::PieceIndexScope(Kerfel& kerfel) : m_kerfel(kerfel), m_built(!kerfel.m_pieceIndex) {
   if (!m_built) return;
+  std::size_t count = 0;
+  for (const myShape* wire : kerfel.m_Metals) count += wire->m_myBoxes.size();
   std::vector<vLib::vBox> pieces;
+  pieces.reserve(count);
   for (const myShape* wire : kerfel.m_Metals) {
     for (const myBox* piece : wire->m_myBoxes) pieces.push_back(*piece);
   }

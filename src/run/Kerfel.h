@@ -58,9 +58,13 @@ class Kerfel : public Design {
   // rectangles of the end-cut candidates: only the result files and the completion of the
   // set-aside wires read them once the graphs are built.
   void releaseGeometry();
-  // What the run drops once the pair sets are made, before the end-cut stage: nothing here, a
-  // run may read every record afterwards.
-  virtual void releaseBeforeEndCuts() {}
+  // Of that, the wires' boxes, pieces, vertex lists and neighbour sets and the super-shapes'
+  // lists of pieces: the end-cut stage reads the pieces only through the index it is given.
+  void releaseWireGeometry();
+  // What the run drops once the pair sets are made, and once the index of the pieces is made
+  // too, before the end-cut stage: nothing here, a run may read every record afterwards.
+  virtual void releaseAfterPairSets() {}
+  virtual void releaseAfterPieceIndex() {}
   // The wires' real boxes, vertex lists and neighbour sets and their pieces' neighbour sets
   // (myShape::releaseRelations): of the wires, the end-cut stage reads only the pieces' rectangles.
   void releaseWireRelations();

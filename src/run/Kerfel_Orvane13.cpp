@@ -128,9 +128,16 @@ void Kerfel_Orvane13::run() {
   checkConflictLimit();
 }
 
-void Kerfel_Orvane13::releaseBeforeEndCuts() {
+void Kerfel_Orvane13::releaseAfterPairSets() {
   releaseGraphScratch();
   if (!readsGeometryAfterSolve()) releaseWireRelations();
+  returnFreedMemory();
+}
+
+void Kerfel_Orvane13::releaseAfterPieceIndex() {
+  if (readsGeometryAfterSolve()) return;
+  releaseWireGeometry();
+  releaseWireRecords();
   returnFreedMemory();
 }
 
@@ -167,10 +174,8 @@ void Kerfel_Orvane13::solve() {
   if (m_bPreSelect) preSelection();
   // Nothing after the colour assignment builds a model again.
   m_releasesModelSources = true;
-  if (!readsGeometryAfterSolve()) {
-    releaseGeometry();
-    releaseWireRecords();
-  }
+  // The outlines and the end-cut candidates' rectangles; the rest went before the end-cut stage.
+  if (!readsGeometryAfterSolve()) releaseGeometry();
   returnFreedMemory();
 
   const double colorStart = vLib::timer(), colorWallStart = vLib::wallTime();
