@@ -184,7 +184,10 @@ std::vector<int> chooseCut(const std::vector<Candidate>& candidates) {
 // a piece of a wire that the wire tree finds there: the index gives the same answers.
 Kerfel::PieceIndexScope::PieceIndexScope(Kerfel& kerfel) : m_kerfel(kerfel), m_built(!kerfel.m_pieceIndex) {
   if (!m_built) return;
+  std::size_t count = 0;
+  for (const myShape* wire : kerfel.m_Metals) count += wire->m_myBoxes.size();
   std::vector<vLib::vBox> pieces;
+  pieces.reserve(count);
   for (const myShape* wire : kerfel.m_Metals) {
     for (const myBox* piece : wire->m_myBoxes) pieces.push_back(*piece);
   }
@@ -218,7 +221,7 @@ void Kerfel::generateEndCuts_new() {
       const std::vector<vLib::vBox> boxes = endCutBetween(m_DGs[c][pair.first], m_DGs[c][pair.second], &Kerfel::isEndCutOK);
       if (boxes.empty()) continue;
 
-      Endcut* cut = new Endcut;
+      Endcut* cut = makeEndcut();
       for (const vLib::vBox& box : boxes) cut->addBox(box);
       cut->setUnqId(nextUniqueId++);
       cut->setCompId((int)c);

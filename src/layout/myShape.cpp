@@ -55,6 +55,19 @@ void myShape::releaseGeometry() {
   m_sushapes.release();
 }
 
+void myShape::releaseRelations() {
+  std::vector<myBox*>().swap(m_realBoxes);
+  std::vector<myBox>().swap(m_realBoxStore);
+  std::vector<vLib::vPoint>().swap(m_vpoints);
+  m_conflictShapes.release();
+  m_sushapes.release();
+  for (myBox* piece : m_myBoxes) {
+    piece->m_parentBox = nullptr;
+    piece->m_touchBoxes.release();
+    piece->m_conflictBoxes.release();
+  }
+}
+
 void myShape::setNeedInDG(bool b) {
   m_bNeedInDG = b;
   for (myBox* box : m_realBoxes) box->setNeedInDG(b);

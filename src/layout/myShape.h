@@ -52,6 +52,9 @@ class myShape : public vLib::vShape {
   // Drops the boxes, pieces, outline and neighbour sets: a run that writes no result file and
   // completes no set-aside wire no longer reads them once its models are built.
   void releaseGeometry();
+  // Drops what the end-cut stage does not read: the real boxes, the vertex list and the
+  // neighbour sets of the wire and its pieces; the pieces' rectangles stay.
+  void releaseRelations();
 
   int getWireId() const { return m_wireId; }
   void setWireId(int id) { m_wireId = id; }

@@ -72,6 +72,7 @@ class MpiKerfel : public Kerfel_Orvane13 {
   int wiresRead() const { return m_wiresRead; }
   int componentsSolved() const { return m_componentsSolved; }
   int wiresBuilt() const { return (int)m_Metals.size(); }
+  void releaseWireRecords() override {}  // the rank's summary counts the wires it built
   const RegionalComponents& regional() const { return m_regional; }
 
  private:

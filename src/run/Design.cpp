@@ -11,8 +11,6 @@ Design::~Design() {
 }
 
 void Design::releaseDGs() {
-  for (DGraph& dg : m_DGs) {
-    for (mySuperShape* superShape : dg) delete superShape;
-  }
   m_DGs.clear();
+  m_superShapeStore.clear();
 }

@@ -26,6 +26,7 @@
 #include "layout/mySuperShape.h"
 #include "geometry/vLibFlatSet.h"
 #include "geometry/vLibRTree.h"
+#include "geometry/vLibRecordPool.h"
 
 // Node pairs (smaller, larger) in ascending order; a large layout has millions of them.
 using PairSet = vLib::vFlatSet<std::pair<int, int>>;
@@ -93,8 +94,9 @@ class Design {
   void relation4Myboxes(myShape* wire);
   void relation4Myboxes(myShape* wire, vLib::vBoxGridCache& grids);
 
-  // Super-shapes; the run owns every super-shape of m_DGs.
+  // Super-shapes; the run owns every super-shape of m_DGs, made by makeSuperShape.
   void generateDGs();
+  mySuperShape* makeSuperShape() { return m_superShapeStore.make(); }
   void releaseDGs();
   int generateLGCmpID(WireList wires);
   void generateDGs(WireList wires, DGraph& component, int subComponent, bool noStitch);
@@ -143,6 +145,7 @@ class Design {
   std::stack<int> m_removedStack;
   int m_cmpCount = 0;
   int m_nextSuperShapeId = 1;
+  vLib::vRecordPool<mySuperShape> m_superShapeStore;
 
   // Reader state: number of the last line read, for messages; points moved to the nearest
   // nanometre; whether ENDLIB was seen; SREF and AREF placements passed over; the layers of

@@ -219,10 +219,8 @@ bool Kerfel::parseParameters(int argc, char** argv) {
 Kerfel::~Kerfel() { releaseEndCuts(); }
 
 void Kerfel::releaseEndCuts() {
-  for (std::vector<Endcut*>& cuts : m_endCuts) {
-    for (Endcut* cut : cuts) delete cut;
-  }
   m_endCuts.clear();
+  m_endCutStore.clear();
   m_endCutExclusions.clear();
   m_endCutsByPair.clear();
   m_endCutTree.clear();
@@ -241,6 +239,13 @@ void Kerfel::releaseOutlines(DGraph& dg) {
   for (mySuperShape* superShape : dg) std::vector<vLib::vPoint>().swap(superShape->m_vpoints);
 }
 
+void Kerfel::releaseWireGeometry() {
+  for (myShape* wire : m_Metals) wire->releaseGeometry();
+  for (DGraph& dg : m_DGs) {
+    for (mySuperShape* superShape : dg) std::vector<myBox*>().swap(superShape->m_boxes);
+  }
+}
+
 void Kerfel::releaseGraphScratch() {
   for (DGraph& dg : m_DGs) {
     for (mySuperShape* superShape : dg) {
@@ -253,16 +258,15 @@ void Kerfel::releaseGraphScratch() {
 }
 
 void Kerfel::releaseGeometry() {
-  for (myShape* wire : m_Metals) wire->releaseGeometry();
-  for (DGraph& dg : m_DGs) {
-    for (mySuperShape* superShape : dg) {
-      std::vector<myBox*>().swap(superShape->m_boxes);
-      std::vector<vLib::vPoint>().swap(superShape->m_vpoints);
-    }
-  }
+  releaseWireGeometry();
+  for (DGraph& dg : m_DGs) releaseOutlines(dg);
   for (std::vector<Endcut*>& cuts : m_endCuts) {
     for (Endcut* cut : cuts) std::vector<vLib::vBox>().swap(cut->m_boxes);
   }
+}
+
+void Kerfel::releaseWireRelations() {
+  for (myShape* wire : m_Metals) wire->releaseRelations();
 }
 
 void Kerfel::releaseModelSources(int component) {
@@ -306,7 +310,13 @@ void Kerfel::genGraphs() {
   generateConflictSets();
   generateStitchSets();
   m_work.add();
-  generateEndCuts_new();
+  releaseAfterPairSets();
+  {
+    // The end-cut stage reads the pieces only through this index: a run may drop them now.
+    const PieceIndexScope pieceIndex(*this);
+    releaseAfterPieceIndex();
+    generateEndCuts_new();
+  }
   m_work.add();
   // Completion of the set-aside wires searches the same neighbourhoods after the solve.
   if (!m_bComplete) releaseNeighbourhoodSearch();

@@ -45,6 +45,7 @@ class Kerfel : public Design {
   void generateStitchSets();
 
   void generateEndCuts_new();
+  Endcut* makeEndcut() { return m_endCutStore.make(); }  // owned by the run until releaseEndCuts
   void releaseEndCuts();
   void releaseNeighbourhoodSearch();
   // The super-shapes' outlines: only the end-cut candidates and the completion of the set-aside
@@ -57,6 +58,16 @@ class Kerfel : public Design {
   // rectangles of the end-cut candidates: only the result files and the completion of the
   // set-aside wires read them once the graphs are built.
   void releaseGeometry();
+  // Of that, the wires' boxes, pieces, vertex lists and neighbour sets and the super-shapes'
+  // lists of pieces: the end-cut stage reads the pieces only through the index it is given.
+  void releaseWireGeometry();
+  // What the run drops once the pair sets are made, and once the index of the pieces is made
+  // too, before the end-cut stage: nothing here, a run may read every record afterwards.
+  virtual void releaseAfterPairSets() {}
+  virtual void releaseAfterPieceIndex() {}
+  // The wires' real boxes, vertex lists and neighbour sets and their pieces' neighbour sets
+  // (myShape::releaseRelations): of the wires, the end-cut stage reads only the pieces' rectangles.
+  void releaseWireRelations();
   // Once a component's model is built, what only its building read: the exclusion lists of its
   // candidates (rows of the model now), their index by node pair, its conflict and stitch pair
   // sets (only their sizes are read later) and its super-shapes' conflict sets. The model cannot
@@ -114,6 +125,7 @@ class Kerfel : public Design {
   // and 2), which getEndcut searches; a pair has at most one candidate.
   std::vector<std::vector<int>> m_endCutsByPair;
   vLib::vLibRTree<Endcut> m_endCutTree;
+  vLib::vRecordPool<Endcut> m_endCutStore;  // every candidate of m_endCuts
   std::vector<char> m_modelSourcesReleased;  // per component, see releaseModelSources
   // Per component whose sources are released: the sizes its pair sets had.
   struct PairCounts {

@@ -128,6 +128,25 @@ void Kerfel_Orvane13::run() {
   checkConflictLimit();
 }
 
+void Kerfel_Orvane13::releaseAfterPairSets() {
+  releaseGraphScratch();
+  if (!readsGeometryAfterSolve()) releaseWireRelations();
+  returnFreedMemory();
+}
+
+void Kerfel_Orvane13::releaseAfterPieceIndex() {
+  if (readsGeometryAfterSolve()) return;
+  releaseWireGeometry();
+  releaseWireRecords();
+  returnFreedMemory();
+}
+
+void Kerfel_Orvane13::releaseWireRecords() {
+  for (myShape* wire : m_Metals) delete wire;
+  std::vector<myShape*>().swap(m_Metals);
+  std::vector<WireList>().swap(m_LGs);
+}
+
 void Kerfel_Orvane13::reportRepeatedInput() const { reportRepeatedWires(m_out, m_Metals); }
 
 int Kerfel_Orvane13::progressSeconds() const {
@@ -155,7 +174,7 @@ void Kerfel_Orvane13::solve() {
   if (m_bPreSelect) preSelection();
   // Nothing after the colour assignment builds a model again.
   m_releasesModelSources = true;
-  releaseGraphScratch();
+  // The outlines and the end-cut candidates' rectangles; the rest went before the end-cut stage.
   if (!readsGeometryAfterSolve()) releaseGeometry();
   returnFreedMemory();
 

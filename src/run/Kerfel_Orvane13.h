@@ -109,6 +109,14 @@ class Kerfel_Orvane13 : public Kerfel {
   // Whether a stage after the solve reads the boxes and outlines of the layout records: the
   // result files and the completion of the set-aside wires.
   bool readsGeometryAfterSolve() const { return checksResults() || m_bComplete; }
+  // The graph stages' scratch, and without readsGeometryAfterSolve the wires' relations; once the
+  // index of the pieces is made, the wires, their pieces and the super-shapes' lists of pieces
+  // (releaseWireGeometry, releaseWireRecords). The end-cut stage, whose scratch sets the peak of
+  // graph construction, reads none of them (the pieces only through the index).
+  void releaseAfterPairSets() override;
+  void releaseAfterPieceIndex() override;
+  // The wire records themselves (m_Metals and the components' lists of them).
+  virtual void releaseWireRecords();
   // With "-complete", after every component is solved: each wire set aside by the
   // simplification takes a mask, in the reverse of the removal order.
   void completeSetAsideWires();

@@ -131,7 +131,7 @@ void Design::shape2Sushape(myShape* wire, DGraph& superShapes, bool noStitch) {
   std::vector<int> component;
   const int count = componentsOf(pieces.size(), joined, component);
   for (int c = 0; c < count; ++c) {
-    mySuperShape* superShape = new mySuperShape();
+    mySuperShape* superShape = makeSuperShape();
     superShape->setUniqueId(m_nextSuperShapeId++);
     superShapes.push_back(superShape);
   }

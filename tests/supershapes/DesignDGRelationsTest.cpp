@@ -82,7 +82,7 @@ TEST_F(DGRelations, NoStitchAcrossWiresAndNoConflictWithinAWire) {
 }
 
 TEST_F(DGRelations, OnePairSetPerGraph) {
-  mySuperShape* alone = new mySuperShape();
+  mySuperShape* alone = run().makeSuperShape();
   alone->m_boxes = scene.wire({{900, 900, 950, 950}})->m_myBoxes;
   run().m_DGs.push_back({alone});
   run().m_conflictSets.assign(5, kConflicts);  // left over from an earlier pass
@@ -95,7 +95,7 @@ TEST_F(DGRelations, OnePairSetPerGraph) {
 }
 
 TEST_F(DGRelations, NodeWithoutPiecesStaysUnrelated) {
-  mySuperShape* empty = new mySuperShape();
+  mySuperShape* empty = run().makeSuperShape();
   run().m_DGs[0].push_back(empty);
   buildPairSets();
 

@@ -166,7 +166,6 @@ TEST(DesignSuperShapes, StitchAllowedOneWayOnlyKeepsPiecesTogether) {
   scene.run.shape2Sushape(w, superShapes, false);
   ASSERT_EQ(superShapes.size(), 1u);
   EXPECT_EQ(superShapes[0]->m_boxes, w->m_myBoxes);
-  for (mySuperShape* s : superShapes) delete s;
 }
 
 struct GroupingCase {
@@ -202,7 +201,6 @@ TEST(DesignSuperShapes, GroupingOfARowOfPieces) {
       for (int i : c.groups[g]) expected.push_back(SuperShapeScene::piece(w, i));
       EXPECT_EQ(superShapes[g]->m_boxes, expected);
     }
-    for (mySuperShape* s : superShapes) delete s;
   }
 }
 

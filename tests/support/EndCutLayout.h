@@ -48,7 +48,7 @@ class EndCutLayout {
   // A super-shape of a new wire's pieces, appended to a component's graph; returns its DG id.
   int addSuperShape(int component, const std::vector<Rect>& pieces) {
     growTo(component);
-    mySuperShape* shape = new mySuperShape;
+    mySuperShape* shape = k.makeSuperShape();
     shape->m_boxes = addWire(pieces)->m_myBoxes;
     shape->setPoints();
     DGraph& dg = k.m_DGs[component];
@@ -65,7 +65,7 @@ class EndCutLayout {
   // A candidate entered the way generation enters it, numbered after those already there.
   Endcut* addEndcut(int component, const std::vector<Rect>& boxes) {
     if ((int)k.m_endCuts.size() <= component) k.m_endCuts.resize(component + 1);
-    Endcut* cut = new Endcut;
+    Endcut* cut = k.makeEndcut();
     for (const Rect& r : boxes) cut->addBox(vLib::vBox(r.x1, r.y1, r.x2, r.y2));
     cut->setUnqId(m_nextUnqId++);
     cut->setCompId(component);

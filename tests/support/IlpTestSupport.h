@@ -95,7 +95,7 @@ class ComponentBuilder {
   int add(Kerfel_Orvane13& driver, const ComponentPlan& plan) {
     const int component = (int)driver.m_DGs.size();
     DGraph dg;
-    for (int k = 0; k < plan.nodes; ++k) dg.push_back(new mySuperShape());
+    for (int k = 0; k < plan.nodes; ++k) dg.push_back(driver.makeSuperShape());
     std::sort(dg.begin(), dg.end());
     for (int k = 0; k < plan.nodes; ++k) dg[k]->setDgId(k);
     for (const auto& [i, j] : plan.conflicts) {
@@ -107,7 +107,7 @@ class ComponentBuilder {
     driver.m_stitchSets.emplace_back(plan.stitches.begin(), plan.stitches.end());
     driver.m_endCuts.emplace_back();
     for (const ComponentPlan::Cut& cut : plan.cuts) {
-      Endcut* e = new Endcut();
+      Endcut* e = driver.makeEndcut();
       e->setLocalId((int)driver.m_endCuts[component].size());
       e->setCompId(component);
       e->setWireId1(cut.w1);
