@@ -197,7 +197,16 @@ void Design::relation4Myboxes(std::vector<WireList>& lgs) {
 void Design::relation4Myboxes(WireList& wires) {
   // Grids of the component's long box lists, shared by all its wires.
   vLib::vBoxGridCache grids(kGridBoxCount);
-  for (myShape* wire : wires) relation4Myboxes(wire, grids);
+  // Each pair of conflicting wires with pieces is linked once, from the first of them in the list
+  // (its position is its lgId).
+  for (myShape* wire : wires) {
+    for (myBox* piece : wire->m_myBoxes) {
+      piece->setMyShape(wire);
+      piece->m_conflictBoxes.clear();
+    }
+    wire->connectTouchBoxes();
+  }
+  for (myShape* wire : wires) wire->linkCloseNeighbourBoxes(grids, m_rules.minDpDist, true);
   int next = 0;
   for (myShape* wire : wires)
     for (myBox* piece : wire->m_myBoxes) piece->setLgId(next++);
