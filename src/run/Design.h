@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <iosfwd>
 #include <istream>
-#include <list>
 #include <optional>
 #include <set>
 #include <stack>
@@ -80,7 +79,6 @@ class Design {
   void indepentCmpComputation(WireList& wires);
 
   // Layout-graph simplification
-  void iterVertexRemoval(std::vector<WireList>& lgs);
   virtual void lgSimplification();
 
   // Projection and stitch candidates
@@ -138,8 +136,6 @@ class Design {
   std::vector<myShape*> m_Metals;
   std::vector<WireList> m_LGs;
   std::vector<DGraph> m_DGs;
-  std::vector<std::stack<int>> m_MyStacks_;
-  std::vector<std::list<int>> m_MyLists_;
   std::stack<int> m_removedStack;
   int m_cmpCount = 0;
   int m_nextSuperShapeId = 1;

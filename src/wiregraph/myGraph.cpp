@@ -158,7 +158,7 @@ int myGraph::getDegreeConflictPreVdd(int id) const {
   return degree;
 }
 
-bool myGraph::hideNode(int id, std::stack<int>& removed, std::list<int>& removedList) {
+bool myGraph::hideNode(int id, std::vector<int>& removed) {
   if (!isActive(id)) return false;
   myNode* node = m_nodes[id];
   node->m_bInGraph = false;
@@ -167,8 +167,7 @@ bool myGraph::hideNode(int id, std::stack<int>& removed, std::list<int>& removed
     vCheck(m_nodes[neiborid]->getDegree() >= 0, "myGraph");
     if (m_nodes[neiborid]->getDegree() != 0) return;
     m_nodes[neiborid]->m_bInGraph = false;
-    removed.push(neiborid);
-    removedList.push_back(neiborid);
+    removed.push_back(neiborid);
   };
   for (int neiborid : node->m_stitchNeighbors) {
     if (!m_nodes[neiborid]->m_bInGraph) continue;
@@ -180,8 +179,7 @@ bool myGraph::hideNode(int id, std::stack<int>& removed, std::list<int>& removed
     m_nodes[neiborid]->decrDegreeConflict();
     hideIfIsolated(neiborid);
   }
-  removed.push(id);
-  removedList.push_back(id);
+  removed.push_back(id);
   return true;
 }
 
@@ -191,10 +189,9 @@ bool myGraph::hideNode(int id, std::stack<int>& removed, std::list<int>& removed
 // those ahead of the current node in this pass, the others in the next pass. That gives the
 // same removal order as full passes in time close to linear. With preVdd the power-rail
 // neighbours count once; their number is kept per node instead of recounted at each visit.
-void myGraph::iterVertexRemoval(std::set<int>& remaining, std::stack<int>& stackGraph, std::list<int>& listGraph,
-                                bool preVdd, int colours) {
+void myGraph::iterVertexRemoval(std::vector<int>& remaining, std::vector<int>& removed, bool preVdd, int colours) {
   remaining.clear();
-  vCheck(stackGraph.size() == 0, "myGraph");
+  removed.clear();
   const int count = (int)m_nodes.size();
 
   std::vector<int> activeVddNeighbours(count, 0);
@@ -218,7 +215,7 @@ void myGraph::iterVertexRemoval(std::set<int>& remaining, std::stack<int>& stack
     while (!thisPass.empty()) {
       const int j = thisPass.pop();
       if (!isActive(j) || degreeOf(j) >= colours) continue;
-      hideNode(j, stackGraph, listGraph);
+      hideNode(j, removed);
       // Only conflict degrees decide, and only j's conflict neighbours lost one: a neighbour
       // that hideNode isolated has no active neighbour left.
       const myNode* node = m_nodes[j];
@@ -232,8 +229,38 @@ void myGraph::iterVertexRemoval(std::set<int>& remaining, std::stack<int>& stack
   }
 
   for (int j = 0; j < count; ++j) {
-    if (isActive(j)) remaining.insert(remaining.end(), j);
+    if (isActive(j)) remaining.push_back(j);
   }
+}
+
+void myGraph::keepOnly(const std::vector<int>& nodes) {
+  std::vector<int> newNumber(m_nodes.size(), -1);
+  for (std::size_t k = 0; k < nodes.size(); ++k) newNumber[(std::size_t)nodes[k]] = (int)k;
+  // Renumbering keeps the order, so each neighbour list stays sorted; it shrinks in place.
+  std::vector<int> buffer;
+  auto keepKept = [&newNumber, &buffer](vLib::vFlatSet<int>& neighbours) {
+    buffer.clear();
+    for (int v : neighbours) {
+      if (newNumber[(std::size_t)v] >= 0) buffer.push_back(newNumber[(std::size_t)v]);
+    }
+    neighbours.clear();
+    neighbours.insert(buffer.begin(), buffer.end());
+  };
+  std::deque<myNode> store;
+  std::vector<myNode*> kept;
+  kept.reserve(nodes.size());
+  for (int old : nodes) {
+    myNode& node = store.emplace_back(std::move(*m_nodes[(std::size_t)old]));
+    node.m_id = (int)kept.size();
+    node.m_bInGraph = true;
+    keepKept(node.m_conflictNeighbors);
+    keepKept(node.m_stitchNeighbors);
+    node.m_degreeConflict = (int)node.m_conflictNeighbors.size();
+    node.m_degreeStitch = (int)node.m_stitchNeighbors.size();
+    kept.push_back(&node);
+  }
+  m_nodeStore = std::move(store);
+  m_nodes = std::move(kept);
 }
 
 void myGraph::biConnectCompute() {
