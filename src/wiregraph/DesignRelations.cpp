@@ -129,6 +129,7 @@ void Design::relation4Realboxes(WireList& wires) {
   const vLib::vBoxGrid nearWires = boundingBoxGrid(m_Metals);
   vLib::vBoxGridCache grids(kGridBoxCount);
   std::vector<BoxLink> own, reverse;
+  std::vector<myBox*> members;
   std::vector<myShape*> partners;
   for (myShape* s : wires) {
     linkTouchingBoxes(s);
@@ -142,9 +143,9 @@ void Design::relation4Realboxes(WireList& wires) {
     });
     s->m_conflictShapes.clear();
     s->m_conflictShapes.insert(partners.begin(), partners.end());
-    vLib::insertLinks(own, &myBox::m_conflictBoxes);
+    vLib::insertLinks(own, &myBox::m_conflictBoxes, members);
   }
-  vLib::insertLinks(reverse, &myBox::m_conflictBoxes);
+  vLib::insertLinks(reverse, &myBox::m_conflictBoxes, members);
 }
 
 void Design::indepentCmpComputation(WireList& wires) {

@@ -246,21 +246,19 @@ void myGraph::keepOnly(const std::vector<int>& nodes) {
     neighbours.clear();
     neighbours.insert(buffer.begin(), buffer.end());
   };
-  std::deque<myNode> store;
-  std::vector<myNode*> kept;
-  kept.reserve(nodes.size());
-  for (int old : nodes) {
-    myNode& node = store.emplace_back(std::move(*m_nodes[(std::size_t)old]));
-    node.m_id = (int)kept.size();
+  // Node k moves to place k of the store, never behind the place it comes from.
+  for (std::size_t k = 0; k < nodes.size(); ++k) {
+    myNode& node = m_nodeStore[k];
+    if ((int)k != nodes[k]) node = std::move(m_nodeStore[(std::size_t)nodes[k]]);
+    node.m_id = (int)k;
     node.m_bInGraph = true;
     keepKept(node.m_conflictNeighbors);
     keepKept(node.m_stitchNeighbors);
     node.m_degreeConflict = (int)node.m_conflictNeighbors.size();
     node.m_degreeStitch = (int)node.m_stitchNeighbors.size();
-    kept.push_back(&node);
   }
-  m_nodeStore = std::move(store);
-  m_nodes = std::move(kept);
+  m_nodeStore.resize(nodes.size(), myNode(0, 0, 0, 0));
+  m_nodes.resize(nodes.size());
 }
 
 void myGraph::biConnectCompute() {
@@ -322,6 +320,7 @@ struct DfsFrame {
 // every other node is marked as soon as one child w has low(w) >= discovery(v).
 void myGraph::biConnect(int root, int rootParent) {
   std::vector<DfsFrame> path;
+  std::vector<int>& block = m_blockScratch;
   // Discovers v; a node without neighbours is a component of its own and gets no frame.
   auto enter = [&](int v, int parent) {
     m_discovery[v] = m_low[v] = m_dfsCounter++;
@@ -338,19 +337,21 @@ void myGraph::biConnect(int root, int rootParent) {
     m_low[v] = std::min(m_low[v], m_low[w]);
     if (m_low[w] < m_discovery[v]) return;
     if (v != 0) m_articulations.push_back(m_nodes[v]->getShapeId());
-    std::set<int> component;
+    block.clear();
     while (m_discovery[m_edgeStack.top().first] > m_discovery[v]) {
-      component.insert(m_nodes[m_edgeStack.top().first]->getShapeId());
-      component.insert(m_nodes[m_edgeStack.top().second]->getShapeId());
+      block.push_back(m_nodes[m_edgeStack.top().first]->getShapeId());
+      block.push_back(m_nodes[m_edgeStack.top().second]->getShapeId());
       m_edgeStack.pop();
     }
     const int u1 = m_edgeStack.top().first;
     const int u2 = m_edgeStack.top().second;
     vCheck(u1 == v && u2 == w, "myGraph");
-    component.insert(m_nodes[u1]->getShapeId());
-    component.insert(m_nodes[u2]->getShapeId());
+    block.push_back(m_nodes[u1]->getShapeId());
+    block.push_back(m_nodes[u2]->getShapeId());
     m_edgeStack.pop();
-    m_biComponents.push_back(std::move(component));
+    std::sort(block.begin(), block.end());
+    block.erase(std::unique(block.begin(), block.end()), block.end());
+    m_biComponents.emplace_back(block.begin(), block.end());
   };
 
   enter(root, rootParent);

@@ -2,7 +2,6 @@
 // The wire graph of one layout-graph component, for the iterated low-degree removal and
 // the articulation search.
 #include <deque>
-#include <set>
 #include <stack>
 #include <utility>
 #include <vector>
@@ -58,7 +57,7 @@ class myGraph {
   void biConnectCompute();
   void biConnect(int v, int parent);
 
-  std::vector<std::set<int>> m_biComponents;
+  std::vector<std::vector<int>> m_biComponents;  // the shape ids of each block, ascending
   std::vector<int> m_articulations;
   std::vector<myNode*> m_nodes;  // into m_nodeStore
 
@@ -69,5 +68,6 @@ class myGraph {
   std::vector<int> m_discovery;
   std::vector<int> m_low;
   std::stack<std::pair<int, int>> m_edgeStack;
+  std::vector<int> m_blockScratch;  // the shape ids of the block being closed, with repeats
   int m_dfsCounter = 0;
 };

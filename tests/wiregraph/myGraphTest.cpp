@@ -316,7 +316,13 @@ TEST(myGraph, BiConnectMatchesTheRecursiveSearch) {
     graph->biConnectCompute();
     const ReferenceBiconnect reference(*graph);
     ASSERT_EQ(graph->m_articulations, reference.articulations) << "round " << round;
-    ASSERT_EQ(graph->m_biComponents, reference.components) << "round " << round;
+    std::vector<std::set<int>> blocks;
+    for (const std::vector<int>& block : graph->m_biComponents) {
+      EXPECT_TRUE(std::is_sorted(block.begin(), block.end()));
+      blocks.emplace_back(block.begin(), block.end());
+      EXPECT_EQ(blocks.back().size(), block.size());
+    }
+    ASSERT_EQ(blocks, reference.components) << "round " << round;
   }
 }
 
