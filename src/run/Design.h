@@ -83,7 +83,8 @@ class Design {
 
   // Projection and stitch candidates
   void projection();
-  void splitRealboxes2Myboxes(myShape* wire);
+  // Whether the stitch cut may cut the wire's boxes.
+  bool mayCutStitches(const myShape* wire) const;
   void StitchGenerateTPL_Points(const myBox* box, const std::vector<myBox*>& projections,
                                 std::vector<int>& positions, int lo, int hi, bool unused);
   void relation4Myboxes(std::vector<WireList>& lgs);
