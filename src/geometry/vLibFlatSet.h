@@ -83,13 +83,12 @@ class vFlatSet {
 
 // Inserts every link (owner, member) into the owner's set, one sorted range per owner, and
 // empties the list: links gathered over many owners cost a sort instead of one move of an
-// owner's members per link.
+// owner's members per link. `members` is a buffer, to be kept by callers that insert often.
 template <class Owner, class T, class Compare>
-void insertLinks(std::vector<std::pair<Owner*, T>>& links, vFlatSet<T, Compare> Owner::*set) {
+void insertLinks(std::vector<std::pair<Owner*, T>>& links, vFlatSet<T, Compare> Owner::*set, std::vector<T>& members) {
   std::sort(links.begin(), links.end(), [](const std::pair<Owner*, T>& a, const std::pair<Owner*, T>& b) {
     return std::less<Owner*>()(a.first, b.first);
   });
-  std::vector<T> members;
   for (auto first = links.begin(); first != links.end();) {
     Owner* owner = first->first;
     members.clear();
@@ -97,6 +96,12 @@ void insertLinks(std::vector<std::pair<Owner*, T>>& links, vFlatSet<T, Compare> 
     (owner->*set).insert(members.begin(), members.end());
   }
   links.clear();
+}
+
+template <class Owner, class T, class Compare>
+void insertLinks(std::vector<std::pair<Owner*, T>>& links, vFlatSet<T, Compare> Owner::*set) {
+  std::vector<T> members;
+  insertLinks(links, set, members);
 }
 
 }  // namespace vLib

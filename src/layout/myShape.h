@@ -75,6 +75,10 @@ class myShape : public vLib::vShape {
   void connectDPLBoxes(int spacing);
   // The same, with the grids of long box lists kept in `grids` across the wires of a component.
   void connectDPLBoxes(vLib::vBoxGridCache& grids, int spacing);
+  // Adds the links of the pieces with the boxes of conflicting wires, both ways, to those already
+  // there. With laterOnly a neighbour with pieces placed before this wire in its component (a
+  // lower lgId) is left out: conflicts are symmetric, so its own call made these links.
+  void linkCloseNeighbourBoxes(vLib::vBoxGridCache& grids, int spacing, bool laterOnly);
 
   std::vector<myBox*> m_realBoxes;          // into m_realBoxStore
   std::vector<myBox*> m_myBoxes;            // into m_pieceStore: pieces after stitch splitting

@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <iosfwd>
 #include <istream>
-#include <list>
 #include <optional>
 #include <set>
 #include <stack>
@@ -81,12 +80,12 @@ class Design {
   void indepentCmpComputation(WireList& wires);
 
   // Layout-graph simplification
-  void iterVertexRemoval(std::vector<WireList>& lgs);
   virtual void lgSimplification();
 
   // Projection and stitch candidates
   void projection();
-  void splitRealboxes2Myboxes(myShape* wire);
+  // Whether the stitch cut may cut the wire's boxes.
+  bool mayCutStitches(const myShape* wire) const;
   void StitchGenerateTPL_Points(const myBox* box, const std::vector<myBox*>& projections,
                                 std::vector<int>& positions, int lo, int hi, bool unused);
   void relation4Myboxes(std::vector<WireList>& lgs);
@@ -140,8 +139,6 @@ class Design {
   std::vector<myShape*> m_Metals;
   std::vector<WireList> m_LGs;
   std::vector<DGraph> m_DGs;
-  std::vector<std::stack<int>> m_MyStacks_;
-  std::vector<std::list<int>> m_MyLists_;
   std::stack<int> m_removedStack;
   int m_cmpCount = 0;
   int m_nextSuperShapeId = 1;

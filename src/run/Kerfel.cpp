@@ -253,8 +253,6 @@ void Kerfel::releaseGraphScratch() {
       superShape->m_myShapes.release();
     }
   }
-  std::vector<std::stack<int>>().swap(m_MyStacks_);
-  std::vector<std::list<int>>().swap(m_MyLists_);
 }
 
 void Kerfel::releaseGeometry() {

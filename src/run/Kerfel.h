@@ -51,8 +51,7 @@ class Kerfel : public Design {
   // The super-shapes' outlines: only the end-cut candidates and the completion of the set-aside
   // wires read them.
   void releaseOutlines(DGraph& dg);
-  // What only the graph stages read: the super-shapes' touch and wire sets, the
-  // simplification's stacks and lists.
+  // What only the graph stages read: the super-shapes' touch and wire sets.
   void releaseGraphScratch();
   // The boxes, pieces, outlines and neighbour sets of the wires and super-shapes and the
   // rectangles of the end-cut candidates: only the result files and the completion of the

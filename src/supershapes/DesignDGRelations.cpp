@@ -54,18 +54,32 @@ void linkBothWays(Neighbours relation, mySuperShape* s, mySuperShape* t) {
   (t->*relation).insert(s);
 }
 
-// The pairs are gathered first and go into the set in one sort, instead of one search per pair.
+// The pairs are gathered first and go into the set at once, instead of one search per pair.
+// Numbered by position in the graph, a pair is taken from its first node only when the second
+// lists it too: half as many pairs, ascending node after node, so that their sort finds them in
+// order.
 void insertPairs(const DGraph& dg, Neighbours neighbours, PairSet& pairs, bool byUniqueId) {
   auto number = [byUniqueId](const mySuperShape* s) { return byUniqueId ? s->getUniqueId() : s->getDgId(); };
+  auto takenFromOtherEnd = [&](mySuperShape* s, int i, const mySuperShape* t, int j) {
+    return !byUniqueId && j < i && j < (int)dg.size() && dg[(std::size_t)j] == t && (t->*neighbours).count(s) > 0;
+  };
   std::vector<std::pair<int, int>> found;
-  for (const mySuperShape* s : dg) {
+  std::vector<int> later;
+  for (mySuperShape* s : dg) {
     const int i = number(s);
     if (i < 0) continue;
+    later.clear();
     for (const mySuperShape* t : s->*neighbours) {
       const int j = number(t);
-      if (j < 0 || j == i) continue;
-      found.emplace_back(std::min(i, j), std::max(i, j));
+      if (j < 0 || j == i || takenFromOtherEnd(s, i, t, j)) continue;
+      if (j > i) {
+        later.push_back(j);
+      } else {
+        found.emplace_back(j, i);
+      }
     }
+    std::sort(later.begin(), later.end());
+    for (int j : later) found.emplace_back(i, j);
   }
   pairs.clear();
   pairs.insert(found.begin(), found.end());

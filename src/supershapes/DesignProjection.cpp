@@ -45,11 +45,23 @@ std::pair<int, int> alongAxis(const myBox& b, bool horizontal) {
   return horizontal ? std::make_pair(b.x1(), b.x2()) : std::make_pair(b.y1(), b.y2());
 }
 
+// Buffers of the stitch cut, kept from box to box and from wire to wire.
+struct StitchScratch {
+  std::vector<std::pair<int, int>> shadows;
+  std::vector<int> positions;
+  std::vector<myBox> pieces;
+  std::vector<int> coords;
+  std::vector<int> delta;
+  std::vector<Segment> segments;
+  std::vector<std::size_t> freeEntries;
+};
+
 // The stretches between consecutive distinct coordinates (lo, hi and every shadow end), each
-// with the number of shadows that cover it entirely. Empty when all coordinates coincide.
-std::vector<Segment> coveredSegments(const std::vector<std::pair<int, int>>& shadows, int lo, int hi) {
-  std::vector<int> coords{lo, hi};
-  coords.reserve(2 + 2 * shadows.size());
+// with the number of shadows that cover it entirely, into segments. Empty when all coordinates
+// coincide.
+void coveredSegments(const std::vector<std::pair<int, int>>& shadows, int lo, int hi, StitchScratch& scratch) {
+  std::vector<int>& coords = scratch.coords;
+  coords.assign({lo, hi});
   for (const auto& [q1, q2] : shadows) {
     coords.push_back(q1);
     coords.push_back(q2);
@@ -58,30 +70,26 @@ std::vector<Segment> coveredSegments(const std::vector<std::pair<int, int>>& sha
   coords.erase(std::unique(coords.begin(), coords.end()), coords.end());
 
   // Segment k is [coords[k], coords[k+1]]; a shadow [q1, q2] covers segments idx(q1) .. idx(q2)-1.
-  std::vector<int> delta(coords.size(), 0);
+  std::vector<int>& delta = scratch.delta;
+  delta.assign(coords.size(), 0);
   auto indexOf = [&coords](int c) { return std::lower_bound(coords.begin(), coords.end(), c) - coords.begin(); };
   for (const auto& [q1, q2] : shadows) {
     ++delta[indexOf(q1)];
     --delta[indexOf(q2)];
   }
-  std::vector<Segment> segments;
-  segments.reserve(coords.size());
+  std::vector<Segment>& segments = scratch.segments;
+  segments.clear();
   int count = 0;
   for (size_t k = 0; k + 1 < coords.size(); ++k) {
     count += delta[k];
     segments.push_back({coords[k], coords[k + 1], count});
   }
-  return segments;
 }
 
 // Makes the list start and end with an uncovered entry by adding zero-length ones at lo / hi.
-std::vector<Segment> padWithFreeEnds(const std::vector<Segment>& segments, int lo, int hi) {
-  std::vector<Segment> padded;
-  padded.reserve(segments.size() + 2);
-  if (segments.front().count != 0) padded.push_back({lo, lo, 0});
-  padded.insert(padded.end(), segments.begin(), segments.end());
-  if (segments.back().count != 0) padded.push_back({hi, hi, 0});
-  return padded;
+void padWithFreeEnds(std::vector<Segment>& segments, int lo, int hi) {
+  if (segments.front().count != 0) segments.insert(segments.begin(), {lo, lo, 0});
+  if (segments.back().count != 0) segments.push_back({hi, hi, 0});
 }
 
 // The deepest strict local minimum of the cover count strictly inside the covered run between
@@ -103,14 +111,17 @@ bool findValley(const std::vector<Segment>& L, size_t a, size_t b, size_t& valle
 
 // The cuts of [lo, hi] between the stretches of it that neighbours shadow, ascending; positions
 // is left alone when lo, hi and the ends of every shadow coincide.
-void stitchPositions(const std::vector<std::pair<int, int>>& shadows, std::vector<int>& positions, int lo, int hi) {
-  const std::vector<Segment> segments = coveredSegments(shadows, lo, hi);
-  if (segments.empty()) return;
-  const std::vector<Segment> L = padWithFreeEnds(segments, lo, hi);
+void stitchPositions(const std::vector<std::pair<int, int>>& shadows, std::vector<int>& positions, int lo, int hi,
+                     StitchScratch& scratch) {
+  coveredSegments(shadows, lo, hi, scratch);
+  std::vector<Segment>& L = scratch.segments;
+  if (L.empty()) return;
+  padWithFreeEnds(L, lo, hi);
   const size_t size = L.size();
   auto count = [&L](size_t i) { return L[i].count; };
 
-  std::vector<size_t> vzeroids;
+  std::vector<size_t>& vzeroids = scratch.freeEntries;
+  vzeroids.clear();
   for (size_t k = 0; k < size; ++k)
     if (count(k) == 0) vzeroids.push_back(k);
   const size_t pos1 = vzeroids.front();
@@ -137,35 +148,21 @@ void stitchPositions(const std::vector<std::pair<int, int>>& shadows, std::vecto
   std::sort(positions.begin(), positions.end());
 }
 
-}  // namespace
-
-void Design::projection() {
-  for (WireList& wires : m_LGs)
-    for (myShape* wire : wires)
-      if (wire->getNeedInDG()) splitRealboxes2Myboxes(wire);
-  relation4Myboxes(m_LGs);
-}
-
-void Design::splitRealboxes2Myboxes(myShape* pmyShape) {
-  // A wire whose polygon could not be converted has no real boxes and so gets no pieces; the
-  // later stages build super-shapes from pieces only, so it simply takes no part in them.
-  if (pmyShape->m_realBoxes.empty()) return;
-
-  const bool mayCut = m_bUseStitch && (!pmyShape->getArticulate() || !m_bCutVerForb) &&
-                      (!pmyShape->getIsVDDGND() || !m_bPreVdd);
-  std::vector<myBox> pieces;
-  std::vector<std::pair<int, int>> shadows;
-  std::vector<int> positions;
-  for (myBox* real : pmyShape->m_realBoxes) {
+// Cuts every real box of the wire into its pieces (at the stitch positions when mayCut) and gives
+// them to the wire. Only neighbours that stay in the decomposition graph cast a shadow.
+void cutIntoPieces(myShape* wire, bool mayCut, int spacing, StitchScratch& scratch) {
+  std::vector<myBox>& pieces = scratch.pieces;
+  std::vector<int>& positions = scratch.positions;
+  pieces.clear();
+  for (myBox* real : wire->m_realBoxes) {
     const bool horizontal = real->isHor();
     const auto [lo, hi] = alongAxis(*real, horizontal);
     positions.clear();
     if (mayCut) {
-      // Only neighbours that stay in the decomposition graph cast a shadow.
-      shadows.clear();
+      scratch.shadows.clear();
       for (const myBox* neighbour : real->m_conflictBoxes)
-        if (neighbour->getNeedInDG()) shadows.push_back(shadowOn(*real, *neighbour, m_rules.minDpDist, horizontal));
-      stitchPositions(shadows, positions, lo, hi);
+        if (neighbour->getNeedInDG()) scratch.shadows.push_back(shadowOn(*real, *neighbour, spacing, horizontal));
+      stitchPositions(scratch.shadows, positions, lo, hi, scratch);
     }
 
     int from = lo;
@@ -177,8 +174,27 @@ void Design::splitRealboxes2Myboxes(myShape* pmyShape) {
       from = to;
     }
   }
-  pmyShape->addPieces(pieces);
-  vCheck(pmyShape->m_myBoxes.size() > 0, "Design");
+  wire->addPieces(pieces);
+  vCheck(wire->m_myBoxes.size() > 0, "Design");
+}
+
+}  // namespace
+
+void Design::projection() {
+  StitchScratch scratch;
+  for (WireList& wires : m_LGs) {
+    for (myShape* wire : wires) {
+      // A wire whose polygon could not be converted has no real boxes and so gets no pieces; the
+      // later stages build super-shapes from pieces only, so it simply takes no part in them.
+      if (wire->getNeedInDG() && !wire->m_realBoxes.empty())
+        cutIntoPieces(wire, mayCutStitches(wire), m_rules.minDpDist, scratch);
+    }
+  }
+  relation4Myboxes(m_LGs);
+}
+
+bool Design::mayCutStitches(const myShape* wire) const {
+  return m_bUseStitch && (!wire->getArticulate() || !m_bCutVerForb) && (!wire->getIsVDDGND() || !m_bPreVdd);
 }
 
 void Design::StitchGenerateTPL_Points(const myBox* box, const std::vector<myBox*>& projections,
@@ -187,7 +203,8 @@ void Design::StitchGenerateTPL_Points(const myBox* box, const std::vector<myBox*
   std::vector<std::pair<int, int>> shadows;
   shadows.reserve(projections.size());
   for (const myBox* projection : projections) shadows.push_back(alongAxis(*projection, horizontal));
-  stitchPositions(shadows, positions, lo, hi);
+  StitchScratch scratch;
+  stitchPositions(shadows, positions, lo, hi, scratch);
 }
 
 void Design::relation4Myboxes(std::vector<WireList>& lgs) {
@@ -197,7 +214,16 @@ void Design::relation4Myboxes(std::vector<WireList>& lgs) {
 void Design::relation4Myboxes(WireList& wires) {
   // Grids of the component's long box lists, shared by all its wires.
   vLib::vBoxGridCache grids(kGridBoxCount);
-  for (myShape* wire : wires) relation4Myboxes(wire, grids);
+  // Each pair of conflicting wires with pieces is linked once, from the first of them in the list
+  // (its position is its lgId).
+  for (myShape* wire : wires) {
+    for (myBox* piece : wire->m_myBoxes) {
+      piece->setMyShape(wire);
+      piece->m_conflictBoxes.clear();
+    }
+    wire->connectTouchBoxes();
+  }
+  for (myShape* wire : wires) wire->linkCloseNeighbourBoxes(grids, m_rules.minDpDist, true);
   int next = 0;
   for (myShape* wire : wires)
     for (myBox* piece : wire->m_myBoxes) piece->setLgId(next++);

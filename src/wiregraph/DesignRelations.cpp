@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -27,9 +28,14 @@ void linkTouchingBoxes(myShape* wire) {
   }
 }
 
+// How far apart two boxes closer than the spacing can lie on either axis: their distance is at
+// least their gap on each axis, so both gaps are below the spacing. Wires farther apart than this
+// on one axis have no conflicting boxes.
+int conflictReach(const RunRules& rules) { return std::max(0, rules.minDpDist - 1); }
+
 // Position of the first box of `boxes` (in list order) with area that lies closer than
 // the spacing to a, or -1. A box that close is within the spacing of a on both axes, so with a
-// grid only the boxes meeting a grown by the spacing need to be measured.
+// grid only the boxes within the conflict reach of a need to be measured.
 int firstConflictingBox(const myBox* a, const std::vector<myBox*>& boxes, const vLib::vBoxGrid* grid,
                         const RunRules& rules) {
   const int cap = 2 * (rules.minDpDist + rules.pitch);
@@ -46,7 +52,7 @@ int firstConflictingBox(const myBox* a, const std::vector<myBox*>& boxes, const 
     return -1;
   }
   int first = -1;
-  grid->forEachMeeting(vLib::grown(*a, rules.minDpDist), [&](std::size_t i) {
+  grid->forEachMeeting(vLib::grown(*a, conflictReach(rules)), [&](std::size_t i) {
     if ((first < 0 || (int)i < first) && conflicts(i)) first = (int)i;
   });
   return first;
@@ -84,7 +90,7 @@ bool linkConflictingBoxes(myShape* s, myShape* t, vLib::vBoxGridCache& grids, co
   if (const vLib::vBoxGrid* sGrid = grids.find(s->m_realBoxes)) {
     // Only the boxes of s near t's bounding box can be linked; each box is linked on its own, so
     // the order in which they are visited does not matter.
-    sGrid->forEachMeeting(vLib::grown(t->bbox(), rules.minDpDist), [&](std::size_t i) { link(s->m_realBoxes[i]); });
+    sGrid->forEachMeeting(vLib::grown(t->bbox(), conflictReach(rules)), [&](std::size_t i) { link(s->m_realBoxes[i]); });
   } else {
     for (myBox* a : s->m_realBoxes) link(a);
   }
@@ -119,10 +125,11 @@ bool Design::isVddGnd(myShape* wire) { return isLongEnough(wire); }
 // the order in which the wires near s are met does not matter: a grid of the bounding boxes of
 // all wires read (those the wire tree holds) finds them faster than the tree.
 void Design::relation4Realboxes(WireList& wires) {
-  const int window = 2 * m_rules.minDpDist;
+  const int window = conflictReach(m_rules);
   const vLib::vBoxGrid nearWires = boundingBoxGrid(m_Metals);
   vLib::vBoxGridCache grids(kGridBoxCount);
   std::vector<BoxLink> own, reverse;
+  std::vector<myBox*> members;
   std::vector<myShape*> partners;
   for (myShape* s : wires) {
     linkTouchingBoxes(s);
@@ -136,9 +143,9 @@ void Design::relation4Realboxes(WireList& wires) {
     });
     s->m_conflictShapes.clear();
     s->m_conflictShapes.insert(partners.begin(), partners.end());
-    vLib::insertLinks(own, &myBox::m_conflictBoxes);
+    vLib::insertLinks(own, &myBox::m_conflictBoxes, members);
   }
-  vLib::insertLinks(reverse, &myBox::m_conflictBoxes);
+  vLib::insertLinks(reverse, &myBox::m_conflictBoxes, members);
 }
 
 void Design::indepentCmpComputation(WireList& wires) {

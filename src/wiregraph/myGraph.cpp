@@ -158,7 +158,7 @@ int myGraph::getDegreeConflictPreVdd(int id) const {
   return degree;
 }
 
-bool myGraph::hideNode(int id, std::stack<int>& removed, std::list<int>& removedList) {
+bool myGraph::hideNode(int id, std::vector<int>& removed) {
   if (!isActive(id)) return false;
   myNode* node = m_nodes[id];
   node->m_bInGraph = false;
@@ -167,8 +167,7 @@ bool myGraph::hideNode(int id, std::stack<int>& removed, std::list<int>& removed
     vCheck(m_nodes[neiborid]->getDegree() >= 0, "myGraph");
     if (m_nodes[neiborid]->getDegree() != 0) return;
     m_nodes[neiborid]->m_bInGraph = false;
-    removed.push(neiborid);
-    removedList.push_back(neiborid);
+    removed.push_back(neiborid);
   };
   for (int neiborid : node->m_stitchNeighbors) {
     if (!m_nodes[neiborid]->m_bInGraph) continue;
@@ -180,8 +179,7 @@ bool myGraph::hideNode(int id, std::stack<int>& removed, std::list<int>& removed
     m_nodes[neiborid]->decrDegreeConflict();
     hideIfIsolated(neiborid);
   }
-  removed.push(id);
-  removedList.push_back(id);
+  removed.push_back(id);
   return true;
 }
 
@@ -191,10 +189,9 @@ bool myGraph::hideNode(int id, std::stack<int>& removed, std::list<int>& removed
 // those ahead of the current node in this pass, the others in the next pass. That gives the
 // same removal order as full passes in time close to linear. With preVdd the power-rail
 // neighbours count once; their number is kept per node instead of recounted at each visit.
-void myGraph::iterVertexRemoval(std::set<int>& remaining, std::stack<int>& stackGraph, std::list<int>& listGraph,
-                                bool preVdd, int colours) {
+void myGraph::iterVertexRemoval(std::vector<int>& remaining, std::vector<int>& removed, bool preVdd, int colours) {
   remaining.clear();
-  vCheck(stackGraph.size() == 0, "myGraph");
+  removed.clear();
   const int count = (int)m_nodes.size();
 
   std::vector<int> activeVddNeighbours(count, 0);
@@ -218,7 +215,7 @@ void myGraph::iterVertexRemoval(std::set<int>& remaining, std::stack<int>& stack
     while (!thisPass.empty()) {
       const int j = thisPass.pop();
       if (!isActive(j) || degreeOf(j) >= colours) continue;
-      hideNode(j, stackGraph, listGraph);
+      hideNode(j, removed);
       // Only conflict degrees decide, and only j's conflict neighbours lost one: a neighbour
       // that hideNode isolated has no active neighbour left.
       const myNode* node = m_nodes[j];
@@ -232,8 +229,36 @@ void myGraph::iterVertexRemoval(std::set<int>& remaining, std::stack<int>& stack
   }
 
   for (int j = 0; j < count; ++j) {
-    if (isActive(j)) remaining.insert(remaining.end(), j);
+    if (isActive(j)) remaining.push_back(j);
   }
+}
+
+void myGraph::keepOnly(const std::vector<int>& nodes) {
+  std::vector<int> newNumber(m_nodes.size(), -1);
+  for (std::size_t k = 0; k < nodes.size(); ++k) newNumber[(std::size_t)nodes[k]] = (int)k;
+  // Renumbering keeps the order, so each neighbour list stays sorted; it shrinks in place.
+  std::vector<int> buffer;
+  auto keepKept = [&newNumber, &buffer](vLib::vFlatSet<int>& neighbours) {
+    buffer.clear();
+    for (int v : neighbours) {
+      if (newNumber[(std::size_t)v] >= 0) buffer.push_back(newNumber[(std::size_t)v]);
+    }
+    neighbours.clear();
+    neighbours.insert(buffer.begin(), buffer.end());
+  };
+  // Node k moves to place k of the store, never behind the place it comes from.
+  for (std::size_t k = 0; k < nodes.size(); ++k) {
+    myNode& node = m_nodeStore[k];
+    if ((int)k != nodes[k]) node = std::move(m_nodeStore[(std::size_t)nodes[k]]);
+    node.m_id = (int)k;
+    node.m_bInGraph = true;
+    keepKept(node.m_conflictNeighbors);
+    keepKept(node.m_stitchNeighbors);
+    node.m_degreeConflict = (int)node.m_conflictNeighbors.size();
+    node.m_degreeStitch = (int)node.m_stitchNeighbors.size();
+  }
+  m_nodeStore.resize(nodes.size(), myNode(0, 0, 0, 0));
+  m_nodes.resize(nodes.size());
 }
 
 void myGraph::biConnectCompute() {
@@ -295,6 +320,7 @@ struct DfsFrame {
 // every other node is marked as soon as one child w has low(w) >= discovery(v).
 void myGraph::biConnect(int root, int rootParent) {
   std::vector<DfsFrame> path;
+  std::vector<int>& block = m_blockScratch;
   // Discovers v; a node without neighbours is a component of its own and gets no frame.
   auto enter = [&](int v, int parent) {
     m_discovery[v] = m_low[v] = m_dfsCounter++;
@@ -311,19 +337,21 @@ void myGraph::biConnect(int root, int rootParent) {
     m_low[v] = std::min(m_low[v], m_low[w]);
     if (m_low[w] < m_discovery[v]) return;
     if (v != 0) m_articulations.push_back(m_nodes[v]->getShapeId());
-    std::set<int> component;
+    block.clear();
     while (m_discovery[m_edgeStack.top().first] > m_discovery[v]) {
-      component.insert(m_nodes[m_edgeStack.top().first]->getShapeId());
-      component.insert(m_nodes[m_edgeStack.top().second]->getShapeId());
+      block.push_back(m_nodes[m_edgeStack.top().first]->getShapeId());
+      block.push_back(m_nodes[m_edgeStack.top().second]->getShapeId());
       m_edgeStack.pop();
     }
     const int u1 = m_edgeStack.top().first;
     const int u2 = m_edgeStack.top().second;
     vCheck(u1 == v && u2 == w, "myGraph");
-    component.insert(m_nodes[u1]->getShapeId());
-    component.insert(m_nodes[u2]->getShapeId());
+    block.push_back(m_nodes[u1]->getShapeId());
+    block.push_back(m_nodes[u2]->getShapeId());
     m_edgeStack.pop();
-    m_biComponents.push_back(std::move(component));
+    std::sort(block.begin(), block.end());
+    block.erase(std::unique(block.begin(), block.end()), block.end());
+    m_biComponents.emplace_back(block.begin(), block.end());
   };
 
   enter(root, rootParent);

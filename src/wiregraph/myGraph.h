@@ -2,8 +2,6 @@
 // The wire graph of one layout-graph component, for the iterated low-degree removal and
 // the articulation search.
 #include <deque>
-#include <list>
-#include <set>
 #include <stack>
 #include <utility>
 #include <vector>
@@ -48,14 +46,18 @@ class myGraph {
   bool addConflictEdge(int a, int b);
   bool isActive(int id) const;
   int getDegreeConflictPreVdd(int id) const;
-  bool hideNode(int id, std::stack<int>& removed, std::list<int>& removedList);
-  // Hides, pass after pass, every node of fewer than `colours` conflict neighbours.
-  void iterVertexRemoval(std::set<int>& remaining, std::stack<int>& stackGraph, std::list<int>& listGraph,
-                         bool preVdd, int colours);
+  // Hides the node and appends to `removed` the neighbours it isolates, then the node itself.
+  bool hideNode(int id, std::vector<int>& removed);
+  // Hides, pass after pass, every node of fewer than `colours` conflict neighbours; `removed`
+  // gets the hidden nodes in their order, `remaining` the others, ascending.
+  void iterVertexRemoval(std::vector<int>& remaining, std::vector<int>& removed, bool preVdd, int colours);
+  // The graph induced by `nodes` of this one (ascending): node k of it is nodes[k], with the same
+  // shape id and the edges between these nodes.
+  void keepOnly(const std::vector<int>& nodes);
   void biConnectCompute();
   void biConnect(int v, int parent);
 
-  std::vector<std::set<int>> m_biComponents;
+  std::vector<std::vector<int>> m_biComponents;  // the shape ids of each block, ascending
   std::vector<int> m_articulations;
   std::vector<myNode*> m_nodes;  // into m_nodeStore
 
@@ -66,5 +68,6 @@ class myGraph {
   std::vector<int> m_discovery;
   std::vector<int> m_low;
   std::stack<std::pair<int, int>> m_edgeStack;
+  std::vector<int> m_blockScratch;  // the shape ids of the block being closed, with repeats
   int m_dfsCounter = 0;
 };

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <list>
 #include <set>
 #include <string>
 #include <utility>
@@ -90,11 +89,7 @@ TEST(DesignSimplification, RecordsTheRemovalOrderPerComponent) {
     for (size_t i = 0; i < lg.size(); ++i) lg[i]->setLgId((int)i);
   design.lgSimplification();
 
-  ASSERT_EQ(design.m_MyLists_.size(), 2u);
-  ASSERT_EQ(design.m_MyStacks_.size(), 2u);
-  EXPECT_EQ(design.m_MyLists_[0], (std::list<int>{0, 2, 1}));
-  EXPECT_EQ(design.m_MyStacks_[0].top(), 1);
-  EXPECT_TRUE(design.m_MyLists_[1].empty());
+  // The chain goes in the order 0, 4, 2 (wire 2 once isolated); the K4 stays.
   std::vector<int> removed;
   for (auto stack = design.m_removedStack; !stack.empty(); stack.pop()) removed.push_back(stack.top());
   EXPECT_EQ(removed, (std::vector<int>{2, 4, 0}));

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <list>
 #include <memory>
 #include <random>
 #include <set>
@@ -49,15 +48,6 @@ void addStitchEdge(myGraph& graph, int a, int b) {
   if (graph.m_nodes[b]->m_stitchNeighbors.insert(a).second) ++graph.m_nodes[b]->m_degreeStitch;
 }
 
-std::vector<int> toVector(const std::list<int>& list) { return {list.begin(), list.end()}; }
-
-std::vector<int> drain(std::stack<int> stack) {
-  std::vector<int> items;
-  for (; !stack.empty(); stack.pop()) items.push_back(stack.top());
-  std::reverse(items.begin(), items.end());
-  return items;
-}
-
 struct Removal {
   std::set<int> remaining;
   std::vector<int> order;
@@ -65,11 +55,10 @@ struct Removal {
 
 Removal runRemoval(myGraph& graph, bool preVdd) {
   Removal result;
-  std::stack<int> stack;
-  std::list<int> list;
-  graph.iterVertexRemoval(result.remaining, stack, list, preVdd, NUM_COLORS);
-  result.order = toVector(list);
-  EXPECT_EQ(drain(stack), result.order);
+  std::vector<int> remaining;
+  graph.iterVertexRemoval(remaining, result.order, preVdd, NUM_COLORS);
+  EXPECT_TRUE(std::is_sorted(remaining.begin(), remaining.end()));
+  result.remaining.insert(remaining.begin(), remaining.end());
   return result;
 }
 
@@ -120,6 +109,39 @@ TEST(myGraph, ConflictListedOnOneWireOnlyIsAnEdgeOfBothNodes) {
   }
 }
 
+// Cutting a graph down to some of its nodes gives the graph built from the wires of those nodes
+// alone: the same shape ids, the edges among them renumbered, every kept node back in the graph.
+TEST(myGraph, KeepOnlyMatchesTheGraphOfTheKeptWires) {
+  std::mt19937 rng(5);
+  std::bernoulli_distribution keep(0.6);
+  for (int round = 0; round < 100; ++round) {
+    const int count = 1 + round % 12;
+    WireSet set(count, randomEdges(rng, count, 0.4));
+    myGraph graph(set.wires);
+    std::vector<int> nodes;
+    for (int i = 0; i < count; ++i) {
+      if (i % 3 == 0) graph.m_nodes[i]->m_bInGraph = false;  // hidden nodes may be kept too
+      if (keep(rng)) {
+        nodes.push_back(i);
+      } else {
+        set.wires[i]->setNeedInDG(false);
+      }
+    }
+    graph.keepOnly(nodes);
+    const myGraph want(set.wires);
+    ASSERT_EQ(graph.m_nodes.size(), want.m_nodes.size()) << "round " << round;
+    for (std::size_t k = 0; k < nodes.size(); ++k) {
+      const myNode& got = *graph.m_nodes[k];
+      const myNode& expected = *want.m_nodes[k];
+      EXPECT_EQ(got.m_id, (int)k);
+      EXPECT_EQ(got.getShapeId(), expected.getShapeId());
+      EXPECT_TRUE(got.m_bInGraph);
+      EXPECT_EQ(got.m_conflictNeighbors, expected.m_conflictNeighbors) << "round " << round << " node " << k;
+      EXPECT_EQ(got.getDegreeConflict(), expected.getDegreeConflict());
+    }
+  }
+}
+
 TEST(myGraph, AddConflictEdgeRejectsNodesOutOfRange) {
   const std::vector<std::pair<int, int>> cases = {{-1, 0}, {0, 3}, {3, 0}, {1, -2}};
   for (auto [a, b] : cases) {
@@ -145,15 +167,14 @@ TEST(myGraph, PowerRailNeighboursCountOnce) {
 
 TEST(myGraph, HideNodeRecordsIsolatedNeighboursFirst) {
   auto graph = makeGraph(4, {{0, 1}, {0, 2}, {2, 3}});
-  std::stack<int> stack;
-  std::list<int> list;
-  EXPECT_TRUE(graph->hideNode(0, stack, list));
-  EXPECT_EQ(toVector(list), (std::vector<int>{1, 0}));
-  EXPECT_EQ(drain(stack), (std::vector<int>{1, 0}));
+  std::vector<int> removed;
+  EXPECT_TRUE(graph->hideNode(0, removed));
+  EXPECT_EQ(removed, (std::vector<int>{1, 0}));
   EXPECT_FALSE(graph->isActive(1));
   EXPECT_TRUE(graph->isActive(2));
   EXPECT_EQ(graph->m_nodes[2]->getDegreeConflict(), 1);
-  EXPECT_FALSE(graph->hideNode(0, stack, list));
+  EXPECT_FALSE(graph->hideNode(0, removed));
+  EXPECT_EQ(removed, (std::vector<int>{1, 0}));
   EXPECT_FALSE(graph->isActive(4));
 }
 
@@ -190,17 +211,14 @@ TEST(myGraph, IterVertexRemoval) {
 // Full passes in index order, as the removal is defined.
 Removal referenceRemoval(myGraph& graph, bool preVdd) {
   Removal result;
-  std::stack<int> stack;
-  std::list<int> list;
   for (bool removed = true; removed;) {
     removed = false;
     for (int j = 0; j < (int)graph.m_nodes.size(); ++j) {
       if (!graph.isActive(j)) continue;
       const int degree = preVdd ? graph.getDegreeConflictPreVdd(j) : graph.m_nodes[j]->getDegreeConflict();
-      if (degree < NUM_COLORS) removed = graph.hideNode(j, stack, list) || removed;
+      if (degree < NUM_COLORS) removed = graph.hideNode(j, result.order) || removed;
     }
   }
-  result.order = toVector(list);
   for (int j = 0; j < (int)graph.m_nodes.size(); ++j)
     if (graph.isActive(j)) result.remaining.insert(j);
   return result;
@@ -298,7 +316,13 @@ TEST(myGraph, BiConnectMatchesTheRecursiveSearch) {
     graph->biConnectCompute();
     const ReferenceBiconnect reference(*graph);
     ASSERT_EQ(graph->m_articulations, reference.articulations) << "round " << round;
-    ASSERT_EQ(graph->m_biComponents, reference.components) << "round " << round;
+    std::vector<std::set<int>> blocks;
+    for (const std::vector<int>& block : graph->m_biComponents) {
+      EXPECT_TRUE(std::is_sorted(block.begin(), block.end()));
+      blocks.emplace_back(block.begin(), block.end());
+      EXPECT_EQ(blocks.back().size(), block.size());
+    }
+    ASSERT_EQ(blocks, reference.components) << "round " << round;
   }
 }
 
