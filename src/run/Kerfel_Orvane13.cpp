@@ -63,7 +63,7 @@ class RunComponents : public ComponentModels {
     IlpModel model = m_driver.buildIlpModel(component);
     if (m_driver.m_releasesModelSources) {
       m_driver.releaseModelSources(component);
-      returnFreedMemory();
+      returnFreedMemoryAfterModel(model.variables.size());
     }
     return model;
   }

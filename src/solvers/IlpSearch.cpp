@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "geometry/vLibCheck.h"
+#include "run/MemoryLimit.h"
 #include "solvers/Annealer.h"
 
 namespace ilpsearch {
@@ -201,11 +202,13 @@ Result Annealing::reanneal(const Result& start, double hot, std::uint64_t seed, 
 }
 
 // The structure goes before the result is completed: with the model it is most of a large
-// component's memory, and the completion takes more.
+// component's memory, and the completion takes more. The scratch of its building goes back to
+// the system before the annealer's state is allocated.
 Result anneal(const IlpModel& model, std::uint64_t seed, long moves, Clock::time_point deadline) {
   Found found;
   {
     const Structure structure(model);
+    returnFreedMemoryAfterModel(model.variables.size());
     found = annealFresh(structure, seed, moves, deadline);
   }
   return completed(model, found);
