@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <deque>
 #include <vector>
 
 #include "run/Kerfel.h"
@@ -20,7 +21,9 @@ void Kerfel::genEndCutsRelationships() {
   const PieceIndexScope pieceIndex(*this);
   const int margin = 2 * m_rules.minDpDist;
   std::vector<Endcut*> nearby;  // a copy of the hits: the compatibility tests search again
-  std::vector<std::pair<int, int>> excludedPairs;  // local ids, in the order they are found
+  // Local ids, in the order they are found. A deque grows without the copy and the spare room of a
+  // vector: on large components the pairs and their laid-out lists are the end-cut stage's peak.
+  std::deque<std::pair<int, int>> excludedPairs;
   m_endCutExclusions.assign(m_endCuts.size(), {});
   for (std::size_t c = 0; c < m_endCuts.size(); ++c) {
     excludedPairs.clear();

@@ -40,25 +40,46 @@ long IlpModel::nodeCount() const {
 }
 
 void IlpModel::addRow(const std::vector<Term>& rowTerms, Sense sense, int rhs) {
-  rows.emplace_back(termCount(), sense, rhs);
+  rows.add(termCount(), sense, rhs);
   for (const Term& term : rowTerms) addTerm(term);
 }
 
 void IlpModel::addRow(std::initializer_list<Term> rowTerms, Sense sense, int rhs) {
-  rows.emplace_back(termCount(), sense, rhs);
+  rows.add(termCount(), sense, rhs);
   for (const Term& term : rowTerms) addTerm(term);
 }
 
-void IlpModel::reserveTerms(std::size_t count) {
-  m_termVariables.reserve(count);
-  m_termCoefficients.reserve(count);
+void IlpModel::RowList::reserve(std::size_t count) {
+  m_words.reserve(count);
+  m_rhs.reserve(count);
 }
 
+void IlpModel::RowList::add(int firstTerm, Sense sense, int rhs) {
+  vCheck(firstTerm >= 0, "IlpModel");
+  m_words.push_back((std::uint32_t)firstTerm | (sense == Sense::AtMost ? kAtMostBit : 0));
+  const bool narrow = rhs > kWideRhs && rhs <= SCHAR_MAX;
+  if (!narrow) m_wideRhs.emplace_back((int)m_rhs.size(), rhs);
+  m_rhs.push_back(narrow ? (signed char)rhs : kWideRhs);
+}
+
+int IlpModel::RowList::wideRhs(int r) const {
+  const auto found = std::lower_bound(m_wideRhs.begin(), m_wideRhs.end(), std::make_pair(r, INT_MIN));
+  vCheck(found != m_wideRhs.end() && found->first == r, "IlpModel");
+  return found->second;
+}
+
+void IlpModel::reserveTerms(std::size_t count) { m_terms.reserve(count); }
+
 void IlpModel::addTerm(const Term& term) {
-  const bool narrow = term.coefficient > kWideCoefficient && term.coefficient <= SCHAR_MAX;
-  if (!narrow) m_wideCoefficients.emplace_back(termCount(), term.coefficient);
-  m_termVariables.push_back(term.variable);
-  m_termCoefficients.push_back(narrow ? (signed char)term.coefficient : kWideCoefficient);
+  vCheck(term.variable >= 0 && (std::uint32_t)term.variable <= kVariableBits, "IlpModel");
+  std::uint32_t word = (std::uint32_t)term.variable;
+  if (term.coefficient == -1) {
+    word |= kNegativeUnit;
+  } else if (term.coefficient != 1) {
+    word |= kWideCoefficient;
+    m_wideCoefficients.emplace_back(termCount(), term.coefficient);
+  }
+  m_terms.push_back(word);
 }
 
 int IlpModel::wideCoefficient(int t) const {

@@ -3,6 +3,7 @@
 // LP file's Bounds section, the objective, and the rows in the order of its Subject To section.
 // The LP text is written from it, the in-process solver searches it, and the result check
 // evaluates it, so all three see the same model.
+#include <cstdint>
 #include <initializer_list>
 #include <ostream>
 #include <string>
@@ -25,8 +26,8 @@ struct IlpModel {
     int coefficient;
   };
   // A row's terms run from its first term to the next row's first (the last row's to the end of
-  // the terms); its first term and its sense share one word, so that a row takes 8 bytes: the
-  // models of large components hold millions of rows.
+  // the terms). The model keeps its rows packed (RowList): those of large components run to
+  // millions.
   class Row {
    public:
     Row(int firstTerm, Sense sense, int rhs)
@@ -39,6 +40,30 @@ struct IlpModel {
     unsigned m_firstTerm : 31;  // a term index is a non-negative int: 31 bits hold every one
     unsigned m_atMost : 1;
     int m_rhs;
+  };
+  // The rows in 5 bytes each: a row's first term and its sense in one word, its right-hand side
+  // in a byte; one that does not fit in a byte is kept aside by its row's number and marked.
+  class RowList {
+   public:
+    std::size_t size() const { return m_words.size(); }
+    void reserve(std::size_t count);
+    int firstTerm(int r) const { return (int)(m_words[r] & kFirstTermBits); }
+    Row operator[](int r) const {
+      const Sense sense = (m_words[r] & kAtMostBit) != 0 ? Sense::AtMost : Sense::AtLeast;
+      const int rhs = m_rhs[r] != kWideRhs ? m_rhs[r] : wideRhs(r);
+      return Row(firstTerm(r), sense, rhs);
+    }
+    void add(int firstTerm, Sense sense, int rhs);
+
+   private:
+    static constexpr std::uint32_t kAtMostBit = 1u << 31;
+    static constexpr std::uint32_t kFirstTermBits = kAtMostBit - 1;
+    static constexpr signed char kWideRhs = -128;
+    int wideRhs(int r) const;
+
+    std::vector<std::uint32_t> m_words;
+    std::vector<signed char> m_rhs;
+    std::vector<std::pair<int, int>> m_wideRhs;  // row number, right-hand side; by row number
   };
   // The terms of one row, read one at a time.
   class TermIterator {
@@ -67,20 +92,22 @@ struct IlpModel {
 
   std::vector<Variable> variables;
   std::vector<double> objective;  // per variable
-  std::vector<Row> rows;
+  RowList rows;
 
   int addVariable(Kind kind, int first, int second = -1, double cost = 0.0, bool placedInAdvance = false);
   void addRow(const std::vector<Term>& rowTerms, Sense sense, int rhs);
   void addRow(std::initializer_list<Term> rowTerms, Sense sense, int rhs);  // without a heap copy
 
   void reserveTerms(std::size_t count);
-  int termCount() const { return (int)m_termVariables.size(); }
+  int termCount() const { return (int)m_terms.size(); }
   Term term(int t) const {
-    const int coefficient = m_termCoefficients[t];
-    return {m_termVariables[t], coefficient != kWideCoefficient ? coefficient : wideCoefficient(t)};
+    const std::uint32_t word = m_terms[t];
+    const int variable = (int)(word & kVariableBits);
+    if (word < kNegativeUnit) return {variable, 1};
+    return {variable, word < kWideCoefficient ? -1 : wideCoefficient(t)};
   }
-  int termEnd(int row) const { return row + 1 < (int)rows.size() ? rows[row + 1].firstTerm() : termCount(); }
-  TermRange termsOf(int row) const { return {*this, rows[row].firstTerm(), termEnd(row)}; }
+  int termEnd(int row) const { return row + 1 < (int)rows.size() ? rows.firstTerm(row + 1) : termCount(); }
+  TermRange termsOf(int row) const { return {*this, rows.firstTerm(row), termEnd(row)}; }
 
   long nodeCount() const;  // x_ variables
   std::string name(int variable) const;
@@ -105,14 +132,15 @@ struct IlpModel {
   double lowestObjective() const;
 
  private:
-  // The terms of all rows, row after row, as a variable and a coefficient of one byte each:
-  // large models hold tens of millions of terms, almost all with coefficient 1 or -1. A
-  // coefficient that does not fit in a byte is kept aside by its term's number and marked.
-  static constexpr signed char kWideCoefficient = -128;
+  // The terms of all rows, row after row, one word each: large models hold tens of millions of
+  // terms, almost all with coefficient 1 or -1. The low 30 bits hold the variable, the two top
+  // bits the coefficient: 1, -1, or another one kept aside by its term's number.
+  static constexpr std::uint32_t kVariableBits = (1u << 30) - 1;
+  static constexpr std::uint32_t kNegativeUnit = 2u << 30;
+  static constexpr std::uint32_t kWideCoefficient = 3u << 30;
   void addTerm(const Term& term);
   int wideCoefficient(int t) const;
 
-  std::vector<int> m_termVariables;
-  std::vector<signed char> m_termCoefficients;
+  std::vector<std::uint32_t> m_terms;
   std::vector<std::pair<int, int>> m_wideCoefficients;  // term number, coefficient; by term number
 };

@@ -47,6 +47,7 @@ class ModelBuilder {
     vCheck(!driver.modelSourcesReleased(component), "Kerfel_Orvane13");
     const Kerfel_Orvane13::CutsByNode cutsByNode = driver.cutsByNode(component);
     std::vector<int> thirds;
+    m_conflicts.reserve(entryOf(driver.m_conflictSets, component).size());
     for (const std::pair<int, int>& pair : entryOf(driver.m_conflictSets, component)) {
       ConflictPair conflict{pair.first, pair.second, driver.getEndcut(component, pair.first, pair.second), {}, {}};
       if (conflict.cut == nullptr) {

@@ -57,10 +57,14 @@ class RunComponents : public ComponentModels {
   int count() const override { return (int)m_driver.m_DGs.size(); }
   long nodeCount(int component) const override { return (long)m_driver.m_DGs[component].size(); }
   std::size_t variableCount(int component) const override { return m_driver.modelVariableCount(component); }
-  // A whole run builds each component's model once: what only its building read goes with it.
+  // A whole run builds each component's model once: what only its building read goes with it,
+  // and the freed pages go back to the system before the search takes its own.
   IlpModel build(int component) const override {
     IlpModel model = m_driver.buildIlpModel(component);
-    if (m_driver.m_releasesModelSources) m_driver.releaseModelSources(component);
+    if (m_driver.m_releasesModelSources) {
+      m_driver.releaseModelSources(component);
+      returnFreedMemoryAfterModel(model.variables.size());
+    }
     return model;
   }
   void take(int component, const IlpModel& model, const Solution& solution) override {

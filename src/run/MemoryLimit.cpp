@@ -82,3 +82,8 @@ void returnFreedMemory() {
   malloc_trim(0);
 #endif
 }
+
+void returnFreedMemoryAfterModel(std::size_t variables) {
+  constexpr std::size_t kLargeModelVariables = 100000;
+  if (variables >= kLargeModelVariables) returnFreedMemory();
+}

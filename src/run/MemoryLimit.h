@@ -2,6 +2,7 @@
 // The process's memory limit ("-maxmemory"): a run that needs more fails an allocation, which
 // ends it with an error instead of letting the machine swap or the kernel kill it.
 
+#include <cstddef>
 #include <string>
 
 // The machine's physical memory in MB.
@@ -30,3 +31,7 @@ void restoreMemoryLimit();
 // Hands the pages of the heap that hold nothing back to the system (glibc's malloc keeps the
 // memory freed in the middle of its heap, which the structures built next may not fit into).
 void returnFreedMemory();
+// The same after the work on a model of the given variables freed its scratch, when the model is
+// large enough for that to matter: the walk over the heap would cost runs of many small
+// components more than it gives back.
+void returnFreedMemoryAfterModel(std::size_t variables);

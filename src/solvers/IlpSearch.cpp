@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "geometry/vLibCheck.h"
+#include "run/MemoryLimit.h"
 #include "solvers/Annealer.h"
 
 namespace ilpsearch {
@@ -147,6 +148,27 @@ class BranchAndBound {
   bool m_stopped = false;
 };
 
+// What one annealing run found, before its auxiliaries are completed.
+struct Found {
+  Values values;
+  bool stopped = false;  // by the deadline
+};
+
+// A run from a fresh start; the annealer's state goes before the caller completes the values.
+Found annealFresh(const Structure& structure, std::uint64_t seed, long moves, Clock::time_point deadline) {
+  Annealer<false> annealer(structure, seed);
+  Found found;
+  found.values = annealer.run(moves, deadline);
+  found.stopped = annealer.stopped();
+  return found;
+}
+
+Result completed(const IlpModel& model, const Found& found) {
+  Result result = finish(model, found.values, false);
+  result.stopped = found.stopped;
+  return result;
+}
+
 }  // namespace
 
 const Result& bestOf(const std::vector<Result>& runs) {
@@ -168,10 +190,7 @@ Annealing::Annealing(const IlpModel& model) : m_prepared(std::make_unique<const 
 Annealing::~Annealing() = default;
 
 Result Annealing::anneal(std::uint64_t seed, long moves, Clock::time_point deadline) const {
-  Annealer<false> annealer(m_prepared->structure, seed);
-  Result result = finish(m_prepared->structure.m, annealer.run(moves, deadline), false);
-  result.stopped = annealer.stopped();
-  return result;
+  return completed(m_prepared->structure.m, annealFresh(m_prepared->structure, seed, moves, deadline));
 }
 
 Result Annealing::reanneal(const Result& start, double hot, std::uint64_t seed, long moves,
@@ -182,8 +201,17 @@ Result Annealing::reanneal(const Result& start, double hot, std::uint64_t seed, 
   return result;
 }
 
+// The structure goes before the result is completed: with the model it is most of a large
+// component's memory, and the completion takes more. The scratch of its building goes back to
+// the system before the annealer's state is allocated.
 Result anneal(const IlpModel& model, std::uint64_t seed, long moves, Clock::time_point deadline) {
-  return Annealing(model).anneal(seed, moves, deadline);
+  Found found;
+  {
+    const Structure structure(model);
+    returnFreedMemoryAfterModel(model.variables.size());
+    found = annealFresh(structure, seed, moves, deadline);
+  }
+  return completed(model, found);
 }
 
 Result reanneal(const IlpModel& model, const Result& start, double hot, std::uint64_t seed, long moves,

@@ -91,9 +91,8 @@ TEST(LpReader, AcceptsTheFormatsOtherSpellings) {
   EXPECT_EQ(model.rowText(3), " x_2 - x_1 - s_1_2 <= 0");
 }
 
-// A model keeps a coefficient in one byte when it fits and aside when it does not (-128 among
-// them, which marks the coefficients kept aside): each reads back exactly, in the row's text
-// and in its activity.
+// A model keeps the coefficients 1 and -1 in a term's word and every other one aside: each
+// reads back exactly, in the row's text and in its activity.
 TEST(LpReader, KeepsRowCoefficientsOfEverySize) {
   const std::vector<int> coefficients = {2, -2, 127, -127, 128, -128, -129, 1000, -1000000, 1000000000};
   std::string rows;
@@ -108,6 +107,27 @@ TEST(LpReader, KeepsRowCoefficientsOfEverySize) {
     SCOPED_TRACE("coefficient " + std::to_string(coefficients[r]));
     EXPECT_EQ(model.rowText((int)r), splitLines(rows)[r]);
     EXPECT_EQ(model.rowActivity((int)r, values), coefficients[r]);
+  }
+}
+
+// A model keeps a right-hand side in one byte when it fits and aside when it does not (-128
+// among them, which marks the ones kept aside): each reads back exactly, with its sense, in the
+// row's text and in whether the row holds.
+TEST(LpReader, KeepsRightHandSidesOfEverySize) {
+  const std::vector<int> sides = {0, 1, -1, 127, -127, 128, -128, -129, 1000, -1000000, 1000000000};
+  std::string rows;
+  for (std::size_t r = 0; r < sides.size(); ++r) {
+    rows += std::string(" x_0 + x_1 - c_0_1 ") + (r % 2 == 0 ? "<= " : ">= ") + std::to_string(sides[r]) + "\n";
+  }
+  const IlpModel model = readLp("Minimize\nobj:  + c_0_1 \nSubject To\n" + rows +
+                                "Bounds\n 0 <= c_0_1 <= 1\n 0 <= x_0 <= 1\n 0 <= x_1 <= 1\nBinaries\n c_0_1\n x_0\n x_1\nEnd\n");
+  ASSERT_EQ(model.rows.size(), sides.size());
+  const std::vector<int> values = {0, 1, 0};  // c_0_1, x_0, x_1: activity 1
+  for (std::size_t r = 0; r < sides.size(); ++r) {
+    SCOPED_TRACE("right-hand side " + std::to_string(sides[r]));
+    EXPECT_EQ(model.rowText((int)r), splitLines(rows)[r]);
+    EXPECT_EQ(model.rows[(int)r].rhs(), sides[r]);
+    EXPECT_EQ(model.rowHolds((int)r, values), r % 2 == 0 ? 1 <= sides[r] : 1 >= sides[r]);
   }
 }
 
