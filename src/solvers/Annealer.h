@@ -37,8 +37,7 @@ constexpr double kColdTemperature = 0.03;
 // stay in the caches.
 using Values = std::vector<signed char>;
 
-// Lists of items per variable in one array, read in the search's inner loops; the lists of
-// variables first to first + count - 1, looked up by variable.
+// Lists of items per variable in one array, read in the search's inner loops.
 template <class T>
 class Lists {
  public:
@@ -54,26 +53,21 @@ class Lists {
   // count lists filled by generate(emit), which calls emit(k, item) for every item of every
   // list in order. It is called twice, to count and then to fill, and must emit the same items.
   template <class Generate>
-  Lists(std::size_t count, const Generate& generate) : Lists(0, count, generate) {}
-  template <class Generate>
-  Lists(int first, std::size_t count, const Generate& generate) : m_start(count + 1, 0), m_first(first) {
-    generate([this](int k, const T&) { ++m_start[k - m_first + 1]; });
+  Lists(std::size_t count, const Generate& generate) : m_start(count + 1, 0) {
+    generate([this](int k, const T&) { ++m_start[k + 1]; });
     for (std::size_t k = 0; k < count; ++k) m_start[k + 1] += m_start[k];
     m_items.resize(m_start[count]);
     std::vector<std::uint32_t> next(m_start.begin(), m_start.end() - 1);
-    generate([this, &next](int k, const T& item) { m_items[next[k - m_first]++] = item; });
+    generate([this, &next](int k, const T& item) { m_items[next[k]++] = item; });
   }
 
-  Range operator[](int k) const { return {begin(k), end(k)}; }
-  T* begin(int k) { return m_items.data() + m_start[k - m_first]; }
-  T* end(int k) { return m_items.data() + m_start[k - m_first + 1]; }
-  const T* begin(int k) const { return m_items.data() + m_start[k - m_first]; }
-  const T* end(int k) const { return m_items.data() + m_start[k - m_first + 1]; }
+  Range operator[](int k) const { return {m_items.data() + m_start[k], m_items.data() + m_start[k + 1]}; }
+  T* begin(int k) { return m_items.data() + m_start[k]; }
+  T* end(int k) { return m_items.data() + m_start[k + 1]; }
   std::size_t total() const { return m_items.size(); }
 
  private:
   std::vector<std::uint32_t> m_start;
-  int m_first = 0;
   std::vector<T> m_items;
 };
 
@@ -108,24 +102,23 @@ class Structure {
       }
       if (variable.kind == Kind::Cycle) cycles.push_back(v);
       if (IlpModel::stageOf(variable.kind) == 2) auxiliaries.push_back(v);
-      if (IlpModel::stageOf(variable.kind) == 0) widenSpan(v);
     }
     for (int r = 0; r < (int)model.rows.size(); ++r) {
       if (isHardRow(r)) hardRowOfSlot.push_back(r);
     }
-    hardRows = Lists<Membership>(spanFirst, spanCount, [this](auto emit) { emitHardRows(emit); });
+    hardRows = Lists<Membership>(size(), [this](auto emit) { emitHardRows(emit); });
     for (int v : cuts) rowsWithNodesFirst(hardRows.begin(v), hardRows.end(v));
     removableCuts = Lists<int>(hardRowOfSlot.size(), [this](auto emit) { emitRemovableCuts(emit); });
-    exclusions = Lists<int>(spanFirst, spanCount, [this](auto emit) { emitExclusions(emit); });
+    exclusions = Lists<int>(size(), [this](auto emit) { emitExclusions(emit); });
     const Lists<int> ownRows(size(), [this](auto emit) { emitOwnRows(emit); });
     inputs = Lists<int>(auxiliaries.size(), [&](auto emit) { emitInputs(ownRows, emit); });
-    dependents = Lists<int>(spanFirst, spanCount, [this](auto emit) {
+    dependents = Lists<int>(size(), [this](auto emit) {
       for (int k = 0; k < auxiliaryCount(); ++k) {
         for (int v : inputs[k]) emit(v, k);
       }
     });
-    cycleDependents = Lists<int>(spanFirst, spanCount, [&](auto emit) { emitCycleDependents(ownRows, emit); });
-    nearbyCuts = Lists<int>(spanFirst, spanCount, [this](auto emit) { emitNearbyCuts(emit); });
+    cycleDependents = Lists<int>(size(), [&](auto emit) { emitCycleDependents(ownRows, emit); });
+    nearbyCuts = Lists<int>(size(), [this](auto emit) { emitNearbyCuts(emit); });
     makeTables(ownRows);
   }
 
@@ -212,11 +205,6 @@ class Structure {
 
   const IlpModel& m;
   std::vector<int> nodes, cuts, cycles, auxiliaries;
-  // The variables from the first mask or end-cut to the last: the per-decision lists below cover
-  // these only. A model lists its conflicts, stitches and cycles around them, most of its
-  // variables, which would otherwise each take an empty entry in every list.
-  int spanFirst = 0;
-  int spanCount = 0;
   // Hard rows that say two end-cuts exclude each other are kept as lists of excluded end-cuts;
   // every other hard row of a decision is a membership.
   Lists<Membership> hardRows;  // per decision: its other rows of decisions only
@@ -231,11 +219,6 @@ class Structure {
   std::vector<char> isNode;
 
  private:
-  void widenSpan(int v) {
-    if (spanCount == 0) spanFirst = v;
-    spanCount = v - spanFirst + 1;
-  }
-
   template <class Emit>
   void emitNearbyCuts(const Emit& emit) const {
     std::vector<int> listedFor(size(), -1);  // the node whose list last took the end-cut
@@ -644,7 +627,7 @@ class Annealer {
         ++repaired;
         vCheck(repair(member, -1), "IlpSearch");
       }
-      if (s.isCut[v] && m_values[v] == 1 && blockers(v) > 0) {
+      if (s.isCut[v] && m_values[v] == 1 && m_blockers[v] > 0) {
         ++repaired;
         set(v, 0);
       }
@@ -668,7 +651,7 @@ class Annealer {
   struct Blank {};
   Annealer(const Structure& structure, std::uint64_t seed, Blank)
       : s(structure), m_random(seed), m_values(initialValues(structure)), m_auxiliaries(structure.auxiliaryCount()),
-        m_hard(structure.hardRowOfSlot.size()), m_blockers(structure.spanCount, 0), m_considered(structure.spanCount, 0) {}
+        m_hard(structure.hardRowOfSlot.size()), m_blockers(structure.size(), 0), m_considered(structure.size(), 0) {}
 
   void step(double temperature) {
     begin();
@@ -729,7 +712,7 @@ class Annealer {
       return true;
     }
     set(u, 1);
-    if (blockers(u) > 0) {
+    if (m_blockers[u] > 0) {
       for (int w : s.exclusions[u]) {
         if (m_values[w] == 1) set(w, 0);
       }
@@ -773,7 +756,7 @@ class Annealer {
 
   // Whether every hard row of end-cut u still holds once u is placed.
   bool placeable(int u) const {
-    if (blockers(u) > 0) return false;
+    if (m_blockers[u] > 0) return false;
     for (const Structure::Membership& member : s.hardRows[u]) {
       const HardRow& row = m_hard[member.slot];
       if (!row.allows(row.activity + member.coefficient)) return false;
@@ -784,9 +767,8 @@ class Annealer {
   // Places end-cut u (one still to be decided) when its rows allow it and it lowers the cost of
   // what depends on it.
   void placeIfItPays(int u) {
-    unsigned& considered = m_considered[u - s.spanFirst];
-    if (m_values[u] == 1 || considered == m_epoch || !mayMove(u)) return;
-    considered = m_epoch;
+    if (m_values[u] == 1 || m_considered[u] == m_epoch || !mayMove(u)) return;
+    m_considered[u] = m_epoch;
     if (!placeable(u)) return;
     double gain = 0.0;
     s.assign(m_values, u, 1);
@@ -849,7 +831,7 @@ class Annealer {
     const int change = value - m_values[v];
     s.assign(m_values, v, value);
     for (const Structure::Membership& member : s.hardRows[v]) m_hard[member.slot].activity += member.coefficient * change;
-    for (int w : s.exclusions[v]) blockers(w) += change;
+    for (int w : s.exclusions[v]) m_blockers[w] += change;
   }
 
   void computeActivities() {
@@ -862,7 +844,7 @@ class Annealer {
       m_hard[slot] = {activity, atMost ? INT_MIN : row.rhs(), atMost ? row.rhs() : INT_MAX};
     }
     for (int u : s.cuts) {
-      for (int w : s.exclusions[u]) blockers(w) += m_values[u];
+      for (int w : s.exclusions[u]) m_blockers[w] += m_values[u];
     }
   }
 
@@ -889,11 +871,9 @@ class Annealer {
   };
   std::vector<HardRow> m_hard;  // per hard row, by slot
   std::vector<int> m_blockers;  // per end-cut: how many of the end-cuts it excludes are placed
-  int& blockers(int u) { return m_blockers[u - s.spanFirst]; }
-  int blockers(int u) const { return m_blockers[u - s.spanFirst]; }
   double m_total = 0.0;
   bool m_stopped = false;
-  std::vector<unsigned> m_considered;  // per end-cut: the move that last tried to place it
+  std::vector<unsigned> m_considered;  // the move that last tried to place an end-cut
   unsigned m_epoch = 0;
   std::vector<std::pair<int, int>> m_changes;  // (variable, value before) of the current move
   std::vector<int> m_touched;                  // auxiliary numbers
