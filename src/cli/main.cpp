@@ -3,10 +3,6 @@
 #include <cstdio>
 #include <new>
 
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
-
 #include "run/Kerfel_Orvane13.h"
 #include "run/MemoryLimit.h"
 #include "run/ProgramStart.h"
@@ -26,13 +22,7 @@ int run(Kerfel_Orvane13& kerfel, int argc, char** argv) {
 int main(int argc, char** argv) {
   // Each line is seen as it is printed, also through a pipe or in a log file.
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
-#if defined(__GLIBC__)
-  // Small freed blocks merge with their free neighbours at once instead of waiting in per-size
-  // lists: the graph stages free millions of them, and merging them all in the trim before the
-  // colour assignment took longer than merging each as it goes (about 0.6 s of 13 s on a
-  // 1M-wire layout).
-  mallopt(M_MXFAST, 0);
-#endif
+  mergeFreedBlocksAtOnce();
   // The run's records are left to the end of the process, which takes their memory back at once:
   // freeing millions of them one by one takes a second on a large layout. The static pointer
   // keeps them reachable, so leak checkers see no leak.

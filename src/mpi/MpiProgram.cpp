@@ -73,6 +73,7 @@ int runOnAllRanks(int argc, char** argv) {
   MpiSession session(argc, argv);
   // Each line is seen as it is printed, also through a pipe or in a log file.
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  mergeFreedBlocksAtOnce();
   Ranks ranks;
   const double startTime = vLib::wallTime();
   MpiKerfel kerfel(ranks);

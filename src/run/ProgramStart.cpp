@@ -3,6 +3,10 @@
 #include <cerrno>
 #include <cstring>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "run/Kerfel_Orvane13.h"
 #include "run/MemoryLimit.h"
 #include "run/RunError.h"
@@ -26,4 +30,12 @@ void claimWorkingDirectory() {
 
 int memoryLimitMegabytes(const Kerfel_Orvane13& kerfel) {
   return kerfel.m_maxMemoryMegabytes > 0 ? kerfel.m_maxMemoryMegabytes : (int)defaultMemoryLimitMegabytes();
+}
+
+// The graph stages free millions of small blocks; merging them all in the trim before the colour
+// assignment took longer than merging each as it goes (about 0.6 s of 13 s on a 1M-wire layout).
+void mergeFreedBlocksAtOnce() {
+#if defined(__GLIBC__)
+  mallopt(M_MXFAST, 0);
+#endif
 }
