@@ -250,7 +250,7 @@ void Kerfel::releaseGraphScratch() {
   for (DGraph& dg : m_DGs) {
     for (mySuperShape* superShape : dg) {
       superShape->m_touchSushapes.release();
-      superShape->m_myShapes.release();
+      superShape->m_wire = nullptr;  // a run may delete the wires next
     }
   }
 }
@@ -309,6 +309,9 @@ void Kerfel::genGraphs() {
   generateStitchSets();
   m_work.add();
   releaseAfterPairSets();
+  // Only the end-cut stage reads the outlines: made now, they stay out of the peak of the
+  // super-shape relations and pair sets.
+  makeOutlines();
   {
     // The end-cut stage reads the pieces only through this index: a run may drop them now.
     const PieceIndexScope pieceIndex(*this);
@@ -320,8 +323,7 @@ void Kerfel::genGraphs() {
   if (!m_bComplete) releaseNeighbourhoodSearch();
 }
 
-void Kerfel::generateDGs() {
-  Design::generateDGs();
+void Kerfel::makeOutlines() {
   for (DGraph& dg : m_DGs) {
     for (mySuperShape* superShape : dg) {
       superShape->setPoints();
