@@ -305,6 +305,7 @@ void Kerfel::genGraphs() {
   m_work.add();
   // The super-shape stage has related the nodes already; they only need their numbers.
   for (DGraph& dg : m_DGs) initDgIds(dg);
+  releaseAfterRelations();
   generateConflictSets();
   generateStitchSets();
   m_work.add();

@@ -60,8 +60,10 @@ class Kerfel : public Design {
   // Of that, the wires' boxes, pieces, vertex lists and neighbour sets and the super-shapes'
   // lists of pieces: the end-cut stage reads the pieces only through the index it is given.
   void releaseWireGeometry();
-  // What the run drops once the pair sets are made, and once the index of the pieces is made
-  // too, before the end-cut stage: nothing here, a run may read every record afterwards.
+  // What the run drops once the super-shapes are related, once the pair sets are made, and once
+  // the index of the pieces is made too, before the end-cut stage: nothing here, a run may read
+  // every record afterwards.
+  virtual void releaseAfterRelations() {}
   virtual void releaseAfterPairSets() {}
   virtual void releaseAfterPieceIndex() {}
   // The wires' real boxes, vertex lists and neighbour sets and their pieces' neighbour sets
