@@ -5,10 +5,6 @@
 
 #include "geometry/vLibShape.h"
 
-namespace {
-constexpr int kNoDistanceCap = 12345678;
-}
-
 void Endcut::updateBound() {
   m_x1 = INT_MAX;
   m_y1 = INT_MAX;
@@ -20,14 +16,4 @@ void Endcut::updateBound() {
     m_x2 = std::max(m_x2, box.x2());
     m_y2 = std::max(m_y2, box.y2());
   }
-}
-
-int Endcut::getDist(Endcut* other) const {
-  int best = INT_MAX;
-  for (const vLib::vBox& mine : m_boxes) {
-    for (const vLib::vBox& theirs : other->m_boxes) {
-      best = std::min(best, vLib::box2BoxDist(mine, theirs, kNoDistanceCap));
-    }
-  }
-  return best;
 }

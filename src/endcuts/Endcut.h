@@ -43,7 +43,6 @@ class Endcut {
   const int* getCfltIterEnd() const { return m_cfltEnd; }
 
   void updateBound();
-  int getDist(Endcut* other) const;  // INT_MAX when either side has no rectangle
 
   int m_x1 = 0, m_y1 = 0, m_x2 = 0, m_y2 = 0;
   bool m_bUse = false;

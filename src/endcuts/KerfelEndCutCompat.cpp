@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <climits>
 #include <deque>
 #include <vector>
 
@@ -15,12 +16,30 @@ constexpr int kNoDistanceCap = 12345678;
 // plain distance; widened so that a large spacing cannot overflow it.
 long long judgedDistance(const RunRules& rules) { return (long long)rules.minDpDist * rules.minDpDist; }
 
+// The first pair of rectangles, one of each end-cut, at the least distance between them; the
+// distance is INT_MAX and the pair null when either end-cut has no rectangle.
+struct NearestRectangles {
+  const vLib::vBox* a = nullptr;
+  const vLib::vBox* b = nullptr;
+  int distance = INT_MAX;
+};
+
+NearestRectangles nearestRectangles(Endcut& a, Endcut& b) {
+  NearestRectangles nearest;
+  for (auto ia = a.getBoxIterBegin(); ia != a.getBoxIterEnd(); ++ia) {
+    for (auto ib = b.getBoxIterBegin(); ib != b.getBoxIterEnd(); ++ib) {
+      const int distance = vLib::box2BoxDist(*ia, *ib, kNoDistanceCap);
+      if (distance < nearest.distance) nearest = {&*ia, &*ib, distance};
+    }
+  }
+  return nearest;
+}
+
 }  // namespace
 
 void Kerfel::genEndCutsRelationships() {
   const PieceIndexScope pieceIndex(*this);
   const int margin = 2 * m_rules.minDpDist;
-  std::vector<Endcut*> nearby;  // a copy of the hits: the compatibility tests search again
   // Local ids, in the order they are found. A deque grows without the copy and the spare room of a
   // vector: on large components the pairs and their laid-out lists are the end-cut stage's peak.
   std::deque<std::pair<int, int>> excludedPairs;
@@ -29,10 +48,10 @@ void Kerfel::genEndCutsRelationships() {
     excludedPairs.clear();
     for (Endcut* cut : m_endCuts[c]) {
       cut->updateBound();
+      // The compatibility tests search the pieces, not this tree: its result stays valid.
       const std::vector<Endcut*>& hits =
           m_endCutTree.search(cut->x1() - margin, cut->y1() - margin, cut->x2() + margin, cut->y2() + margin);
-      nearby.assign(hits.begin(), hits.end());
-      for (Endcut* other : nearby) {
+      for (Endcut* other : hits) {
         // Each unordered pair of one component is judged once, from its lower unique id.
         if (other->getCompId() != cut->getCompId() || other->getUnqId() <= cut->getUnqId()) continue;
         if (!mayStandTogether(cut, other)) excludedPairs.emplace_back(cut->getLocalId(), other->getLocalId());
@@ -49,25 +68,10 @@ void Kerfel::genEndCutsRelationships() {
   }
 }
 
+// Within the judged distance, the first nearest pair of rectangles decides.
 bool Kerfel::mayStandTogether(Endcut* a, Endcut* b) {
-  return a->getDist(b) >= judgedDistance(m_rules) || isCmpt(a, b);
-}
-
-bool Kerfel::isCmpt(Endcut* a, Endcut* b) {
-  const vLib::vBox* nearestA = nullptr;
-  const vLib::vBox* nearestB = nullptr;
-  long long nearest = judgedDistance(m_rules);
-  for (auto ia = a->getBoxIterBegin(); ia != a->getBoxIterEnd(); ++ia) {
-    for (auto ib = b->getBoxIterBegin(); ib != b->getBoxIterEnd(); ++ib) {
-      const int dist = vLib::box2BoxDist(*ia, *ib, kNoDistanceCap);
-      if (dist < nearest) {
-        nearest = dist;
-        nearestA = &*ia;
-        nearestB = &*ib;
-      }
-    }
-  }
-  return nearestA == nullptr || isCmpt(*nearestA, *nearestB);
+  const NearestRectangles nearest = nearestRectangles(*a, *b);
+  return nearest.distance >= judgedDistance(m_rules) || isCmpt(*nearest.a, *nearest.b);
 }
 
 bool Kerfel::isCmpt(const vLib::vBox& a, const vLib::vBox& b) {

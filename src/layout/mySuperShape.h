@@ -58,7 +58,8 @@ class mySuperShape {
   vLib::vFlatSet<mySuperShape*> m_conflictSushapes;
   vLib::vFlatSet<mySuperShape*> m_touchSushapes;
   std::vector<vLib::vPoint> m_vpoints;  // closed outline: first vertex repeated at the end; while end-cut candidates are generated
-  vLib::vFlatSet<myShape*> m_myShapes;
+  // The wire whose pieces these are (a super-shape never spans two); null until related.
+  myShape* m_wire = nullptr;
   int m_dgId = -1;
   int m_uniqueId = -1;
   int m_multiColorFinal = -1;  // INIT_COLOR

@@ -250,7 +250,7 @@ void Kerfel::releaseGraphScratch() {
   for (DGraph& dg : m_DGs) {
     for (mySuperShape* superShape : dg) {
       superShape->m_touchSushapes.release();
-      superShape->m_myShapes.release();
+      superShape->m_wire = nullptr;  // a run may delete the wires next
     }
   }
 }
@@ -305,10 +305,14 @@ void Kerfel::genGraphs() {
   m_work.add();
   // The super-shape stage has related the nodes already; they only need their numbers.
   for (DGraph& dg : m_DGs) initDgIds(dg);
+  releaseAfterRelations();
   generateConflictSets();
   generateStitchSets();
   m_work.add();
   releaseAfterPairSets();
+  // Only the end-cut stage reads the outlines: made now, they stay out of the peak of the
+  // super-shape relations and pair sets.
+  makeOutlines();
   {
     // The end-cut stage reads the pieces only through this index: a run may drop them now.
     const PieceIndexScope pieceIndex(*this);
@@ -320,8 +324,7 @@ void Kerfel::genGraphs() {
   if (!m_bComplete) releaseNeighbourhoodSearch();
 }
 
-void Kerfel::generateDGs() {
-  Design::generateDGs();
+void Kerfel::makeOutlines() {
   for (DGraph& dg : m_DGs) {
     for (mySuperShape* superShape : dg) {
       superShape->setPoints();

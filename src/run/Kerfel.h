@@ -37,8 +37,8 @@ class Kerfel : public Design {
   virtual int layoutWireCount() const { return (int)m_Metals.size(); }
   virtual int layoutInitialComponentCount() const { return (int)m_LGs.size(); }
 
-  using Design::generateDGs;
-  void generateDGs();
+  // The outline of every super-shape, read by the end-cut stage; made before the pieces go.
+  void makeOutlines();
   using Design::relationDGs;
   void relationDGs(std::vector<DGraph>& dgs);
   void generateConflictSets();
@@ -51,7 +51,7 @@ class Kerfel : public Design {
   // The super-shapes' outlines: only the end-cut candidates and the completion of the set-aside
   // wires read them.
   void releaseOutlines(DGraph& dg);
-  // What only the graph stages read: the super-shapes' touch and wire sets.
+  // What only the graph stages read: the super-shapes' touch sets and wire links.
   void releaseGraphScratch();
   // The boxes, pieces, outlines and neighbour sets of the wires and super-shapes and the
   // rectangles of the end-cut candidates: only the result files and the completion of the
@@ -60,8 +60,10 @@ class Kerfel : public Design {
   // Of that, the wires' boxes, pieces, vertex lists and neighbour sets and the super-shapes'
   // lists of pieces: the end-cut stage reads the pieces only through the index it is given.
   void releaseWireGeometry();
-  // What the run drops once the pair sets are made, and once the index of the pieces is made
-  // too, before the end-cut stage: nothing here, a run may read every record afterwards.
+  // What the run drops once the super-shapes are related, once the pair sets are made, and once
+  // the index of the pieces is made too, before the end-cut stage: nothing here, a run may read
+  // every record afterwards.
+  virtual void releaseAfterRelations() {}
   virtual void releaseAfterPairSets() {}
   virtual void releaseAfterPieceIndex() {}
   // The wires' real boxes, vertex lists and neighbour sets and their pieces' neighbour sets
@@ -94,9 +96,9 @@ class Kerfel : public Design {
   void indexEndCutsByPair(int component);
 
   void genEndCutsRelationships();
-  // Whether two end-cuts may be placed together: far apart, or compatible (isCmpt).
+  // Whether two end-cuts may be placed together: far apart, or their nearest rectangles
+  // compatible (isCmpt).
   bool mayStandTogether(Endcut* a, Endcut* b);
-  bool isCmpt(Endcut* a, Endcut* b);
   bool isCmpt(const vLib::vBox& a, const vLib::vBox& b);
   bool isCmpt_E2E(const vLib::vBox& a, const vLib::vBox& b);
   long long genEndCut_E2E(const vLib::vBox& a, const vLib::vBox& b, int& xl, int& yl, int& xh, int& yh);

@@ -132,9 +132,14 @@ void Kerfel_Orvane13::run() {
   checkConflictLimit();
 }
 
+void Kerfel_Orvane13::releaseAfterRelations() {
+  if (!m_bComplete) m_metalTree.clear();
+  if (!readsGeometryAfterSolve()) releaseWireRelations();
+  returnFreedMemory();
+}
+
 void Kerfel_Orvane13::releaseAfterPairSets() {
   releaseGraphScratch();
-  if (!readsGeometryAfterSolve()) releaseWireRelations();
   returnFreedMemory();
 }
 

@@ -109,10 +109,13 @@ class Kerfel_Orvane13 : public Kerfel {
   // Whether a stage after the solve reads the boxes and outlines of the layout records: the
   // result files and the completion of the set-aside wires.
   bool readsGeometryAfterSolve() const { return checksResults() || m_bComplete; }
-  // The graph stages' scratch, and without readsGeometryAfterSolve the wires' relations; once the
-  // index of the pieces is made, the wires, their pieces and the super-shapes' lists of pieces
-  // (releaseWireGeometry, releaseWireRecords). The end-cut stage, whose scratch sets the peak of
-  // graph construction, reads none of them (the pieces only through the index).
+  // Once the super-shapes are related, the wire tree (only the completion of the set-aside wires
+  // searches it) and without readsGeometryAfterSolve the wires' relations: the pair sets are
+  // made without them. Once the pair sets are made, the graph stages' scratch; once the index of
+  // the pieces is made, the wires, their pieces and the super-shapes' lists of pieces
+  // (releaseWireGeometry, releaseWireRecords). The end-cut stage reads none of them (the pieces
+  // only through the index).
+  void releaseAfterRelations() override;
   void releaseAfterPairSets() override;
   void releaseAfterPieceIndex() override;
   // The wire records themselves (m_Metals and the components' lists of them).

@@ -7,6 +7,7 @@
 
 #include "run/Design.h"
 #include "run/global.h"
+#include "geometry/vLibCheck.h"
 
 namespace {
 
@@ -28,23 +29,13 @@ void recordPieceOwners(const std::vector<DGraph>& dgs) {
   }
 }
 
-// t is built from a wire that conflicts with one of s's wires.
+// t is built from a wire that conflicts with s's wire.
 bool onConflictingWires(const mySuperShape* s, const mySuperShape* t) {
-  for (const myShape* wire : s->m_myShapes) {
-    for (myShape* other : t->m_myShapes) {
-      if (wire->m_conflictShapes.count(other)) return true;
-    }
-  }
-  return false;
+  return s->m_wire != nullptr && t->m_wire != nullptr && s->m_wire->m_conflictShapes.count(t->m_wire) > 0;
 }
 
-// s and t are built from a common wire.
-bool onCommonWire(const mySuperShape* s, const mySuperShape* t) {
-  for (myShape* wire : s->m_myShapes) {
-    if (t->m_myShapes.count(wire)) return true;
-  }
-  return false;
-}
+// s and t are built from the same wire.
+bool onCommonWire(const mySuperShape* s, const mySuperShape* t) { return s->m_wire != nullptr && s->m_wire == t->m_wire; }
 
 using Neighbours = vLib::vFlatSet<mySuperShape*> mySuperShape::*;
 
@@ -94,15 +85,16 @@ void Design::relationDGs(std::vector<DGraph>& dgs) {
 
 void Design::relationLgDg(std::vector<DGraph>& dgs) {
   for (DGraph& dg : dgs) {
-    for (mySuperShape* superShape : dg) superShape->m_myShapes.clear();
+    for (mySuperShape* superShape : dg) superShape->m_wire = nullptr;
   }
   for (DGraph& dg : dgs) {
     for (mySuperShape* superShape : dg) {
       for (myBox* piece : superShape->m_boxes) {
         myShape* wire = piece->getMyShape();
         if (wire == nullptr) continue;
+        vCheck(superShape->m_wire == nullptr || superShape->m_wire == wire, "Design");
         wire->m_sushapes.insert(superShape);
-        superShape->m_myShapes.insert(wire);
+        superShape->m_wire = wire;
       }
     }
   }

@@ -46,7 +46,7 @@ TEST_F(DGRelations, PairSetsOfAGraph) {
   EXPECT_EQ(node(0)->m_conflictSushapes, vLib::vFlatSet<mySuperShape*>{node(2)});
   EXPECT_EQ(node(2)->m_conflictSushapes, vLib::vFlatSet<mySuperShape*>{node(0)});
   EXPECT_EQ(node(1)->m_touchSushapes, vLib::vFlatSet<mySuperShape*>{node(0)});
-  EXPECT_EQ(node(0)->m_myShapes, vLib::vFlatSet<myShape*>{a});
+  EXPECT_EQ(node(0)->m_wire, a);
   EXPECT_EQ(a->m_sushapes, (vLib::vFlatSet<mySuperShape*>{node(0), node(1)}));
 
   // A second pass gives the same result.
@@ -99,7 +99,7 @@ TEST_F(DGRelations, NodeWithoutPiecesStaysUnrelated) {
   run().m_DGs[0].push_back(empty);
   buildPairSets();
 
-  EXPECT_TRUE(empty->m_myShapes.empty());
+  EXPECT_EQ(empty->m_wire, nullptr);
   EXPECT_TRUE(empty->m_conflictSushapes.empty());
   EXPECT_TRUE(empty->m_touchSushapes.empty());
   EXPECT_EQ(run().m_conflictSets[0], kConflicts);

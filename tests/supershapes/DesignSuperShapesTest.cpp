@@ -81,7 +81,7 @@ TEST(DesignSuperShapes, GraphsFollowComponentOrderAndIdsCreationOrder) {
   EXPECT_EQ(ids, (std::vector<int>{1, 2, 3, 4}));
   EXPECT_EQ(scene.run.m_nextSuperShapeId, 5);
   // The relations ran at the end of construction.
-  EXPECT_EQ(first[0]->m_myShapes.count(single), 1u);
+  EXPECT_EQ(first[0]->m_wire, single);
 }
 
 struct StitchCase {
