@@ -263,6 +263,10 @@ void Kerfel::releaseGeometry() {
   }
 }
 
+void Kerfel::releaseRealBoxLinks() {
+  for (myShape* wire : m_Metals) wire->releaseRealBoxLinks();
+}
+
 void Kerfel::releaseWireRelations() {
   for (myShape* wire : m_Metals) wire->releaseRelations();
 }
@@ -300,6 +304,7 @@ void Kerfel::genGraphs() {
   lgSimplification();
   m_work.add();
   projection();
+  releaseAfterPieces();
   m_work.add();
   generateDGs();
   m_work.add();

@@ -132,6 +132,10 @@ void Kerfel_Orvane13::run() {
   checkConflictLimit();
 }
 
+void Kerfel_Orvane13::releaseAfterPieces() {
+  if (!readsGeometryAfterSolve()) releaseRealBoxLinks();
+}
+
 void Kerfel_Orvane13::releaseAfterPairSets() {
   releaseGraphScratch();
   if (!readsGeometryAfterSolve()) releaseWireRelations();
