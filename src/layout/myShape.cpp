@@ -55,14 +55,6 @@ void myShape::releaseGeometry() {
   m_sushapes.release();
 }
 
-void myShape::releaseRealBoxLinks() {
-  std::vector<vLib::vPoint>().swap(m_vpoints);
-  for (myBox* real : m_realBoxes) {
-    real->m_touchBoxes.release();
-    real->m_conflictBoxes.release();
-  }
-}
-
 void myShape::releaseRelations() {
   std::vector<myBox*>().swap(m_realBoxes);
   std::vector<myBox>().swap(m_realBoxStore);

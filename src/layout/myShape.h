@@ -52,9 +52,6 @@ class myShape : public vLib::vShape {
   // Drops the boxes, pieces, outline and neighbour sets: a run that writes no result file and
   // completes no set-aside wire no longer reads them once its models are built.
   void releaseGeometry();
-  // Drops what only the wire relations and the cutting into pieces read: the vertex list and
-  // the real boxes' neighbour sets. The real boxes stay, their rectangles read by later stages.
-  void releaseRealBoxLinks();
   // Drops what the end-cut stage does not read: the real boxes, the vertex list and the
   // neighbour sets of the wire and its pieces; the pieces' rectangles stay.
   void releaseRelations();

@@ -263,10 +263,6 @@ void Kerfel::releaseGeometry() {
   }
 }
 
-void Kerfel::releaseRealBoxLinks() {
-  for (myShape* wire : m_Metals) wire->releaseRealBoxLinks();
-}
-
 void Kerfel::releaseWireRelations() {
   for (myShape* wire : m_Metals) wire->releaseRelations();
 }
@@ -304,7 +300,6 @@ void Kerfel::genGraphs() {
   lgSimplification();
   m_work.add();
   projection();
-  releaseAfterPieces();
   m_work.add();
   generateDGs();
   m_work.add();

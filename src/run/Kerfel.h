@@ -60,13 +60,6 @@ class Kerfel : public Design {
   // Of that, the wires' boxes, pieces, vertex lists and neighbour sets and the super-shapes'
   // lists of pieces: the end-cut stage reads the pieces only through the index it is given.
   void releaseWireGeometry();
-  // What the run drops once the pieces are cut and linked: nothing here, a run may read every
-  // record afterwards.
-  virtual void releaseAfterPieces() {}
-  // The wires' vertex lists and their real boxes' neighbour sets (myShape::releaseRealBoxLinks):
-  // the super-shape, pair-set and end-cut stages read the pieces' sets and the real boxes'
-  // rectangles only.
-  void releaseRealBoxLinks();
   // What the run drops once the pair sets are made, and once the index of the pieces is made
   // too, before the end-cut stage: nothing here, a run may read every record afterwards.
   virtual void releaseAfterPairSets() {}

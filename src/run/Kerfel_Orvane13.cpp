@@ -132,10 +132,6 @@ void Kerfel_Orvane13::run() {
   checkConflictLimit();
 }
 
-void Kerfel_Orvane13::releaseAfterPieces() {
-  if (!readsGeometryAfterSolve()) releaseRealBoxLinks();
-}
-
 void Kerfel_Orvane13::releaseAfterPairSets() {
   releaseGraphScratch();
   if (!readsGeometryAfterSolve()) releaseWireRelations();

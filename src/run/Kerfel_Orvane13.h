@@ -109,9 +109,6 @@ class Kerfel_Orvane13 : public Kerfel {
   // Whether a stage after the solve reads the boxes and outlines of the layout records: the
   // result files and the completion of the set-aside wires.
   bool readsGeometryAfterSolve() const { return checksResults() || m_bComplete; }
-  // Without readsGeometryAfterSolve, the real boxes' links and the wires' vertex lists, once the
-  // pieces are linked (releaseRealBoxLinks).
-  void releaseAfterPieces() override;
   // The graph stages' scratch, and without readsGeometryAfterSolve the wires' relations; once the
   // index of the pieces is made, the wires, their pieces and the super-shapes' lists of pieces
   // (releaseWireGeometry, releaseWireRecords). The end-cut stage, whose scratch sets the peak of

@@ -58,31 +58,6 @@ TEST(myShape, NeedInDgReachesRealBoxesButNotPieces) {
   EXPECT_TRUE(wire.m_myBoxes[0]->getNeedInDG());
 }
 
-// The later stages still read the real boxes' rectangles and the pieces' links.
-TEST(myShape, ReleasingRealBoxLinksKeepsRectanglesAndPieceLinks) {
-  myShape wire(0, 0, 30, 10);
-  wire.setPoints({{0, 0}, {30, 0}, {30, 10}, {0, 10}});
-  wire.setRealBoxes({myBox(0, 0, 20, 10), myBox(20, 0, 30, 10)});
-  wire.addPieces({myBox(0, 0, 20, 10), myBox(20, 0, 30, 10)});
-  myBox* first = wire.m_realBoxes[0];
-  myBox* second = wire.m_realBoxes[1];
-  first->m_touchBoxes.insert(second);
-  second->m_conflictBoxes.insert(first);
-  wire.m_myBoxes[0]->m_touchBoxes.insert(wire.m_myBoxes[1]);
-  wire.m_myBoxes[1]->m_conflictBoxes.insert(first);
-
-  wire.releaseRealBoxLinks();
-  EXPECT_TRUE(wire.m_vpoints.empty());
-  ASSERT_EQ(wire.m_realBoxes.size(), 2u);
-  EXPECT_EQ(wire.m_realBoxes[1]->x1(), 20);
-  for (const myBox* real : wire.m_realBoxes) {
-    EXPECT_TRUE(real->m_touchBoxes.empty());
-    EXPECT_TRUE(real->m_conflictBoxes.empty());
-  }
-  EXPECT_EQ(wire.m_myBoxes[0]->m_touchBoxes.count(wire.m_myBoxes[1]), 1u);
-  EXPECT_EQ(wire.m_myBoxes[1]->m_conflictBoxes.count(first), 1u);
-}
-
 TEST(mySuperShape, BoundsWithoutBoxesAreMinusOneAndLeaveTheCacheEmpty) {
   mySuperShape shape;
   EXPECT_EQ(shape.x1(), -1);
