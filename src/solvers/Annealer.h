@@ -258,7 +258,8 @@ class Structure {
            isCut[term[1].variable] && term[0].variable != term[1].variable;
   }
 
-  bool isHardRow(int r) const { return m.rowStage(r) == 0 && !isExclusion(r); }
+  // The exclusion test first: it reads two terms, and most rows of large models are exclusions.
+  bool isHardRow(int r) const { return !isExclusion(r) && m.rowStage(r) == 0; }
 
   // Every term of every hard row, slot by slot.
   template <class Emit>
