@@ -716,51 +716,29 @@ class Annealer {
   // records of one node lie far from those of the node before: the reads of the moves to come are
   // started now, a stage per move, so that their cache misses overlap. Changes no result.
   void prefetch() const {
-    prefetchListStarts(sweepAhead(3));
-    prefetchListItems(sweepAhead(2));
-    prefetchRecords(sweepAhead(1));
-    prefetchCutLists(sweepAhead(0));
-  }
-
-  // The node whose move starts ahead moves after the next one.
-  int sweepAhead(std::size_t ahead) const {
-    std::size_t position = m_cursor + ahead;
-    if (position >= m_sweep.size()) position %= m_sweep.size();
-    return m_sweep[position];
+    const std::size_t count = m_sweep.size();
+    const std::size_t next = m_cursor, second = next + 1 < count ? next + 1 : 0, third = second + 1 < count ? second + 1 : 0;
+    prefetchListStarts(m_sweep[third]);
+    prefetchListItems(m_sweep[second]);
+    prefetchRecords(m_sweep[next]);
   }
 
   void prefetchListStarts(int v) const {
     s.dependents.prefetchStart(v);
     s.hardRows.prefetchStart(v);
-    s.nearbyCuts.prefetchStart(v);
   }
 
   void prefetchListItems(int v) const {
     s.dependents.prefetchItems(v);
     s.hardRows.prefetchItems(v);
-    s.nearbyCuts.prefetchItems(v);
   }
 
-  // Of the node and of its nearby end-cuts, whose placement its flip considers.
   void prefetchRecords(int v) const {
     for (int k : s.dependents[v]) {
       prefetchLine(&m_auxiliaries[k]);
       s.prefetchCost(k);
     }
     for (const Structure::Membership& member : s.hardRows[v]) prefetchLine(&m_hard[member.slot]);
-    for (int u : s.nearbyCuts[v]) {
-      prefetchLine(&m_considered[u]);
-      prefetchLine(&m_blockers[u]);
-      s.dependents.prefetchStart(u);
-      s.hardRows.prefetchStart(u);
-    }
-  }
-
-  void prefetchCutLists(int v) const {
-    for (int u : s.nearbyCuts[v]) {
-      s.dependents.prefetchItems(u);
-      s.hardRows.prefetchItems(u);
-    }
   }
 
   int randomOf(const std::vector<int>& list) { return list[m_random() % list.size()]; }
