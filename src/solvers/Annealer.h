@@ -37,16 +37,6 @@ constexpr double kColdTemperature = 0.03;
 // stay in the caches.
 using Values = std::vector<signed char>;
 
-// Asks the caches for the line at address ahead of its use. The compiler's own prefetch builtin
-// does not do here: its dead-code pass drops it from the inlined moves.
-inline void prefetchLine(const void* address) {
-#if defined(__x86_64__)
-  asm volatile("prefetcht0 %0" : : "m"(*static_cast<const char*>(address)));
-#else
-  __builtin_prefetch(address);
-#endif
-}
-
 // Lists of items per variable in one array, read in the search's inner loops.
 template <class T>
 class Lists {
@@ -72,9 +62,6 @@ class Lists {
   }
 
   Range operator[](int k) const { return {m_items.data() + m_start[k], m_items.data() + m_start[k + 1]}; }
-  // Ask the caches for where list k starts, and then for its first items (see Annealer::prefetch).
-  void prefetchStart(int k) const { prefetchLine(m_start.data() + k); }
-  void prefetchItems(int k) const { prefetchLine(m_items.data() + m_start[k]); }
   T* begin(int k) { return m_items.data() + m_start[k]; }
   T* end(int k) { return m_items.data() + m_start[k + 1]; }
   std::size_t total() const { return m_items.size(); }
@@ -189,8 +176,6 @@ class Structure {
   }
 
   bool isBusy(int v) const { return dependents[v].size() > kBusyDegree; }
-
-  void prefetchCost(int k) const { prefetchLine(&m_auxiliaryTables[k]); }
 
   // The nodes in breadth-first order over shared conflicts and stitches, component by component;
   // without the busy nodes when withBusy is false (they neither appear nor connect).
@@ -675,7 +660,6 @@ class Annealer {
     bool feasible;
     const int here = m_sweep[m_cursor];
     if (++m_cursor == m_sweep.size()) m_cursor = 0;
-    prefetch();
     if (kind < 80 || s.cuts.empty()) {
       if (s.dependents[here].size() > kBusyDegree && m_random() % s.dependents[here].size() >= kBusyDegree) return;
       feasible = flipNode(here);
@@ -710,35 +694,6 @@ class Annealer {
       }
       if (!improved) break;
     }
-  }
-
-  // Most moves start with a flip of the next nodes of the sweep, and a large model's lists and
-  // records of one node lie far from those of the node before: the reads of the moves to come are
-  // started now, a stage per move, so that their cache misses overlap. Changes no result.
-  void prefetch() const {
-    const std::size_t count = m_sweep.size();
-    const std::size_t next = m_cursor, second = next + 1 < count ? next + 1 : 0, third = second + 1 < count ? second + 1 : 0;
-    prefetchListStarts(m_sweep[third]);
-    prefetchListItems(m_sweep[second]);
-    prefetchRecords(m_sweep[next]);
-  }
-
-  void prefetchListStarts(int v) const {
-    s.dependents.prefetchStart(v);
-    s.hardRows.prefetchStart(v);
-  }
-
-  void prefetchListItems(int v) const {
-    s.dependents.prefetchItems(v);
-    s.hardRows.prefetchItems(v);
-  }
-
-  void prefetchRecords(int v) const {
-    for (int k : s.dependents[v]) {
-      prefetchLine(&m_auxiliaries[k]);
-      s.prefetchCost(k);
-    }
-    for (const Structure::Membership& member : s.hardRows[v]) prefetchLine(&m_hard[member.slot]);
   }
 
   int randomOf(const std::vector<int>& list) { return list[m_random() % list.size()]; }
