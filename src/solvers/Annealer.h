@@ -745,9 +745,7 @@ class Annealer {
   }
 
   // Makes the hard row hold again by removing placed end-cuts other than keep; false when it cannot.
-  // Most rows still hold: their list of end-cuts, far from the row's record, is not read then.
   bool repair(const Structure::Membership& member, int keep) {
-    if (holds(member.slot)) return true;
     for (int u : s.removableCuts[member.slot]) {
       if (holds(member.slot)) return true;
       if (u != keep && m_values[u] == 1) set(u, 0);
@@ -834,9 +832,7 @@ class Annealer {
     const int change = value - m_values[v];
     s.assign(m_values, v, value);
     for (const Structure::Membership& member : s.hardRows[v]) m_hard[member.slot].activity += member.coefficient * change;
-    if (s.isCut[v]) {  // only end-cuts exclude others: a node's empty list is not read
-      for (int w : s.exclusions[v]) m_blockers[w] += change;
-    }
+    for (int w : s.exclusions[v]) m_blockers[w] += change;
   }
 
   void computeActivities() {
