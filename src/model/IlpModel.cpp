@@ -16,8 +16,6 @@ namespace {
 // Models of large components run to millions of lines: written through one big buffer.
 constexpr std::size_t kWriteBufferSize = 1 << 20;
 
-constexpr int kLastStage = 2;  // that of conflicts and stitches: a row that holds one is of it
-
 
 int floorDiv(int a, int b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
 int ceilDiv(int a, int b) { return -floorDiv(-a, b); }
@@ -137,16 +135,13 @@ int IlpModel::stageOf(Kind kind) {
     case Kind::Cycle:
       return 1;
     default:
-      return kLastStage;
+      return 2;
   }
 }
 
 int IlpModel::rowStage(int row) const {
   int stage = 0;
-  for (const Term& term : termsOf(row)) {
-    stage = std::max(stage, stageOf(variables[term.variable].kind));
-    if (stage == kLastStage) break;
-  }
+  for (const Term& term : termsOf(row)) stage = std::max(stage, stageOf(variables[term.variable].kind));
   return stage;
 }
 

@@ -243,8 +243,7 @@ class Structure {
            isCut[term[1].variable] && term[0].variable != term[1].variable;
   }
 
-  // The exclusion test first: it reads two terms, and most rows of large models are exclusions.
-  bool isHardRow(int r) const { return !isExclusion(r) && m.rowStage(r) == 0; }
+  bool isHardRow(int r) const { return m.rowStage(r) == 0 && !isExclusion(r); }
 
   // Every term of every hard row, slot by slot.
   template <class Emit>
