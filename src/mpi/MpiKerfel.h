@@ -71,8 +71,15 @@ class MpiKerfel : public Kerfel_Orvane13 {
 
   int wiresRead() const { return m_wiresRead; }
   int componentsSolved() const { return m_componentsSolved; }
-  int wiresBuilt() const { return (int)m_Metals.size(); }
-  void releaseWireRecords() override {}  // the rank's summary counts the wires it built
+  int wiresBuilt() const { return m_releasedWires + (int)m_Metals.size(); }
+  // The rank's summary counts the wires it built: they are counted before their records go. On
+  // the whole layout the records stay: the components found by region are checked against them
+  // when the models are solved.
+  void releaseWireRecords() override {
+    if (!m_ownOnly) return;
+    m_releasedWires += (int)m_Metals.size();
+    Kerfel_Orvane13::releaseWireRecords();
+  }
   const RegionalComponents& regional() const { return m_regional; }
 
  private:
@@ -118,5 +125,6 @@ class MpiKerfel : public Kerfel_Orvane13 {
   FILE* m_discarded = nullptr;  // the output of ranks other than 0
   int m_wiresRead = 0;  // the wires of this rank's part of the file
   int m_componentsSolved = 0;
+  int m_releasedWires = 0;  // wires built whose records the run has dropped
   RegionalComponents m_regional;  // the components found from the wires of this rank's region
 };
